@@ -1,0 +1,58 @@
+// Texts are byte strings in code page 437. Only the bytes a..z have a case:
+// upper-casing turns them into A..Z and leaves every other byte, the letters
+// from 128 up included, as it is, so a position in an upper-cased text is the
+// same position in the text it was made from.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace base {
+
+using Text = std::string;
+
+// One text holds at most this many bytes.
+inline constexpr std::size_t max_text_length = 32767;
+
+// The fold table: a..z to A..Z, every other byte to itself.
+struct FoldTable {
+  std::array<unsigned char, 256> map{};
+  constexpr FoldTable() {
+    for (int b = 0; b < 256; ++b) {
+      map[b] = static_cast<unsigned char>((b >= 'a' && b <= 'z') ? b - 32 : b);
+    }
+  }
+  constexpr unsigned char operator[](unsigned char b) const { return map[b]; }
+};
+inline constexpr FoldTable fold{};
+
+constexpr bool is_capital(unsigned char b) { return b >= 'A' && b <= 'Z'; }
+constexpr bool is_small(unsigned char b) { return b >= 'a' && b <= 'z'; }
+
+// Upper-cases in place.
+void upper_case(std::string& text);
+// Upper-cases `from` into `to` (same length), reusing the capacity of `to`.
+void upper_case_into(std::string_view from, std::string& to);
+std::string upper_cased(std::string_view text);
+
+// Plain substring search with 1-based positions: the first position at or
+// after `start` where `pattern` lies wholly inside `text`, or 0. An empty text
+// contains nothing, not even the empty pattern; an empty pattern is found at
+// `start` when that lies within the text.
+std::size_t find_from(std::string_view text, std::string_view pattern, std::size_t start = 1);
+
+// Byte-exact tests on lines as read.
+inline bool contains(std::string_view line, std::string_view entry) {
+  return find_from(line, entry, 1) != 0;
+}
+inline bool begins_with(std::string_view line, std::string_view entry) {
+  return line.size() >= entry.size() && line.substr(0, entry.size()) == entry;
+}
+
+// Decimal text of a number.
+std::string decimal(long long n);
+
+}  // namespace base

@@ -1,0 +1,32 @@
+// The unforeseen-failure path: every failure the program does not handle on
+// its own (files, memory, texts too long to hold) is thrown as a Failure and
+// caught once, at the top of the run, which writes the failure report.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace base {
+
+class Failure : public std::runtime_error {
+ public:
+  // `description` is the fixed wording shown to the user ("File not found");
+  // `where` says where it happened ("opening WORDSNIP.DAT"), or is empty.
+  Failure(std::string description, std::string where)
+      : std::runtime_error(description), description_(std::move(description)), where_(std::move(where)) {}
+  const std::string& description() const { return description_; }
+  const std::string& where() const { return where_; }
+
+ private:
+  std::string description_;
+  std::string where_;
+};
+
+// Thrown at a polling point or a block read once a terminating signal has
+// arrived; caught at the top of the run like a Failure, but reported by the
+// exit status alone.
+struct Interrupted {
+  int signal_number;
+};
+
+}  // namespace base

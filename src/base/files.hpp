@@ -1,0 +1,108 @@
+// Files on Linux. Names arrive in capitals from the command line, so every
+// component of a path is looked up ignoring the case of a..z (an exact match
+// wins). Both "/" and "\" separate directories. Failures are thrown as
+// Failure with the user-facing description of the system's error.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace base {
+
+// The identity of an open or existing file: its device and inode.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool known = false;
+  bool operator==(const FileIdentity& other) const {
+    return known && other.known && device == other.device && inode == other.inode;
+  }
+};
+
+// The description for a system error number ("File not found", "Disk full").
+std::string describe_errno(int error_number);
+
+// True when the name holds "*", "?" or a control byte.
+bool is_bad_file_name(std::string_view name);
+
+// The path of an existing entry that `name` denotes, each component matched
+// ignoring the case of a..z; components with no match are kept as given, so
+// that opening the result fails as the system sees fit.
+std::string resolve_path(std::string_view name);
+
+// Splits a path at its last "/" or "\": the directory part (with the
+// separator) and the name part.
+std::pair<std::string, std::string> split_path(std::string_view name);
+
+// A file open for reading, by its descriptor.
+class InputFile {
+ public:
+  InputFile() = default;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile();
+
+  // Opens `name` (resolved as above); throws Failure.
+  void open(std::string_view name);
+  bool is_open() const { return fd_ >= 0; }
+  // Reads up to `size` bytes; 0 at the end; throws Failure on an error.
+  std::size_t read(char* buffer, std::size_t size);
+  void seek_to_start();
+  void close();
+  FileIdentity identity() const { return identity_; }
+  const std::string& name() const { return name_; }
+  // The size in bytes at opening (0 for what is not a regular file).
+  std::uint64_t size() const { return size_; }
+
+ private:
+  int fd_ = -1;
+  std::string name_;
+  FileIdentity identity_;
+  std::uint64_t size_ = 0;
+};
+
+// A report file: created (or emptied) for sequential writing through a
+// buffer of its own; the buffer goes to the file when full, at `flush` and
+// at `close`. Every byte handed to `write` reaches the file unless the system
+// refuses it, which is thrown as Failure.
+class OutputFile {
+ public:
+  static constexpr std::size_t default_buffer = 1 << 16;
+
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();
+
+  // Creates `name` beside an existing entry of the same name ignoring case,
+  // refusing a file that is `guard` itself ("File already open").
+  void create(std::string_view name, const FileIdentity& guard);
+  bool is_open() const { return fd_ >= 0; }
+  void write(std::string_view bytes) {
+    if (bytes.size() <= buffer_.capacity() - buffer_.size()) {
+      buffer_.append(bytes);
+    } else {
+      write_through(bytes);
+    }
+  }
+  void flush();
+  // Flushes and closes; a file that failed is closed without a further try.
+  void close();
+  const std::string& name() const { return name_; }
+
+ private:
+  void write_through(std::string_view bytes);
+  void write_all(const char* data, std::size_t size);
+
+  int fd_ = -1;
+  bool failed_ = false;
+  std::string name_;
+  std::string buffer_;
+};
+
+}  // namespace base

@@ -1,0 +1,33 @@
+#include "base/signals.hpp"
+
+#include <csignal>
+
+#include "base/failure.hpp"
+
+namespace base {
+namespace {
+volatile std::sig_atomic_t caught = 0;
+
+extern "C" void on_signal(int number) { caught = number; }
+}  // namespace
+
+void install_signal_handlers() {
+  struct sigaction action {};
+  action.sa_handler = on_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a blocked read returns with EINTR
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+int pending_signal() { return caught; }
+
+void check_signal() {
+  if (caught != 0) {
+    throw Interrupted{caught};
+  }
+}
+
+}  // namespace base

@@ -1,0 +1,76 @@
+// The screen model: 25 rows of 80 cells, each a code page 437 byte and a
+// colour pair, with a cursor, the current colours and a band of rows within
+// which a line end scrolls. Rows and columns count from 1; the cursor column
+// may be 81, the past-the-end state a write into column 80 leaves behind.
+// The model knows nothing of terminals; front ends read it through `cell`.
+//
+// Write rules: a text longer than the room left on the row moves to the next
+// row first unless the cursor is in column 1; each byte goes to the cursor and
+// the column advances; writing from past the end first moves to the next row;
+// a line end goes to column 1 of the next row, and on the band's bottom row
+// scrolls the band up one row instead.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace console {
+
+inline constexpr int rows = 25;
+inline constexpr int columns = 80;
+
+struct Cell {
+  unsigned char ch = ' ';
+  std::uint8_t foreground = 7;  // 0..31; 16..31 blink
+  std::uint8_t background = 0;  // 0..7
+  bool operator==(const Cell&) const = default;
+};
+
+class Screen {
+ public:
+  Screen();
+
+  const Cell& cell(int row, int column) const { return cells_[index(row, column)]; }
+  int cursor_row() const { return row_; }
+  int cursor_column() const { return column_; }
+  int band_top() const { return top_; }
+  int band_bottom() const { return bottom_; }
+  int foreground() const { return foreground_; }
+  int background() const { return background_; }
+
+  // Either coordinate may be 0 to keep its value.
+  void set_cursor(int row, int column);
+  void set_colours(int foreground, int background);
+  void write_text(std::string_view text);
+  void write_line(std::string_view text);
+  void line_end();
+  void move_to_column(int n);
+  void write_integer(long long n);
+  void clear_band();
+  void set_band(int top, int bottom);
+  void release_band();
+
+  // Changes since the last `take_changed`; front ends redraw when true.
+  bool take_changed() {
+    const bool was = changed_;
+    changed_ = false;
+    return was;
+  }
+
+ private:
+  static int index(int row, int column) { return (row - 1) * columns + (column - 1); }
+  void put(unsigned char ch);
+  void blank_row(int row);
+
+  std::array<Cell, rows * columns> cells_{};
+  int row_ = 1;
+  int column_ = 1;
+  int foreground_ = 7;
+  int background_ = 0;
+  int top_ = 1;
+  int bottom_ = 24;
+  bool changed_ = true;
+};
+
+}  // namespace console

@@ -1,0 +1,31 @@
+// The title frame (rows 1..3, for the whole run), the set-up menu (rows
+// 4..11) with its five toggles and the Speed Rating, and the notice box
+// (rows 13..24) with its shadow.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "base/settings.hpp"
+#include "console/console.hpp"
+#include "console/palette.hpp"
+
+namespace console {
+
+void draw_title_frame(Console& con, const Palette& palette);
+
+enum class MenuResult { start, quit };
+
+// Draws the menu, sets the defaults, draws the notice box and serves keys
+// until Enter (`start`) or Esc (`quit`).
+MenuResult run_setup_menu(Console& con, Palette& palette, bool monochrome, base::Settings& settings);
+
+// The notice box text: up to ten rows 14..23, each with its first column.
+struct NoticeLine {
+  int row;
+  int column;
+  std::string_view text;
+};
+const std::vector<NoticeLine>& notice_text();
+
+}  // namespace console

@@ -1,0 +1,75 @@
+#include "datafile/data_file.hpp"
+
+#include "base/bytes.hpp"
+
+namespace datafile {
+namespace {
+
+bool is_separator(std::string_view line) { return line == separator_line; }
+
+std::string right_trimmed(std::string line) {
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+}  // namespace
+
+std::string load_error_message(LoadResult result) {
+  switch (result) {
+    case LoadResult::no_section: return "FILE NAME EXTENSION NOT FOUND IN " + std::string(data_file_name);
+    case LoadResult::bad_section: return "BAD FORMAT SECTION IN " + std::string(data_file_name);
+    case LoadResult::no_names: return "NO NAMES TO SEARCH FOR IN " + std::string(data_file_name);
+    case LoadResult::loaded: break;
+  }
+  return {};
+}
+
+LoadResult load_data_file(LineReader& reader, std::string_view extension, SearchSetup& setup) {
+  // The section search: every line before the first separator is tried.
+  std::string line;
+  for (;;) {
+    const bool got = reader.read_line(line);
+    if (!got || reader.at_end()) break;
+    if (base::contains(line, extension) || is_separator(line)) break;
+  }
+  if (reader.at_end() || !base::contains(line, extension) || is_separator(line)) {
+    return LoadResult::no_section;
+  }
+
+  // The three entries; a separator among them, or the end of the file,
+  // means the section is cut short.
+  std::string* entries[] = {&setup.first_line, &setup.subject, &setup.last_line};
+  for (std::string* entry : entries) {
+    if (!reader.read_line(*entry) || is_separator(*entry)) return LoadResult::bad_section;
+  }
+  setup.last_line_length = setup.last_line.size();
+
+  // Over the remaining sections to the separator line.
+  do {
+    if (!reader.read_line(line)) return LoadResult::bad_section;
+  } while (!is_separator(line));
+
+  // Count the names, then read them again after the rewind.
+  std::size_t count = 0;
+  do {
+    if (!reader.read_line(line)) break;
+    ++count;
+  } while (!reader.at_end());
+  if (count == 0) return LoadResult::no_names;
+
+  reader.rewind();
+  do {
+    if (!reader.read_line(line)) return LoadResult::bad_section;
+  } while (!is_separator(line));
+  setup.names.clear();
+  setup.names.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!reader.read_line(line)) break;
+    setup.names.push_back(right_trimmed(line));
+  }
+  while (!setup.names.empty() && setup.names.back().empty()) setup.names.pop_back();
+  if (setup.names.empty()) return LoadResult::no_names;
+  return LoadResult::loaded;
+}
+
+}  // namespace datafile

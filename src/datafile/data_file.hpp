@@ -1,0 +1,43 @@
+// WORDSNIP.DAT: format sections of four lines (extension line, First Line
+// entry, Subject entry, Last Line entry), the separator line "~~", then the
+// name list, one name per line, to the end of the file. The first line before
+// the separator that holds the message file's extension (a byte-exact
+// substring) is the extension line of the chosen section. Entries keep their
+// blanks; names lose their trailing blanks only; empty names inside the list
+// stay, empty names at its end are dropped.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "datafile/line_reader.hpp"
+
+namespace datafile {
+
+inline constexpr std::string_view data_file_name = "WORDSNIP.DAT";
+inline constexpr std::string_view separator_line = "~~";
+
+struct SearchSetup {
+  std::string first_line;
+  std::string subject;
+  std::string last_line;
+  std::size_t last_line_length = 0;
+  std::vector<std::string> names;  // names 1..N at indices 0..N-1
+};
+
+enum class LoadResult {
+  loaded,
+  no_section,   // no line before the separator holds the extension
+  bad_section,  // the chosen section runs into the separator or the file's end
+  no_names,     // nothing but empty names follows the separator
+};
+
+// The error box text for a result other than `loaded`.
+std::string load_error_message(LoadResult result);
+
+// Loads from a reader already open on the data file; the caller closes it.
+[[nodiscard]] LoadResult load_data_file(LineReader& reader, std::string_view extension, SearchSetup& setup);
+
+}  // namespace datafile

@@ -1,0 +1,168 @@
+#include "datafile/line_reader.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/failure.hpp"
+
+namespace datafile {
+namespace {
+
+constexpr unsigned char cr = 13;
+constexpr unsigned char lf = 10;
+constexpr unsigned char nul = 0;
+constexpr unsigned char eof_mark = 26;
+
+struct SpecialTable {
+  bool special[256]{};
+  constexpr SpecialTable() {
+    special[cr] = special[lf] = special[nul] = special[eof_mark] = true;
+  }
+};
+constexpr SpecialTable specials{};
+
+// The first CR, LF, NUL or Ctrl-Z in [p, end), or end.
+inline const char* find_special(const char* p, const char* end) {
+  while (p + 4 <= end) {
+    if (specials.special[static_cast<unsigned char>(p[0])]) return p;
+    if (specials.special[static_cast<unsigned char>(p[1])]) return p + 1;
+    if (specials.special[static_cast<unsigned char>(p[2])]) return p + 2;
+    if (specials.special[static_cast<unsigned char>(p[3])]) return p + 3;
+    p += 4;
+  }
+  while (p < end && !specials.special[static_cast<unsigned char>(*p)]) ++p;
+  return p;
+}
+
+class FileSource : public ByteSource {
+ public:
+  explicit FileSource(std::string_view name) { file_.open(name); }
+  std::size_t read(char* buffer, std::size_t size) override { return file_.read(buffer, size); }
+  void seek_to_start() override { file_.seek_to_start(); }
+  std::uint64_t size() const override { return file_.size(); }
+  base::FileIdentity identity() const { return file_.identity(); }
+
+ private:
+  base::InputFile file_;
+};
+
+}  // namespace
+
+std::size_t MemorySource::read(char* buffer, std::size_t size) {
+  const std::size_t n = std::min(size, bytes_.size() - at_);
+  std::memcpy(buffer, bytes_.data() + at_, n);
+  at_ += n;
+  return n;
+}
+
+LineReader::LineReader(std::size_t block_size) : block_size_(std::max<std::size_t>(block_size, 1)) {
+  block_.resize(block_size_);
+}
+
+void LineReader::open_for_reading(std::string_view name) {
+  auto source = std::make_unique<FileSource>(name);
+  identity_ = source->identity();
+  open_source(std::move(source), std::string(name));
+}
+
+void LineReader::open_source(std::unique_ptr<ByteSource> source, std::string name) {
+  source_ = std::move(source);
+  name_ = std::move(name);
+  fill_ = pos_ = 0;
+  block_offset_ = 0;
+  end_state_ = false;
+  lines_read_ = 0;
+}
+
+void LineReader::close() {
+  source_.reset();
+  fill_ = pos_ = 0;
+  end_state_ = true;
+}
+
+void LineReader::rewind() {
+  if (!source_) return;
+  source_->seek_to_start();
+  fill_ = pos_ = 0;
+  block_offset_ = 0;
+  end_state_ = false;
+  lines_read_ = 0;
+}
+
+bool LineReader::refill() {
+  if (end_state_ || !source_) return false;
+  block_offset_ += fill_;
+  pos_ = 0;
+  fill_ = source_->read(block_.data(), block_size_);
+  if (fill_ == 0) {
+    end_state_ = true;
+    return false;
+  }
+  return true;
+}
+
+bool LineReader::byte_ready() {
+  if (end_state_) return false;
+  if (pos_ == fill_ && !refill()) return false;
+  if (static_cast<unsigned char>(block_[pos_]) == eof_mark) {
+    end_state_ = true;
+    return false;
+  }
+  return true;
+}
+
+bool LineReader::at_end() { return !byte_ready(); }
+
+void LineReader::line_too_long() const {
+  throw base::Failure("Illegal function call", "line " + std::to_string(lines_read_) + " of " + name_);
+}
+
+bool LineReader::read_line(std::string& target) {
+  if (!byte_ready()) return false;
+  ++lines_read_;
+  target.clear();
+  bool after_lf = false;
+  for (;;) {
+    if (pos_ == fill_ && !refill()) break;  // the last line has no CR
+    const char* start = block_.data() + pos_;
+    const char* end = block_.data() + fill_;
+    const char* stop = find_special(start, end);
+    if (stop != start) {
+      if (target.size() + static_cast<std::size_t>(stop - start) > max_line_length) line_too_long();
+      target.append(start, stop);
+      after_lf = false;
+    }
+    pos_ = static_cast<std::size_t>(stop - block_.data());
+    if (stop == end) continue;
+    const auto ch = static_cast<unsigned char>(*stop);
+    if (ch == eof_mark) {
+      end_state_ = true;  // the position stays on the mark
+      break;
+    }
+    ++pos_;
+    if (ch == nul) {
+      after_lf = false;
+      continue;
+    }
+    if (ch == lf || after_lf) {  // an LF, or a CR right behind an LF
+      if (target.size() >= max_line_length) line_too_long();
+      target.push_back(static_cast<char>(ch));
+      after_lf = ch == lf;
+      continue;
+    }
+    // A CR that ends the line: one LF right behind it is swallowed.
+    if (byte_ready() && static_cast<unsigned char>(block_[pos_]) == lf) ++pos_;
+    break;
+  }
+  return true;
+}
+
+int LineReader::percent_read() const {
+  if (!source_) return -1;
+  const std::uint64_t total = source_->size();
+  if (total == 0) return -1;
+  const std::uint64_t done = std::min<std::uint64_t>(block_offset_ + pos_, total);
+  return static_cast<int>(done * 100 / total);
+}
+
+}  // namespace datafile

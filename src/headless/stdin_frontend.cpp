@@ -1,0 +1,85 @@
+#include "headless/stdin_frontend.hpp"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "base/signals.hpp"
+#include "console/text_dump.hpp"
+
+namespace headless {
+
+bool no_color_requested() {
+  const char* value = std::getenv("NO_COLOR");
+  return value != nullptr && value[0] != '\0';
+}
+
+StdinFrontend::StdinFrontend(int input_fd, int output_fd)
+    : input_fd_(input_fd), output_fd_(output_fd), monochrome_(no_color_requested()) {}
+
+bool StdinFrontend::fill(bool wait) {
+  if (next_ < pending_.size()) return true;
+  if (input_ended_) return false;
+  pending_.clear();
+  next_ = 0;
+  for (;;) {
+    pollfd p{input_fd_, POLLIN, 0};
+    const int ready = ::poll(&p, 1, wait ? -1 : 0);
+    if (ready < 0 && errno == EINTR) {
+      base::check_signal();
+      continue;
+    }
+    if (ready == 0) return false;
+    char chunk[4096];
+    const ssize_t got = ::read(input_fd_, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) {
+      base::check_signal();
+      continue;
+    }
+    if (got <= 0) {
+      input_ended_ = true;
+      return false;
+    }
+    pending_.assign(chunk, static_cast<std::size_t>(got));
+    return true;
+  }
+}
+
+std::string StdinFrontend::take_key() {
+  const char byte = pending_[next_++];
+  if (byte == '\n') return std::string(1, '\r');
+  if (byte != '\0') return std::string(1, byte);
+  // A special key: NUL and the scan code after it.
+  if (!fill(true)) return {};
+  std::string key(1, '\0');
+  key += pending_[next_++];
+  return key;
+}
+
+std::string StdinFrontend::poll_key() {
+  if (!fill(false)) return {};
+  return take_key();
+}
+
+std::string StdinFrontend::wait_for_key() {
+  for (;;) {
+    if (!fill(true)) return std::string(1, '\x1b');  // a key script that runs out ends the program
+    std::string key = take_key();
+    if (!key.empty()) return key;
+  }
+}
+
+void StdinFrontend::close(const console::Screen& screen) {
+  const std::string dump = console::text_dump(screen);
+  std::size_t done = 0;
+  while (done < dump.size()) {
+    const ssize_t put = ::write(output_fd_, dump.data() + done, dump.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    done += static_cast<std::size_t>(put);
+  }
+}
+
+}  // namespace headless

@@ -1,0 +1,23 @@
+// wordsnip: pulls every message that mentions one of your names out of a
+// captured message file. The terminal front end serves a person at a
+// terminal; the headless one serves scripts and tests.
+#include <unistd.h>
+
+#include <memory>
+
+#include "base/signals.hpp"
+#include "console/console.hpp"
+#include "headless/stdin_frontend.hpp"
+#include "run/run_sequence.hpp"
+#include "terminal/curses_frontend.hpp"
+
+int main(int argc, char** argv) {
+  base::install_signal_handlers();
+  std::unique_ptr<console::Frontend> frontend;
+  if (::isatty(0) && ::isatty(1)) frontend = terminal::make_curses_frontend();
+  if (!frontend) frontend = std::make_unique<headless::StdinFrontend>();
+  console::Console con(*frontend);
+  const int status = run::run_program(con, run::command_tail(argc, argv));
+  frontend->close(con.screen());
+  return status;
+}

@@ -1,0 +1,54 @@
+#include "run/argument.hpp"
+
+#include "base/bytes.hpp"
+
+namespace run {
+namespace {
+
+// The output base: the last name part of `base` cut to five characters. The
+// last "\" or "/" marks where the name part begins; without one, the last ":".
+std::string output_base_of(const std::string& base) {
+  std::size_t cut = base.find_last_of("\\/");
+  if (cut == std::string::npos) cut = base.find_last_of(':');
+  if (cut != std::string::npos) {
+    const std::size_t p = cut + 1;  // 1-based position of the separator
+    if (base.size() - p > 5) return base.substr(0, p + 5);
+    return base;
+  }
+  return base.size() > 5 ? base.substr(0, 5) : base;
+}
+
+}  // namespace
+
+bool parse_argument(std::string_view tail, ArgumentNames& names, std::string& error_message) {
+  std::size_t start = 0;
+  while (start < tail.size() && tail[start] == ' ') ++start;
+  std::size_t stop = start;
+  while (stop < tail.size() && tail[stop] != '\r' && tail[stop] != '\0') ++stop;
+  std::string text(tail.substr(start, stop - start));
+  base::upper_case(text);
+  if (text.empty()) {
+    error_message = missing_argument_message;
+    return false;
+  }
+  const std::string name = text.substr(0, text.find(' '));
+  const std::size_t dot = name.find('.');
+  if (dot == std::string::npos || dot + 1 == name.size()) {
+    error_message = bad_name_message;
+    return false;
+  }
+  names.message_file = name;
+  names.extension = name.substr(dot + 1);
+  names.output_base = output_base_of(name.substr(0, dot));
+  return true;
+}
+
+std::string report_file_name(const ArgumentNames& names, std::string_view suffix) {
+  std::string out = names.output_base;
+  out += suffix;
+  out += '.';
+  out += names.extension;
+  return out;
+}
+
+}  // namespace run

@@ -1,0 +1,34 @@
+// The command-line argument: the text after the program name, from its first
+// non-blank byte to the first CR or NUL, with a..z in capitals. The message
+// file name is that text up to its first blank; its extension is what follows
+// the first "."; the output base is what precedes it, with its last name part
+// cut to five characters. Report file names are output base + SRT, SUB or
+// LFT + "." + extension, so they stand beside the message file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace run {
+
+inline constexpr std::string_view missing_argument_message = "    MISSING SEARCH INFO FILE    ";
+inline constexpr std::string_view bad_name_message = "BAD FILENAME FORMAT...extension required";
+inline constexpr std::string_view syntax_line = "Syntax = WORDSNIP [d:][path]filename.ext";
+
+struct ArgumentNames {
+  std::string message_file;
+  std::string extension;
+  std::string output_base;
+  std::string results_file;
+  std::string subject_file;
+  std::string leftover_file;
+};
+
+// Fills the message file name, extension and output base; on a bad argument
+// returns false with the error message set.
+[[nodiscard]] bool parse_argument(std::string_view tail, ArgumentNames& names, std::string& error_message);
+
+// output base + suffix + "." + extension.
+std::string report_file_name(const ArgumentNames& names, std::string_view suffix);
+
+}  // namespace run

@@ -1,0 +1,77 @@
+#include "run/error_box.hpp"
+
+#include <chrono>
+#include <thread>
+
+#include "run/argument.hpp"
+
+namespace run {
+namespace {
+constexpr unsigned char double_horizontal = 205;
+}
+
+BoxGeometry box_geometry(std::size_t message_length) {
+  const int twice = 80 - static_cast<int>(message_length);  // twice the exact centre
+  int centre = twice / 2;
+  if (twice % 2 != 0 && centre % 2 != 0) ++centre;  // x.5 goes to the even neighbour
+  return {centre, centre - 6, 86 - centre, 91 - 2 * centre};
+}
+
+void draw_error_box(console::Console& con, console::Palette& palette, bool monochrome, std::string_view message,
+                    int kind) {
+  if (monochrome) {
+    palette[4] = 0;
+    palette[3] = 7;
+  }
+  const BoxGeometry box = box_geometry(message.size());
+  con.set_colours(palette[4], palette[3]);
+  con.set_cursor(8, box.left);
+  con.write_text("\xC9" + console::repeat_char(box.inner_width, double_horizontal));
+  con.move_to_column(box.right);
+  con.write_line("\xBB");
+  auto row = [&](int column, std::string_view text) {
+    con.set_cursor(0, box.left);
+    con.write_text("\xBA");
+    if (column > 0) {
+      con.move_to_column(column);
+      con.write_text(text);
+    }
+    con.move_to_column(box.right);
+    con.write_line("\xBA");
+  };
+  row(0, "");
+  row(box.centre, message);
+  row(25, "Restart with correct file info");
+  if (kind < 2) row(20, syntax_line);
+  row(0, "");
+  row(28, "Press Esc key to exit...");
+  con.set_cursor(0, box.left);
+  con.write_line("\xC8" + console::repeat_char(box.inner_width, double_horizontal) + "\xBC");
+}
+
+std::string description_line(const base::Failure& failure) {
+  std::string line = failure.description();
+  if (!failure.where().empty()) line += " (" + failure.where() + ")";
+  if (line.size() > 80) {
+    line.resize(79);
+    line += ')';
+  }
+  return line;
+}
+
+void write_failure_description(console::Console& con, const base::Failure& failure) {
+  con.line_end();
+  con.write_line(description_line(failure));
+}
+
+void wait_after_failure(console::Console& con) {
+  con.line_end();
+  con.write_text("Hit any key to return to system");
+  con.present();
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  con.frontend().discard_keys();
+  (void)con.frontend().wait_for_key();
+  con.line_end();
+}
+
+}  // namespace run

@@ -1,0 +1,35 @@
+// The error box: a centred double-line box over rows 8..15 (8..14 without
+// the syntax line) holding the error message, then the wait for Esc. And the
+// failure report of the unforeseen-failure path.
+#pragma once
+
+#include <string_view>
+
+#include "base/failure.hpp"
+#include "console/console.hpp"
+#include "console/palette.hpp"
+
+namespace run {
+
+struct BoxGeometry {
+  int centre;
+  int left;
+  int right;
+  int inner_width;
+};
+// The message is centred at (80 - length) / 2, a half going to the even side.
+BoxGeometry box_geometry(std::size_t message_length);
+
+// Draws the box for `message` of `kind` (1 with the syntax line, 2 without).
+void draw_error_box(console::Console& con, console::Palette& palette, bool monochrome, std::string_view message,
+                    int kind);
+
+// The description line of a failure, one screen row at most.
+std::string description_line(const base::Failure& failure);
+
+// Step 1 of the failure report: a line end and the description line.
+void write_failure_description(console::Console& con, const base::Failure& failure);
+// Step 3, for a person at the console: the prompt and the wait for any key.
+void wait_after_failure(console::Console& con);
+
+}  // namespace run

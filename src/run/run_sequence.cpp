@@ -1,0 +1,188 @@
+#include "run/run_sequence.hpp"
+
+#include <memory>
+#include <new>
+
+#include "base/failure.hpp"
+#include "console/progress.hpp"
+#include "console/title_menu.hpp"
+#include "datafile/data_file.hpp"
+#include "run/error_box.hpp"
+#include "scan/framer.hpp"
+#include "scan/name_matcher.hpp"
+#include "scan/search.hpp"
+
+namespace run {
+namespace {
+
+// The scanner's view of the screen and the keyboard.
+class ScanBridge : public scan::ScanEvents {
+ public:
+  ScanBridge(ProgramState& state, console::Console& con) : state_(state), con_(con) {}
+
+  bool poll_esc() override {
+    con_.frontend().show_progress(state_.files.message.percent_read());
+    return console::is_esc(con_.read_key());
+  }
+  void show_over_long() override { console::show_over_long_flag(view()); }
+  void count_message() override { console::count_message(view(), state_.counters); }
+  long long messages_searched() const override { return state_.counters.messages_searched; }
+  void mark_hit(int k) override { console::mark_hit(view(), state_.counters, k, state_.settings.sound != 0); }
+
+ private:
+  console::ProgressView view() { return {con_, state_.palette}; }
+  ProgramState& state_;
+  console::Console& con_;
+};
+
+void show_error_box(ProgramState& state, console::Console& con) {
+  draw_error_box(con, state.palette, state.monochrome, state.error_message, state.error_kind);
+  final_wait(state, con);
+}
+
+// Step 7: the data file. False when the run has gone to the error box.
+bool load_search_setup(ProgramState& state, console::Console& con) {
+  datafile::LineReader reader;
+  reader.open_for_reading(state.data_file_name);
+  const datafile::LoadResult result = datafile::load_data_file(reader, state.names.extension, state.setup);
+  reader.close();
+  if (result == datafile::LoadResult::loaded) return true;
+  state.error_message = datafile::load_error_message(result);
+  state.error_kind = 1;
+  show_error_box(state, con);
+  return false;
+}
+
+scan::FramingInput framing(ProgramState& state) {
+  return {state.files.message, state.setup, state.end_of_input, state.current_line};
+}
+
+void create_report_files(ProgramState& state) {
+  state.names.results_file = report_file_name(state.names, "SRT");
+  if (state.settings.make_subject_file != 0) state.names.subject_file = report_file_name(state.names, "SUB");
+  if (state.settings.make_leftover_file != 0) state.names.leftover_file = report_file_name(state.names, "LFT");
+  const scan::ReportNames names{state.names.message_file, state.names.results_file, state.names.subject_file,
+                                state.names.leftover_file};
+  state.files.reports.create(names, state.files.message.identity());
+}
+
+// Steps 9 to 22, then the finish.
+void search_message_file(ProgramState& state, console::Console& con) {
+  console::draw_progress_screen(con, state.palette, state.monochrome, state.names.message_file, state.settings,
+                                state.setup.names);
+  state.buffer.clear();
+  state.files.message.open_for_reading(state.names.message_file);
+  ScanBridge events(state, con);
+  if (scan::learn_subject_position(framing(state), state.buffer, events) == scan::Flow::finish) {
+    finish_search(state, con);
+    return;
+  }
+  create_report_files(state);
+  con.set_colours(state.palette[3], state.palette[4]);
+
+  scan::ReferenceMatcher matcher(state.setup.names);
+  scan::MessageSearch search(matcher, state.setup.names);
+  for (;;) {
+    const scan::Flow framed = scan::frame_next_message(framing(state), state.buffer, events);
+    if (framed == scan::Flow::finish) break;
+    if (framed == scan::Flow::error_box) {
+      state.error_message = scan::bad_last_line_message;
+      state.error_kind = 2;
+      show_error_box(state, con);
+      return;
+    }
+    state.hits.hit = false;
+    search.search(state.buffer, state.settings, state.hits, state.files.reports, events,
+                  state.counters.messages_searched + 1);
+    const std::string_view hit_name =
+        state.hits.hit_name > 0 ? std::string_view(state.setup.names[static_cast<std::size_t>(state.hits.hit_name - 1)])
+                                : std::string_view();
+    state.files.reports.end_of_message(state.buffer, state.hits, hit_name, events);
+    if (events.poll_esc() || state.end_of_input) break;
+  }
+  finish_search(state, con);
+}
+
+void run_steps(ProgramState& state, console::Console& con, std::string_view tail) {
+  state.data_file_name = datafile::data_file_name;
+  state.monochrome = con.display_is_monochrome();
+  state.palette = state.monochrome ? console::monochrome_set : console::colour_set;
+  console::draw_title_frame(con, state.palette);
+  if (!parse_argument(tail, state.names, state.error_message)) {
+    state.error_kind = 1;
+    show_error_box(state, con);
+    return;
+  }
+  if (!load_search_setup(state, con)) return;
+  if (console::run_setup_menu(con, state.palette, state.monochrome, state.settings) == console::MenuResult::quit) {
+    end_program(state);
+    return;
+  }
+  search_message_file(state, con);
+}
+
+// Closes what is open without letting a second failure through.
+void close_quietly(ProgramState& state) {
+  try {
+    end_program(state);
+  } catch (const base::Failure&) {
+  }
+}
+
+}  // namespace
+
+void finish_search(ProgramState& state, console::Console& con) {
+  if (state.error_kind != 0) {
+    final_wait(state, con);
+    return;
+  }
+  const bool completed = state.files.message.at_end();
+  state.outcome_word = completed ? "COMPLET" : "ABANDON";
+  state.files.message.close();
+  state.files.reports.close_all();
+  const console::CreatedFiles files{state.names.results_file, state.names.subject_file, state.names.leftover_file};
+  console::show_completion({con, state.palette}, completed, state.files.reports.created() ? &files : nullptr);
+  final_wait(state, con);
+}
+
+void final_wait(ProgramState& state, console::Console& con) {
+  do {
+    state.last_key = con.wait_key();
+  } while (!console::is_esc(state.last_key));
+  end_program(state);
+}
+
+void end_program(ProgramState& state) {
+  state.files.message.close();
+  state.files.reports.close_all();
+}
+
+int run_program(console::Console& con, std::string_view tail) {
+  auto state = std::make_unique<ProgramState>();
+  try {
+    try {
+      run_steps(*state, con, tail);
+    } catch (const std::bad_alloc&) {
+      throw base::Failure("Out of memory", "");
+    }
+  } catch (const base::Failure& failure) {
+    write_failure_description(con, failure);
+    close_quietly(*state);
+    if (con.frontend().is_interactive()) wait_after_failure(con);
+  } catch (const base::Interrupted& interrupted) {
+    close_quietly(*state);
+    return 128 + interrupted.signal_number;
+  }
+  return 0;
+}
+
+std::string command_tail(int argc, char** argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+  return tail;
+}
+
+}  // namespace run

@@ -1,0 +1,32 @@
+// The run sequence: the program's main procedure and the only loop over
+// messages. Start-up and title frame, the argument, the data file, the set-up
+// menu, the progress screen, the message file and the report files, the
+// scanning loop, the finish with its completion screen, the final wait for
+// Esc and the end. The keyboard is polled at exactly three kinds of point:
+// after every line read while a message start is sought, after every line
+// read past line 240 of a message, and once after every message.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/console.hpp"
+#include "run/state.hpp"
+
+namespace run {
+
+// The whole run; returns the exit status (0 for every orderly end, 128 + n
+// when signal n ended it).
+int run_program(console::Console& con, std::string_view command_tail);
+
+// The finish: outcome word, closing, completion screen, final wait, end.
+void finish_search(ProgramState& state, console::Console& con);
+// Reads keys until Esc, then ends the program.
+void final_wait(ProgramState& state, console::Console& con);
+// Closes every file still open.
+void end_program(ProgramState& state);
+
+// Joins the program's arguments with single blanks.
+std::string command_tail(int argc, char** argv);
+
+}  // namespace run

@@ -1,0 +1,42 @@
+// The program state: one record for the whole run, owned by run_program and
+// handed by reference to each step. Integers start at 0, texts empty.
+#pragma once
+
+#include <string>
+
+#include "base/settings.hpp"
+#include "console/palette.hpp"
+#include "console/progress.hpp"
+#include "datafile/data_file.hpp"
+#include "datafile/line_reader.hpp"
+#include "run/argument.hpp"
+#include "scan/message.hpp"
+#include "scan/reports.hpp"
+
+namespace run {
+
+struct OpenFiles {
+  datafile::LineReader message;
+  scan::Reports reports;
+};
+
+struct ProgramState {
+  console::Palette palette{};
+  bool monochrome = false;
+  std::string data_file_name;
+  ArgumentNames names;
+  datafile::SearchSetup setup;
+  base::Settings settings;
+  scan::MessageBuffer buffer;
+  std::string current_line;
+  scan::HitState hits;
+  console::Counters counters;
+  OpenFiles files;
+  bool end_of_input = false;
+  std::string error_message;
+  int error_kind = 0;  // 0 none, 1 with the syntax line, 2 without
+  std::string outcome_word;
+  std::string last_key;
+};
+
+}  // namespace run

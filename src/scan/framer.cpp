@@ -1,0 +1,80 @@
+#include "scan/framer.hpp"
+
+#include "base/bytes.hpp"
+
+namespace scan {
+namespace {
+
+// Reads a line into `target`; at the end, sets the flag and leaves it as it was.
+void read_into(FramingInput& in, std::string& target) {
+  if (!in.reader.read_line(target)) in.end_of_input = true;
+}
+
+// Reads lines until one contains the First Line entry, polling after each.
+Flow find_start_line(FramingInput& in, ScanEvents& events) {
+  do {
+    read_into(in, in.current_line);
+    if (events.poll_esc()) return Flow::finish;
+  } while (!base::contains(in.current_line, in.setup.first_line) && !in.end_of_input);
+  return Flow::go_on;
+}
+
+void take_start_line(const std::string& current, MessageBuffer& buffer) {
+  buffer.clear();
+  std::string& first = buffer.line(1);
+  if (!current.empty() && current[0] == '\n') {
+    first.assign(current, 1);
+  } else {
+    first.assign(current);
+  }
+  buffer.n = 1;
+  buffer.filled = 1;
+}
+
+bool is_end_line(const FramingInput& in, std::string_view line) {
+  return base::begins_with(line, in.setup.last_line);
+}
+
+Flow read_over_long(FramingInput& in, MessageBuffer& buffer, ScanEvents& events) {
+  events.show_over_long();
+  buffer.n = message_slots;
+  buffer.line(message_slots - 1).assign(size_notice);
+  std::string& last = buffer.line(message_slots);
+  do {
+    read_into(in, last);
+    if (events.poll_esc()) return Flow::finish;
+  } while (!is_end_line(in, last) && !in.end_of_input);
+  if (in.end_of_input && events.messages_searched() == 0) return Flow::error_box;
+  return Flow::go_on;
+}
+
+}  // namespace
+
+Flow learn_subject_position(FramingInput in, MessageBuffer& buffer, ScanEvents& events) {
+  if (find_start_line(in, events) == Flow::finish) return Flow::finish;
+  long long count = 1;
+  do {
+    read_into(in, in.current_line);
+    ++count;
+  } while (!base::contains(in.current_line, in.setup.subject) && !in.reader.at_end());
+  buffer.subject_position = count;
+  in.reader.rewind();
+  in.end_of_input = false;
+  return Flow::go_on;
+}
+
+Flow frame_next_message(FramingInput in, MessageBuffer& buffer, ScanEvents& events) {
+  if (find_start_line(in, events) == Flow::finish) return Flow::finish;
+  if (in.end_of_input) return Flow::finish;
+  take_start_line(in.current_line, buffer);
+  for (;;) {
+    ++buffer.n;
+    if (buffer.n > message_slots) return read_over_long(in, buffer, events);
+    buffer.filled = buffer.n;
+    std::string& line = buffer.line(buffer.n);
+    read_into(in, line);
+    if (is_end_line(in, line) || in.end_of_input) return Flow::go_on;
+  }
+}
+
+}  // namespace scan

@@ -1,0 +1,34 @@
+#include "scan/name_matcher.hpp"
+
+#include <cstring>
+
+#include "base/bytes.hpp"
+
+namespace scan {
+
+ReferenceMatcher::ReferenceMatcher(std::vector<std::string> names) : names_(std::move(names)) {}
+
+void ReferenceMatcher::search(std::string_view as_read, bool case_check, bool first_only, std::vector<Hit>& hits) {
+  hits.clear();
+  base::upper_case_into(as_read, upper_);
+  const char* text = upper_.data();
+  const std::size_t size = upper_.size();
+  for (std::size_t k = 0; k < names_.size(); ++k) {
+    const std::string& name = names_[k];
+    if (name.empty() || name.size() > size) continue;
+    std::size_t from = 0;
+    while (from + name.size() <= size) {
+      const void* found = ::memmem(text + from, size - from, name.data(), name.size());
+      if (found == nullptr) break;
+      const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - text);
+      if (accepted_occurrence(as_read, at, name.size(), case_check)) {
+        hits.push_back(Hit{static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(at)});
+        break;
+      }
+      from = at + 1;
+    }
+    if (first_only && !hits.empty()) return;
+  }
+}
+
+}  // namespace scan

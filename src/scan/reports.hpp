@@ -1,0 +1,51 @@
+// The report files: the results file (every message with a hit, behind its
+// hit header line), the subject file (the subject line of every message) and
+// the leftover file (every message without a hit). Lines end in CR LF; the
+// header lines, hit header lines and message separators also carry LF CR
+// pairs as plain bytes. Everything is written byte for byte as held.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/files.hpp"
+#include "base/settings.hpp"
+#include "scan/events.hpp"
+#include "scan/message.hpp"
+
+namespace scan {
+
+struct ReportNames {
+  std::string message_file;
+  std::string results;
+  std::string subject;   // empty when Make Subject File is NO
+  std::string leftover;  // empty when Make Leftover File is NO
+};
+
+class Reports {
+ public:
+  // Creates the files in order, each with its header line. A name equal to
+  // the message file's, or a file that is the message file itself, is refused
+  // ("File already open").
+  void create(const ReportNames& names, const base::FileIdentity& message_file);
+  // The hit header text for a recorded hit on `name` (upper-cased).
+  void hit_header(std::string_view name, bool first_hit_of_message, bool all_mode);
+  // The end-of-message output: counts the message, writes its subject line
+  // and copies it to the results or the leftover file.
+  void end_of_message(const MessageBuffer& buffer, HitState& hits, std::string_view hit_name,
+                      ScanEvents& events);
+  void close_all();
+  bool created() const { return created_; }
+
+  base::OutputFile results;
+  base::OutputFile subject;
+  base::OutputFile leftover;
+
+ private:
+  void write_copy(base::OutputFile& file, const MessageBuffer& buffer, HitState& hits, std::string_view hit_name);
+
+  bool created_ = false;
+  std::string scratch_;
+};
+
+}  // namespace scan

@@ -1,0 +1,46 @@
+#include "scan/search.hpp"
+
+#include "base/bytes.hpp"
+#include "base/failure.hpp"
+
+namespace scan {
+
+void MessageSearch::record(int k, HitState& hits, Reports& reports, ScanEvents& events, bool all_mode) {
+  events.mark_hit(k);
+  reports.hit_header(names_[static_cast<std::size_t>(k - 1)], !hits.hit || !all_mode, all_mode);
+  hits.hit = true;
+}
+
+void MessageSearch::search(const MessageBuffer& buffer, const base::Settings& settings, HitState& hits,
+                           Reports& reports, ScanEvents& events, long long message_number) {
+  const bool case_check = settings.upper_case_check != 0;
+  if (!settings.all_mode) {
+    for (int j = 1; j < buffer.n; ++j) {
+      matcher_.search(buffer.line(j), case_check, true, found_);
+      if (found_.empty()) continue;
+      const Hit& hit = found_.front();
+      hits.hit_position = hit.position + 1;
+      hits.hit_line = j;
+      hits.hit_name = static_cast<int>(hit.name) + 1;
+      record(hits.hit_name, hits, reports, events, false);
+      return;
+    }
+    return;
+  }
+  joined_.clear();
+  for (int j = 1; j < buffer.n; ++j) {
+    const std::string& line = buffer.line(j);
+    if (joined_.size() + line.size() + 1 > base::max_text_length) {
+      throw base::Failure("Illegal function call", "joining message " + std::to_string(message_number));
+    }
+    joined_ += line;
+    joined_ += ' ';
+  }
+  matcher_.search(joined_, case_check, false, found_);
+  for (const Hit& hit : found_) {
+    hits.hit_position = hit.position + 1;
+    record(static_cast<int>(hit.name) + 1, hits, reports, events, true);
+  }
+}
+
+}  // namespace scan

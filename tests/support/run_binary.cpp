@@ -1,0 +1,101 @@
+#include "support/run_binary.hpp"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace testing_support {
+
+Scratch::Scratch() {
+  std::random_device rd;
+  const auto base = std::filesystem::temp_directory_path();
+  for (;;) {
+    dir = base / ("wordsnip-test-" + std::to_string(rd()));
+    if (std::filesystem::create_directory(dir)) break;
+  }
+}
+
+Scratch::~Scratch() {
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+void Scratch::write(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(dir / name, std::ios::binary);
+  out << bytes;
+}
+
+std::string Scratch::read(const std::string& name) const {
+  std::ifstream in(dir / name, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+bool Scratch::exists(const std::string& name) const { return std::filesystem::exists(dir / name); }
+
+std::vector<std::string> Scratch::entries() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+RunResult run_wordsnip(const Scratch& scratch, const std::vector<std::string>& args, const std::string& keys,
+                       const RunOptions& options) {
+  const auto keys_file = scratch.dir / ".keys";
+  const auto screen_file = scratch.dir / ".screen";
+  {
+    std::ofstream out(keys_file, std::ios::binary);
+    out << keys;
+  }
+  RunResult result;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(scratch.dir.c_str()) != 0) _exit(127);
+    std::FILE* in = std::fopen(keys_file.c_str(), "rb");
+    std::FILE* out = std::fopen(screen_file.c_str(), "wb");
+    if (in == nullptr || out == nullptr) _exit(127);
+    ::dup2(fileno(in), 0);
+    ::dup2(fileno(out), 1);
+    ::unsetenv("NO_COLOR");
+    if (options.no_color) ::setenv("NO_COLOR", "1", 1);
+    for (const auto& [key, value] : options.env) ::setenv(key.c_str(), value.c_str(), 1);
+    std::vector<char*> argv;
+    std::string program = WORDSNIP_BINARY;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = args;
+    for (auto& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::ifstream in(screen_file, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  result.screen = all.str();
+  std::filesystem::remove(keys_file);
+  std::filesystem::remove(screen_file);
+  std::istringstream lines(result.screen);
+  std::string line;
+  while (std::getline(lines, line)) result.rows.push_back(line);
+  result.rows.resize(25);
+  return result;
+}
+
+std::string crlf(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& line : lines) out += line + "\r\n";
+  return out;
+}
+
+}  // namespace testing_support

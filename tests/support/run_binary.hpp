@@ -1,0 +1,46 @@
+// Runs the built wordsnip binary headless in a scratch folder: files are laid
+// out first, keys go to standard input, and the screen comes back as the 25
+// lines the program prints at its end.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct Scratch {
+  Scratch();
+  ~Scratch();
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+  void write(const std::string& name, const std::string& bytes) const;
+  std::string read(const std::string& name) const;
+  bool exists(const std::string& name) const;
+  // The names of the entries of the folder, sorted.
+  std::vector<std::string> entries() const;
+
+  std::filesystem::path dir;
+};
+
+struct RunResult {
+  std::string screen;             // what the program printed
+  std::vector<std::string> rows;  // rows 1..25 at [0..24]
+  int exit_status = -1;           // 128 + n when killed by signal n
+};
+
+struct RunOptions {
+  std::map<std::string, std::string> env;  // added to the environment
+  bool no_color = false;                   // sets NO_COLOR=1
+};
+
+// Runs `wordsnip args...` in `scratch.dir` with `keys` on standard input.
+RunResult run_wordsnip(const Scratch& scratch, const std::vector<std::string>& args, const std::string& keys,
+                       const RunOptions& options = {});
+
+// CR LF joined lines: {"a","b"} gives "a\r\nb\r\n".
+std::string crlf(const std::vector<std::string>& lines);
+
+}  // namespace testing_support
