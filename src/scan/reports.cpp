@@ -18,6 +18,7 @@ void create_one(base::OutputFile& file, const std::string& name, std::string_vie
   header += two_lf_cr;
   header += line_end;
   file.write(header);
+  file.flush();  // a file that cannot be written fails here, before the scan
 }
 
 }  // namespace
