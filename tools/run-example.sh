@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds wordsnip into build/ and starts it on the
+# bundled example. The example runs on a copy in scratch/example, so the
+# report files it writes never land in the checkout.
+#   bash tools/run-example.sh            the bulletin-board capture bbs.cap
+#   bash tools/run-example.sh mail.txt   the mail digest
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/setup.sh
+cmake -S . -B build
+cmake --build build -j"$(nproc 2>/dev/null || echo 2)"
+
+scratch=scratch/example
+rm -rf "$scratch"
+mkdir -p "$scratch"
+cp examples/WORDSNIP.DAT examples/bbs.cap examples/mail.txt "$scratch"/
+
+message_file=${1:-bbs.cap}
+status=0
+(cd "$scratch" && ../../build/wordsnip "$message_file") || status=$?
+echo
+echo "The report files of this run are in $scratch/:"
+(cd "$scratch" && ls -l -- *SRT.* *SUB.* *LFT.* 2>/dev/null) || echo "  (none: the run ended before the search)"
+exit "$status"

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing wordsnip needs, and
+# only those that are missing. Extra package names may be given as arguments
+# (the benchmark adds its comparison tools: tools/setup.sh ripgrep ugrep).
+#
+# Set WORDSNIP_SKIP_SETUP=1 to skip this step on a machine that is set up by
+# other means (for example a distribution without apt).
+set -euo pipefail
+
+if [[ ${WORDSNIP_SKIP_SETUP:-} == 1 ]]; then
+  exit 0
+fi
+
+# The fuzz targets need clang's libFuzzer runtime, which Debian ships in the
+# runtime package of clang's own version; Debian 12's clang is clang 14.
+clang_rt=libclang-rt-14-dev
+if command -v clang >/dev/null 2>&1; then
+  major=$(clang -dumpversion 2>/dev/null | cut -d. -f1)
+  if [[ $major =~ ^[0-9]+$ ]]; then clang_rt=libclang-rt-$major-dev; fi
+fi
+
+packages=(g++ cmake make pkg-config libncurses-dev libgtest-dev libbenchmark-dev tmux clang "$clang_rt" "$@")
+
+if ! command -v dpkg-query >/dev/null 2>&1; then
+  echo "setup: this machine has no dpkg; install these packages (or their equivalents) by hand:" >&2
+  echo "  ${packages[*]}" >&2
+  echo "then run again with WORDSNIP_SKIP_SETUP=1." >&2
+  exit 1
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [[ $status == "install ok installed" ]] || missing+=("$package")
+done
+
+if [[ ${#missing[@]} -eq 0 ]]; then
+  exit 0
+fi
+
+echo "setup: installing ${missing[*]}"
+if [[ $(id -u) -eq 0 ]]; then
+  as_root=()
+elif command -v sudo >/dev/null 2>&1 && { sudo -n true 2>/dev/null || [[ -t 0 ]]; }; then
+  as_root=(sudo)
+else
+  echo "setup: these Debian packages are needed but missing:" >&2
+  echo "  ${missing[*]}" >&2
+  echo "setup: not running as root and sudo is not available; install them with" >&2
+  echo "  apt-get install ${missing[*]}" >&2
+  echo "as root, then run this command again." >&2
+  exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+  apt-get install -y --no-install-recommends "${missing[@]}"
