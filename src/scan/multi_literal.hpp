@@ -1,0 +1,107 @@
+// Name matching in one pass over a search text. Every occurrence of every
+// name is found at once, overlapping and nested ones too (ANN inside ANNE),
+// and only those candidates go through the whole-word test and the
+// upper-case check. Each name keeps its first accepted occurrence; the hits
+// come out in list order, as ReferenceMatcher gives them.
+//
+// Two engines do the finding:
+//  - VectorscanMatcher: the literal-set matcher of the vectorscan library,
+//    caseless for a..z only;
+//  - AutomatonMatcher: an Aho-Corasick automaton of our own over classes of
+//    folded bytes, with a skip loop over bytes that no name starts with.
+// make_fast_matcher picks the one the program uses.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scan/name_matcher.hpp"
+
+namespace scan {
+
+// The names that can be found, grouped by their text: an empty name, or one
+// with a small letter (which no upper-cased text holds), is left out, and
+// names with the same text share one pattern.
+class PatternSet {
+ public:
+  explicit PatternSet(const std::vector<std::string>& names);
+
+  std::size_t size() const { return texts_.size(); }
+  const std::string& text(std::size_t p) const { return texts_[p]; }
+  // The names of pattern p, in list order.
+  const std::uint32_t* names_begin(std::size_t p) const { return members_.data() + first_[p]; }
+  const std::uint32_t* names_end(std::size_t p) const { return members_.data() + first_[p + 1]; }
+  std::size_t name_count() const { return name_count_; }
+
+ private:
+  std::vector<std::string> texts_;
+  std::vector<std::uint32_t> first_;    // per pattern, into members_; one more at the end
+  std::vector<std::uint32_t> members_;  // name indices grouped by pattern
+  std::size_t name_count_ = 0;
+};
+
+// What both engines share: the candidate test and the per-name bookkeeping.
+class CandidateSink {
+ public:
+  explicit CandidateSink(const PatternSet& patterns);
+  void begin(std::string_view as_read, bool case_check, bool first_only, std::vector<Hit>& hits);
+  // Pattern p occurs at [start, start + length). True when nothing later can
+  // change the outcome (first_only and name 0 accepted).
+  bool candidate(std::uint32_t p, std::size_t start, std::size_t length);
+  // Puts the hits in list order (and keeps only the first with first_only).
+  void finish();
+
+ private:
+  const PatternSet& patterns_;
+  std::vector<std::uint32_t> stamp_;  // per name: the search that found it
+  std::uint32_t epoch_ = 0;
+  std::string_view text_;
+  bool case_check_ = false;
+  bool first_only_ = false;
+  std::vector<Hit>* hits_ = nullptr;
+};
+
+class VectorscanMatcher : public NameMatcher {
+ public:
+  // `names` are the upper-cased names in list order.
+  explicit VectorscanMatcher(const std::vector<std::string>& names);
+  ~VectorscanMatcher() override;
+  VectorscanMatcher(const VectorscanMatcher&) = delete;
+  VectorscanMatcher& operator=(const VectorscanMatcher&) = delete;
+  void search(std::string_view as_read, bool case_check, bool first_only, std::vector<Hit>& hits) override;
+  // Bytes held by the compiled set and the scratch space.
+  std::size_t memory_size() const;
+
+ private:
+  PatternSet patterns_;
+  CandidateSink sink_;
+  struct Engine;
+  std::unique_ptr<Engine> engine_;
+};
+
+class AutomatonMatcher : public NameMatcher {
+ public:
+  // `names` are the upper-cased names in list order.
+  explicit AutomatonMatcher(const std::vector<std::string>& names);
+  void search(std::string_view as_read, bool case_check, bool first_only, std::vector<Hit>& hits) override;
+  std::size_t memory_size() const;
+
+ private:
+  PatternSet patterns_;
+  CandidateSink sink_;
+  std::uint8_t klass_[256]{};     // byte -> class of its folded form; 0: in no name
+  bool starts_[256]{};            // byte (either case) begins some name
+  std::uint32_t stride_ = 1;      // classes
+  std::vector<std::uint32_t> next_;   // state * stride + class -> state, top bit: state has output
+  std::vector<std::int32_t> output_;  // state -> pattern ending here, or -1
+  std::vector<std::uint32_t> link_;   // state -> nearest proper suffix state with output, 0 none
+  std::vector<std::uint32_t> depth_;
+};
+
+// The matcher the scan uses.
+std::unique_ptr<NameMatcher> make_fast_matcher(const std::vector<std::string>& upper_names);
+
+}  // namespace scan

@@ -1,0 +1,192 @@
+// The one-pass matchers against the plain per-name matcher: the same hits at
+// the same positions, on hand-made cases and on seeded random texts.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/bytes.hpp"
+#include "scan/multi_literal.hpp"
+#include "scan/name_matcher.hpp"
+
+namespace {
+
+using scan::Hit;
+
+std::vector<std::string> upper(std::vector<std::string> names) {
+  for (auto& name : names) base::upper_case(name);
+  return names;
+}
+
+using Factory = std::function<std::unique_ptr<scan::NameMatcher>(const std::vector<std::string>&)>;
+
+struct Engine {
+  const char* label;
+  Factory make;
+};
+
+const Engine engines[] = {
+    {"vectorscan", [](const std::vector<std::string>& n) { return std::make_unique<scan::VectorscanMatcher>(n); }},
+    {"automaton", [](const std::vector<std::string>& n) { return std::make_unique<scan::AutomatonMatcher>(n); }},
+    {"chosen", [](const std::vector<std::string>& n) { return scan::make_fast_matcher(n); }},
+};
+
+std::string describe(const std::vector<Hit>& hits) {
+  std::string out;
+  for (const Hit& h : hits) out += "(" + std::to_string(h.name) + "@" + std::to_string(h.position) + ")";
+  return out.empty() ? "none" : out;
+}
+
+// The reference and every engine, built once for a name list.
+struct Matchers {
+  explicit Matchers(const std::vector<std::string>& names) : reference(names) {
+    for (const Engine& engine : engines) fast.push_back(engine.make(names));
+  }
+  scan::ReferenceMatcher reference;
+  std::vector<std::unique_ptr<scan::NameMatcher>> fast;
+};
+
+// Runs every engine and the reference on one text in all four settings.
+void expect_same(Matchers& m, std::string_view text, const std::string& context) {
+  for (std::size_t e = 0; e < m.fast.size(); ++e) {
+    for (bool case_check : {true, false}) {
+      for (bool first_only : {true, false}) {
+        std::vector<Hit> want, got{Hit{99, 99}};
+        m.reference.search(text, case_check, first_only, want);
+        m.fast[e]->search(text, case_check, first_only, got);
+        ASSERT_EQ(describe(want), describe(got))
+            << engines[e].label << " case_check=" << case_check << " first_only=" << first_only << " " << context
+            << " text=[" << text << "]";
+      }
+    }
+  }
+}
+
+struct Case {
+  std::vector<std::string> names;  // in their own case
+  std::string text;
+  std::vector<Hit> all_checked;  // ALL mode with the upper-case check, as the reference gives it
+};
+
+TEST(MatcherDiff, TableOfCases) {
+  const std::vector<Case> cases = {
+      // A rejected occurrence inside a longer word, then a whole word.
+      {{"Smith", "Lee", "Jo Ann"}, "Smithers said Lee and Smith agree. ", {{0, 22}, {1, 14}}},
+      // Names inside names and overlapping occurrences: ANN inside ANNE, ANNE ANN.
+      {{"Ann", "Anne", "Annette"}, "ANNE ANN ANNETTE", {{0, 5}, {1, 0}, {2, 9}}},
+      {{"Ann"}, "ANNANN ANN", {{0, 7}}},
+      {{"AA"}, "AAAA AA", {{0, 5}}},
+      // A name with a blank, also across the joining blank; one starting with a blank.
+      {{"Jo Ann", " Lee"}, "say JO ANN and, LEE and LEE", {{0, 4}, {1, 15}}},
+      {{"jo ann"}, "xx JO ANN", {{0, 3}}},
+      // The upper-case check looks at the first byte only and goes on after a failure.
+      {{"Bob"}, "bob BOB bOB", {{0, 4}}},
+      {{"Bob"}, "BoB", {{0, 0}}},
+      {{"Bob"}, "bob", {}},
+      // Separators: digits, punctuation, tabs, bytes from 128 up; letters only a..z, A..Z.
+      {{"Smith"}, "O'SMITH2", {{0, 2}}},
+      {{"Smith"}, "\tSMITH\x82", {{0, 1}}},
+      {{"Smith"}, "\x90SMITH\x81rest", {{0, 1}}},
+      {{"Smith"}, "xSMITH SMITHy", {}},
+      // Only a..z fold: bytes from 128 up must match exactly.
+      {{"Jos\x82"}, "JOS\x82 jos\x90 JOS\x90", {{0, 0}}},
+      {{"\x80mile"}, "\x87MILE \x80MILE", {{0, 6}}},
+      {{"M\x81ller"}, "m\x9aller M\x81LLER", {{0, 7}}},
+      // Empty names and names with small letters never match; duplicates both do.
+      {{"", "Lee", "", "Lee"}, "LEE", {{1, 0}, {3, 0}}},
+      // Names longer than the text, a text that is the name, an empty text.
+      {{"Smithson"}, "SMITH", {}},
+      {{"Smith"}, "SMITH", {{0, 0}}},
+      {{"Smith"}, "", {}},
+      // Punctuation and digits in names.
+      {{"R2-D2", "C3PO"}, "R2-D2 C3POX C3PO.", {{0, 0}, {1, 12}}},
+      // List order is kept whatever the text order.
+      {{"Zed", "Amy", "Kim"}, "KIM AMY ZED", {{0, 8}, {1, 4}, {2, 0}}},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const auto names = upper(cases[i].names);
+    scan::ReferenceMatcher reference(names);
+    std::vector<Hit> hits;
+    reference.search(cases[i].text, true, false, hits);
+    EXPECT_EQ(describe(cases[i].all_checked), describe(hits)) << "case " << i;
+    Matchers m(names);
+    expect_same(m, cases[i].text, "case " + std::to_string(i));
+  }
+}
+
+// Random names over a small alphabet (so that they nest and overlap often),
+// random texts made of those names, their pieces, small letters, separators
+// and code page 437 bytes.
+TEST(MatcherDiff, RandomTexts) {
+  std::mt19937_64 rng(20240607);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  const std::string alphabet = "ABNabn '-\t\x82\x90\x81\x9a\xc1\xe1\xff" "1.";
+  for (int round = 0; round < 300; ++round) {
+    std::vector<std::string> names(1 + pick(12));
+    for (auto& name : names) {
+      const std::size_t length = pick(5);  // 0 gives an empty name now and then
+      for (std::size_t i = 0; i < length; ++i) name += alphabet[pick(round % 2 ? 3 : alphabet.size())];
+      if (pick(4) == 0) name = "AN" + name;
+    }
+    names = upper(names);
+    if (round % 7 == 0) names.push_back(names.front());  // a duplicate
+    Matchers m(names);
+    for (int t = 0; t < 20; ++t) {
+      std::string text;
+      const std::size_t pieces = pick(12);
+      for (std::size_t i = 0; i < pieces; ++i) {
+        switch (pick(4)) {
+          case 0: text += names[pick(names.size())]; break;
+          case 1: {
+            std::string name = names[pick(names.size())];
+            for (char& c : name) {
+              if (pick(3) == 0 && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+            }
+            text += name;
+            break;
+          }
+          default: text += alphabet[pick(alphabet.size())]; break;
+        }
+      }
+      expect_same(m, text, "round " + std::to_string(round));
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+// Many names at once, so that the automaton's classes and the library's
+// larger engines are used, on a long text.
+TEST(MatcherDiff, ManyNamesLongText) {
+  std::mt19937_64 rng(77);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  const char* syllables[] = {"an", "be", "cor", "dal", "ev", "fin", "gra", "ho", "is", "jo", "ka", "lee", "mo"};
+  std::vector<std::string> names;
+  for (int i = 0; i < 3000; ++i) {
+    std::string name;
+    const std::size_t parts = 1 + pick(3);
+    for (std::size_t p = 0; p < parts; ++p) name += syllables[pick(13)];
+    if (pick(20) == 0) name += std::string(" ") + syllables[pick(13)];
+    names.push_back(name);
+  }
+  names = upper(names);
+  std::string text;
+  while (text.size() < 20000) {
+    const std::size_t parts = 1 + pick(4);
+    for (std::size_t p = 0; p < parts; ++p) text += syllables[pick(13)];
+    if (pick(3) == 0) text[text.size() - 1] = static_cast<char>(text.back() - 32);
+    text += " .,\t\x82\x9a"[pick(6)];
+  }
+  Matchers m(names);
+  expect_same(m, text, "long text");
+  // And line by line, as the first-name mode searches.
+  for (std::size_t at = 0; at + 80 <= text.size(); at += 80) {
+    expect_same(m, std::string_view(text).substr(at, 80), "slice " + std::to_string(at));
+    if (HasFatalFailure()) return;
+  }
+}
+
+}  // namespace
