@@ -19,7 +19,9 @@ if command -v clang >/dev/null 2>&1; then
   if [[ $major =~ ^[0-9]+$ ]]; then clang_rt=libclang-rt-$major-dev; fi
 fi
 
-packages=(g++ cmake make pkg-config libncurses-dev libgtest-dev libbenchmark-dev tmux clang "$clang_rt" "$@")
+# libvectorscan-dev: the library of the multi-name search.
+packages=(g++ cmake make pkg-config libncurses-dev libvectorscan-dev libgtest-dev libbenchmark-dev tmux clang
+          "$clang_rt" "$@")
 
 if ! command -v dpkg-query >/dev/null 2>&1; then
   echo "setup: this machine has no dpkg; install these packages (or their equivalents) by hand:" >&2
