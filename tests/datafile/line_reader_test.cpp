@@ -1,0 +1,300 @@
+// The text line reader, byte by byte: every case is read at several block
+// sizes, so that no rule depends on where a block happens to end.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/failure.hpp"
+#include "datafile/line_reader.hpp"
+
+namespace {
+
+using datafile::LineReader;
+using datafile::MemorySource;
+
+const std::size_t block_sizes[] = {1, 2, 3, 512, LineReader::default_block};
+
+struct Line {
+  std::string text;
+  bool at_end_after;  // what at_end says right after this line was read
+  bool operator==(const Line&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Line& line) {
+  out << '"';
+  for (unsigned char c : line.text) {
+    if (c < 32 || c >= 127) {
+      out << "\\x" << std::hex << static_cast<int>(c) << std::dec;
+    } else {
+      out << c;
+    }
+  }
+  return out << '"' << (line.at_end_after ? " (end)" : "");
+}
+
+LineReader open_memory(const std::string& bytes, std::size_t block) {
+  LineReader reader(block);
+  reader.open_source(std::make_unique<MemorySource>(bytes), "TEST.TXT");
+  return reader;
+}
+
+// Reads every line; then checks that one more read fails, leaves its target
+// as it was and consumes nothing.
+std::vector<Line> read_all(LineReader& reader) {
+  std::vector<Line> lines;
+  std::string line = "left over";
+  while (reader.read_line(line)) {
+    const bool end = reader.at_end();
+    EXPECT_EQ(reader.at_end(), end) << "at_end consumed a byte";
+    lines.push_back({line, end});
+  }
+  const std::string before = line;
+  EXPECT_FALSE(reader.read_line(line));
+  EXPECT_EQ(line, before) << "a read past the end changed its target";
+  EXPECT_TRUE(reader.at_end());
+  return lines;
+}
+
+struct ReaderCase {
+  const char* what;
+  std::string bytes;
+  std::vector<Line> lines;
+};
+
+std::string bytes_of(std::initializer_list<int> values) {
+  std::string out;
+  for (int v : values) out.push_back(static_cast<char>(v));
+  return out;
+}
+
+const std::vector<ReaderCase>& reader_cases() {
+  static const std::vector<ReaderCase> cases = {
+      {"CR LF line ends", "abc\r\ndef\r\n", {{"abc", false}, {"def", true}}},
+      {"last line without an end", "abc\r\ndef", {{"abc", false}, {"def", true}}},
+      {"a lone CR ends a line", "abc\rdef\r", {{"abc", false}, {"def", true}}},
+      {"CR CR LF gives an empty line", "abc\r\r\ndef\r\n", {{"abc", false}, {"", false}, {"def", true}}},
+      {"LF alone is data", "abc\ndef\n", {{"abc\ndef\n", true}}},
+      {"LF CR inside a line keeps both", "abc\n\rdef\r\n", {{"abc\n\rdef", true}}},
+      {"a doubled LF leads the next line", "abc\r\n\ndef\r\n", {{"abc", false}, {"\ndef", true}}},
+      {"an empty last line keeps at_end false", "abc\r\n\r\n", {{"abc", false}, {"", true}}},
+      {"Ctrl-Z ends the file", "abc\r\n\x1a" "def\r\n", {{"abc", true}}},
+      {"Ctrl-Z inside a line ends it", "ab\x1a" "cd\r\n", {{"ab", true}}},
+      {"Ctrl-Z first: nothing to read", "\x1a" "abc\r\n", {}},
+      {"Ctrl-Z right behind the ending CR", "abc\r\x1a\n", {{"abc", true}}},
+      {"NUL bytes vanish", std::string("a\0b\r\n", 5), {{"ab", true}}},
+      {"a NUL alone is an empty line", std::string("\0", 1), {{"", true}}},
+      {"NUL after LF ends the After-LF state", std::string("a\n\0\rb\r", 6), {{"a\n", false}, {"b", true}}},
+      {"LF LF CR stays in the line", "x\n\n\ry\r", {{"x\n\n\ry", true}}},
+      {"after LF CR a CR ends the line", "a\n\r\rb", {{"a\n\r", false}, {"b", true}}},
+      {"a line of LF CR only", "\n\r", {{"\n\r", true}}},
+      {"one CR is one empty line", "\r", {{"", true}}},
+      {"CR LF is one empty line", "\r\n", {{"", true}}},
+      {"CR CR is two empty lines", "\r\r", {{"", false}, {"", true}}},
+      {"only one LF is swallowed", "abc\r\n\n", {{"abc", false}, {"\n", true}}},
+      {"LF CR LF: the LF after the kept CR is data", "a\n\r\nb\r", {{"a\n\r\nb", true}}},
+      {"an empty file", "", {}},
+      {"bytes from 128 up are ordinary", bytes_of({0x82, 0xE1, 0xFF, 13, 10, 0x80}),
+       {{bytes_of({0x82, 0xE1, 0xFF}), false}, {bytes_of({0x80}), true}}},
+  };
+  return cases;
+}
+
+TEST(LineReader, ByteLevelCasesAtEveryBlockSize) {
+  for (const ReaderCase& c : reader_cases()) {
+    for (std::size_t block : block_sizes) {
+      SCOPED_TRACE(std::string(c.what) + ", block " + std::to_string(block));
+      LineReader reader = open_memory(c.bytes, block);
+      EXPECT_EQ(reader.at_end(), c.lines.empty());
+      EXPECT_EQ(read_all(reader), c.lines);
+      // After the end has been met, rewind makes the first line readable
+      // again, and a Ctrl-Z stops the reader at the same place.
+      reader.rewind();
+      EXPECT_EQ(read_all(reader), c.lines) << "after rewind";
+    }
+  }
+}
+
+TEST(LineReader, RewindInTheMiddleStartsAgain) {
+  for (std::size_t block : block_sizes) {
+    SCOPED_TRACE(block);
+    LineReader reader = open_memory("one\r\ntwo\r\nthree\r\n", block);
+    std::string line;
+    ASSERT_TRUE(reader.read_line(line));
+    ASSERT_TRUE(reader.read_line(line));
+    EXPECT_EQ(line, "two");
+    reader.rewind();
+    ASSERT_TRUE(reader.read_line(line));
+    EXPECT_EQ(line, "one");
+  }
+}
+
+TEST(LineReader, LongestLineIsReadAndOneMoreByteFails) {
+  struct LengthCase {
+    const char* what;
+    std::string line;
+    std::string ending;
+    bool fits;
+  };
+  const std::string nuls(100, '\0');
+  const std::string nul_cr("\0\r", 2);  // after an LF, a NUL lets the CR end the line
+  const std::vector<LengthCase> cases = {
+      {"32,766 bytes", std::string(32766, 'x'), "\r\n", true},
+      {"32,767 bytes", std::string(32767, 'x'), "\r\n", false},
+      {"32,767 bytes at the end of the file", std::string(32767, 'x'), "", false},
+      {"32,766 bytes and NULs", std::string(16383, 'x') + nuls + std::string(16383, 'y'), "\r", true},
+      {"32,766 line feeds", std::string(32766, '\n'), nul_cr, true},
+      {"32,767 line feeds", std::string(32767, '\n'), nul_cr, false},
+      {"32,766 bytes, then an LF", std::string(32766, 'x') + "\n", "\r", false},
+  };
+  for (const LengthCase& c : cases) {
+    for (std::size_t block : block_sizes) {
+      SCOPED_TRACE(std::string(c.what) + ", block " + std::to_string(block));
+      LineReader reader = open_memory("first\r\n" + c.line + c.ending + "next\r\n", block);
+      std::string line;
+      ASSERT_TRUE(reader.read_line(line));
+      if (c.fits) {
+        ASSERT_TRUE(reader.read_line(line));
+        EXPECT_EQ(line.size(), 32766u);
+        ASSERT_TRUE(reader.read_line(line));
+        EXPECT_EQ(line, "next");
+      } else {
+        try {
+          (void)reader.read_line(line);
+          ADD_FAILURE() << "no failure";
+        } catch (const base::Failure& failure) {
+          EXPECT_EQ(failure.description(), "Illegal function call");
+          EXPECT_NE(failure.where().find("line 2"), std::string::npos) << failure.where();
+          EXPECT_NE(failure.where().find("TEST.TXT"), std::string::npos) << failure.where();
+        }
+      }
+    }
+  }
+}
+
+TEST(LineReader, BlockBoundaries) {
+  // The CR at the last byte of a block, its LF at the first of the next.
+  {
+    LineReader reader = open_memory(std::string(511, 'a') + "\r\n" + "def\r\n", 512);
+    std::string line;
+    ASSERT_TRUE(reader.read_line(line));
+    EXPECT_EQ(line, std::string(511, 'a'));
+    EXPECT_FALSE(reader.at_end());
+    ASSERT_TRUE(reader.read_line(line));
+    EXPECT_EQ(line, "def");
+    EXPECT_TRUE(reader.at_end());
+  }
+  // The CR ends a block and the file goes on with an ordinary byte.
+  {
+    LineReader reader = open_memory(std::string(511, 'a') + "\rdef", 512);
+    std::string line;
+    ASSERT_TRUE(reader.read_line(line));
+    ASSERT_TRUE(reader.read_line(line));
+    EXPECT_EQ(line, "def");
+  }
+  // An LF at the end of a block and the CR after it at the start of the next.
+  {
+    LineReader reader = open_memory(std::string(511, 'a') + "\n\rb\r", 512);
+    std::string line;
+    ASSERT_TRUE(reader.read_line(line));
+    EXPECT_EQ(line, std::string(511, 'a') + "\n\rb");
+  }
+  // Lines longer than a block, with a Ctrl-Z in a later block.
+  {
+    const std::string a(1500, 'a');
+    const std::string b(700, 'b');
+    LineReader reader = open_memory(a + "\r\n" + b + "\r\n" + "\x1a" + std::string(2000, 'c'), 512);
+    std::string line;
+    ASSERT_TRUE(reader.read_line(line));
+    EXPECT_EQ(line, a);
+    ASSERT_TRUE(reader.read_line(line));
+    EXPECT_EQ(line, b);
+    EXPECT_TRUE(reader.at_end());
+    EXPECT_FALSE(reader.read_line(line));
+    EXPECT_EQ(line, b);
+  }
+}
+
+// Random files, read at every block size, give the same lines as reading them
+// in one block.
+TEST(LineReader, BlockSizeNeverChangesTheLines) {
+  std::mt19937 random(1234);
+  const char alphabet[] = {'a', 'b', '\r', '\n', '\0', ' '};
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes;
+    const int length = static_cast<int>(random() % 60);
+    for (int i = 0; i < length; ++i) bytes.push_back(alphabet[random() % sizeof alphabet]);
+    if (random() % 8 == 0) bytes.insert(random() % (bytes.size() + 1), 1, '\x1a');
+    LineReader whole = open_memory(bytes, 1 << 16);
+    const std::vector<Line> expected = read_all(whole);
+    for (std::size_t block : {1, 2, 3, 5, 7}) {
+      LineReader reader = open_memory(bytes, block);
+      EXPECT_EQ(read_all(reader), expected) << "round " << round << ", block " << block;
+    }
+  }
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    std::random_device rd;
+    for (;;) {
+      path = std::filesystem::temp_directory_path() / ("wordsnip-reader-" + std::to_string(rd()));
+      if (std::filesystem::create_directory(path)) break;
+    }
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(path / name, std::ios::binary);
+    out << bytes;
+  }
+  std::filesystem::path path;
+};
+
+TEST(LineReader, ReadsARealFileWhateverTheCaseOfItsName) {
+  TempDir dir;
+  dir.write("news.msg", std::string("Msg 1\r\n\0body\r\nend\x1a" "after\r\n", 25));
+  // The name comes in capitals, as from the command line.
+  LineReader reader(512);
+  reader.open_for_reading((dir.path / "NEWS.MSG").string());
+  EXPECT_TRUE(reader.identity().known);
+  std::string line;
+  ASSERT_TRUE(reader.read_line(line));
+  EXPECT_EQ(line, "Msg 1");
+  ASSERT_TRUE(reader.read_line(line));
+  EXPECT_EQ(line, "body");
+  ASSERT_TRUE(reader.read_line(line));
+  EXPECT_EQ(line, "end");
+  EXPECT_TRUE(reader.at_end());
+  EXPECT_FALSE(reader.read_line(line));
+  reader.rewind();
+  ASSERT_TRUE(reader.read_line(line));
+  EXPECT_EQ(line, "Msg 1");
+  reader.close();
+}
+
+TEST(LineReader, MissingFileIsFileNotFound) {
+  TempDir dir;
+  LineReader reader;
+  try {
+    reader.open_for_reading((dir.path / "NOSUCH.MSG").string());
+    ADD_FAILURE() << "opened a missing file";
+  } catch (const base::Failure& failure) {
+    EXPECT_EQ(failure.description(), "File not found");
+  }
+  try {
+    reader.open_for_reading((dir.path / "NODIR" / "NOSUCH.MSG").string());
+    ADD_FAILURE() << "opened a file in a missing folder";
+  } catch (const base::Failure& failure) {
+    EXPECT_EQ(failure.description(), "Path not found");
+  }
+}
+
+}  // namespace
