@@ -19,7 +19,13 @@ cp examples/WORDSNIP.DAT examples/bbs.cap examples/mail.txt "$scratch"/
 message_file=${1:-bbs.cap}
 status=0
 (cd "$scratch" && ../../build/wordsnip "$message_file") || status=$?
+shopt -s nullglob
+reports=("$scratch"/*SRT.* "$scratch"/*SUB.* "$scratch"/*LFT.*)
 echo
-echo "The report files of this run are in $scratch/:"
-(cd "$scratch" && ls -l -- *SRT.* *SUB.* *LFT.* 2>/dev/null) || echo "  (none: the run ended before the search)"
+if [[ ${#reports[@]} -gt 0 ]]; then
+  echo "The report files of this run are in $scratch/:"
+  ls -l -- "${reports[@]}"
+else
+  echo "No report files: the run ended before the search."
+fi
 exit "$status"
