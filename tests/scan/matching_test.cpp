@@ -1,0 +1,304 @@
+// Name matching: the whole-word rule (only A..Z and a..z are letters), the
+// upper-case check on the first character as read, list order, FIRST and ALL
+// mode over a message, and the limit of the joined text.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/bytes.hpp"
+#include "base/failure.hpp"
+#include "base/settings.hpp"
+#include "scan/framer.hpp"
+#include "scan/message.hpp"
+#include "scan/name_matcher.hpp"
+#include "scan/reports.hpp"
+#include "scan/search.hpp"
+
+namespace {
+
+using scan::Hit;
+
+std::vector<std::string> upper(std::vector<std::string> names) {
+  for (auto& name : names) base::upper_case(name);
+  return names;
+}
+
+struct MatchCase {
+  const char* what;
+  std::vector<std::string> names;  // as in the data file
+  std::string text;                // as read
+  bool case_check;
+  bool first_only;
+  std::vector<Hit> hits;  // name index from 0, offset from 0
+};
+
+TEST(ReferenceMatcher, CaseTable) {
+  const std::vector<MatchCase> cases = {
+      // The whole-word rule.
+      {"a digit after is a separator", {"Smith"}, "SMITH2", true, false, {{0, 0}}},
+      {"an apostrophe before", {"Smith"}, "O'SMITH", true, false, {{0, 2}}},
+      {"an apostrophe after", {"Smith"}, "SMITH'S", true, false, {{0, 0}}},
+      {"a letter after rejects", {"Smith"}, "SMITHERS", true, false, {}},
+      {"a letter before rejects", {"Smith"}, "XSMITH", true, false, {}},
+      {"a small letter after rejects", {"Smith"}, "Smithers", true, false, {}},
+      {"bytes from 128 up are separators", {"Smith"}, "\x82Smith\xE1", true, false, {{0, 1}}},
+      {"tabs and control bytes are separators", {"Smith"}, "\tSmith\x01", true, false, {{0, 1}}},
+      {"the whole text", {"Smith"}, "Smith", true, false, {{0, 0}}},
+      {"a later whole word after rejected ones", {"Smith"}, "Smithers said Smith", true, false, {{0, 14}}},
+      {"only a..z are folded", {"M\x81ller"}, "M\x81LLER m\x81ller M\x9aller", false, false, {{0, 0}}},
+      {"a cp437 capital is not the small letter", {"M\x81ller"}, "M\x9aLLER", false, false, {}},
+      // The upper-case check looks at the first character as read.
+      {"SMith passes", {"Smith"}, "SMith", true, false, {{0, 0}}},
+      {"sMITH fails", {"Smith"}, "sMITH", true, false, {}},
+      {"sMITH passes without the check", {"Smith"}, "sMITH", false, false, {{0, 0}}},
+      {"a name that begins with no letter always passes", {" lee"}, "1 lee", true, false, {{0, 1}}},
+      {"McDonald passes, mcDonald fails", {"McDonald"}, "mcDonald McDonald", true, false, {{0, 9}}},
+      // The sound rule: any acceptable occurrence will do.
+      {"Smiths Smith at the end of a line", {"Smith"}, "Smiths Smith", true, true, {{0, 7}}},
+      {"a failed check does not end the search", {"Bob"}, "bob and Bob ", true, false, {{0, 8}}},
+      {"ANNE ANN. (a line)", {"Ann"}, "ANNE ANN.", true, true, {{0, 5}}},
+      {"ANNE ANN. (joined)", {"Ann"}, "ANNE ANN. ", true, false, {{0, 5}}},
+      {"ANNE ANN", {"Ann"}, "ANNE ANN", true, false, {{0, 5}}},
+      {"an occurrence inside a rejected one", {"X.X"}, "YX.X.X", true, false, {{0, 3}}},
+      {"an occurrence right behind a rejected one", {"Smith"}, "SMITHSMITH SMITH", true, false, {{0, 11}}},
+      {"overlapping rejections leave nothing", {"Ana"}, "ANANA", false, false, {}},
+      // List order and the two modes.
+      {"FIRST takes the first name in list order", {"Smith", "Lee"}, "Lee and Smith", true, true, {{0, 8}}},
+      {"ALL takes every name once, in list order", {"Smith", "Lee"}, "Lee Smith Smith Lee ", true, false,
+       {{0, 4}, {1, 0}}},
+      {"the same name twice in the list", {"Lee", "Lee"}, "Lee", true, false, {{0, 0}, {1, 0}}},
+      {"a name with a blank", {"Jo Ann"}, "Jo Ann", true, false, {{0, 0}}},
+      {"a name with a blank, small first letter", {"Jo Ann"}, "jo ann", true, false, {}},
+      {"an empty name is never found", {"", "Lee"}, "Lee", false, false, {{1, 0}}},
+      {"an empty name in FIRST mode", {""}, "abc", false, true, {}},
+      {"a name longer than the text", {"Smithson"}, "Smith", false, false, {}},
+      {"an empty text", {"Smith"}, "", false, false, {}},
+  };
+  for (const MatchCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    scan::ReferenceMatcher matcher(upper(c.names));
+    std::vector<Hit> hits = {{9, 9}};  // cleared by the search
+    matcher.search(c.text, c.case_check, c.first_only, hits);
+    ASSERT_EQ(hits.size(), c.hits.size());
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+      EXPECT_EQ(hits[i].name, c.hits[i].name) << "hit " << i;
+      EXPECT_EQ(hits[i].position, c.hits[i].position) << "hit " << i;
+    }
+  }
+}
+
+// The rule written out plainly, to hold the matcher to on random texts.
+std::vector<Hit> plain_rule(const std::vector<std::string>& upper_names, const std::string& text, bool check,
+                            bool first_only) {
+  const std::string folded = base::upper_cased(text);
+  auto letter = [](char ch) { return base::is_capital(static_cast<unsigned char>(base::fold[static_cast<unsigned char>(ch)])); };
+  std::vector<Hit> hits;
+  for (std::size_t k = 0; k < upper_names.size(); ++k) {
+    const std::string& name = upper_names[k];
+    if (name.empty()) continue;
+    for (std::size_t at = 0; at + name.size() <= folded.size(); ++at) {
+      if (folded.compare(at, name.size(), name) != 0) continue;
+      if (at > 0 && letter(text[at - 1])) continue;
+      if (at + name.size() < text.size() && letter(text[at + name.size()])) continue;
+      if (check && base::is_small(static_cast<unsigned char>(text[at]))) continue;
+      hits.push_back({static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(at)});
+      break;
+    }
+    if (first_only && !hits.empty()) break;
+  }
+  return hits;
+}
+
+TEST(ReferenceMatcher, AgreesWithThePlainRuleOnRandomTexts) {
+  std::mt19937 random(77);
+  const std::vector<std::string> names = upper({"ann", "an", "a a", "nan", "", "n."});
+  scan::ReferenceMatcher matcher(names);
+  const char alphabet[] = {'a', 'n', 'A', 'N', ' ', '.', '\x82'};
+  std::vector<Hit> hits;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int length = static_cast<int>(random() % 14);
+    for (int i = 0; i < length; ++i) text.push_back(alphabet[random() % sizeof alphabet]);
+    for (bool check : {false, true}) {
+      for (bool first_only : {false, true}) {
+        matcher.search(text, check, first_only, hits);
+        EXPECT_EQ(hits, plain_rule(names, text, check, first_only))
+            << "text \"" << text << "\" check " << check << " first " << first_only;
+      }
+    }
+  }
+}
+
+// MessageSearch over a message buffer, with the results file in a scratch
+// folder and the progress screen's marks counted.
+
+class Marks : public scan::ScanEvents {
+ public:
+  bool poll_esc() override { return false; }
+  void show_over_long() override {}
+  void count_message() override { ++searched; }
+  long long messages_searched() const override { return searched; }
+  void mark_hit(int k) override { marked.push_back(k); }
+  std::vector<int> marked;
+  long long searched = 0;
+};
+
+class SearchRun {
+ public:
+  SearchRun() {
+    std::random_device rd;
+    for (;;) {
+      dir_ = std::filesystem::temp_directory_path() / ("wordsnip-search-" + std::to_string(rd()));
+      if (std::filesystem::create_directory(dir_)) break;
+    }
+  }
+  ~SearchRun() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  // Searches `lines` (lines 1..n) and returns the hit header text written.
+  std::string search(const std::vector<std::string>& names, const std::vector<std::string>& lines, bool all_mode,
+                     bool case_check) {
+    names_ = upper(names);
+    scan::MessageBuffer buffer;
+    for (std::size_t j = 0; j < lines.size(); ++j) buffer.line(static_cast<int>(j + 1)) = lines[j];
+    buffer.n = static_cast<int>(lines.size());
+    buffer.filled = buffer.n;
+    base::Settings settings;
+    settings.all_mode = all_mode;
+    settings.upper_case_check = case_check ? 1 : 0;
+    scan::Reports reports;
+    const std::string results = (dir_ / "MAILSRT.CAP").string();
+    reports.create({"MAIL.CAP", results, "", ""}, base::FileIdentity{});
+    scan::ReferenceMatcher matcher(names_);
+    scan::MessageSearch search(matcher, names_);
+    hits = scan::HitState{};
+    marks = Marks{};
+    search.search(buffer, settings, hits, reports, marks, 1);
+    reports.close_all();
+    std::ifstream in(results, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    const std::string header = std::string("***  Results of searching MAIL.CAP\n\r\n\r\r\n");
+    EXPECT_EQ(all.str().substr(0, header.size()), header);
+    return all.str().substr(header.size());
+  }
+
+  scan::HitState hits;
+  Marks marks;
+
+ private:
+  std::filesystem::path dir_;
+  std::vector<std::string> names_;
+};
+
+const std::vector<std::string> example_names = {"Smith", "Lee", "Jo Ann"};
+const std::vector<std::string> example_message = {"Msg 12 From: ANNE LEEDS", "Subj: lunch with jo ann",
+                                                  "Smithers said Lee and Smith agree.", "---"};
+
+TEST(MessageSearch, WorkedExampleFirstMode) {
+  SearchRun run;
+  EXPECT_EQ(run.search(example_names, example_message, false, true), "\n\r\n\r***  Name found:  SMITH");
+  EXPECT_TRUE(run.hits.hit);
+  EXPECT_EQ(run.hits.hit_line, 3);
+  EXPECT_EQ(run.hits.hit_name, 1);
+  EXPECT_EQ(run.hits.hit_position, 23u);
+  EXPECT_EQ(run.marks.marked, std::vector<int>{1});
+
+  EXPECT_EQ(run.search(example_names, example_message, false, false), "\n\r\n\r***  Name found:  JO ANN");
+  EXPECT_EQ(run.hits.hit_line, 2);
+  EXPECT_EQ(run.hits.hit_name, 3);
+  EXPECT_EQ(run.hits.hit_position, 18u);
+  EXPECT_EQ(run.marks.marked, std::vector<int>{3});
+}
+
+TEST(MessageSearch, WorkedExampleAllMode) {
+  SearchRun run;
+  EXPECT_EQ(run.search(example_names, example_message, true, true), "\n\r\n\r***  Names found:  SMITH, LEE");
+  EXPECT_EQ(run.marks.marked, (std::vector<int>{1, 2}));
+  EXPECT_EQ(run.hits.hit_line, 0);
+  EXPECT_EQ(run.hits.hit_position, 63u);  // the last one accepted: LEE
+
+  EXPECT_EQ(run.search(example_names, example_message, true, false),
+            "\n\r\n\r***  Names found:  SMITH, LEE, JO ANN");
+  EXPECT_EQ(run.marks.marked, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(run.hits.hit_position, 42u);
+}
+
+struct MessageCase {
+  const char* what;
+  std::vector<std::string> names;
+  std::vector<std::string> lines;
+  bool all_mode;
+  bool case_check;
+  std::vector<int> marked;  // names recorded, from 1, in order
+  int hit_line;             // FIRST mode
+  std::size_t hit_position;
+};
+
+TEST(MessageSearch, CaseTable) {
+  const std::vector<MessageCase> cases = {
+      {"the end line is never searched", {"Smith"}, {"Msg 1", "text", "Smith"}, false, true, {}, 0, 0},
+      {"the end line is never searched (ALL)", {"Smith"}, {"Msg 1", "text", "Smith"}, true, true, {}, 0, 0},
+      {"the start line is searched", {"Smith"}, {"Msg from Smith", "---"}, false, true, {1}, 1, 10},
+      {"FIRST stops at the topmost line", {"Lee", "Smith"}, {"Msg", "Smith", "Lee", "---"}, false, true, {2}, 2, 1},
+      {"FIRST takes the list order on a line", {"Lee", "Smith"}, {"Msg", "Smith and Lee", "---"}, false, true, {1},
+       2, 11},
+      {"FIRST: a name failing the check on one line, found on a later one", {"Bob"}, {"bob", "Bob", "---"}, false,
+       true, {1}, 2, 1},
+      {"ALL: bob then Bob is found at Bob", {"Bob"}, {"Msg bob", "x", "Bob here", "---"}, true, true, {1}, 0, 11},
+      {"Smiths Smith at a line end (FIRST)", {"Smith"}, {"Msg", "Smiths Smith", "---"}, false, true, {1}, 2, 8},
+      {"ANNE ANN. (FIRST)", {"Ann"}, {"ANNE ANN.", "---"}, false, true, {1}, 1, 6},
+      {"ANNE ANN. (ALL)", {"Ann"}, {"ANNE ANN.", "---"}, true, true, {1}, 0, 6},
+      {"a blank across a line end (ALL)", {"Jo Ann"}, {"Msg from JO", "ANN said hi", "---"}, true, true, {1}, 0, 10},
+      {"a blank across a line end is not found in FIRST mode", {"Jo Ann"}, {"Msg from JO", "ANN said hi", "---"},
+       false, true, {}, 0, 0},
+      {"across a line end only when the line ends exactly", {"Jo Ann"}, {"Msg from JO ", "ANN", "---"}, true, true,
+       {}, 0, 0},
+      {"ALL: a name once however often it stands", {"Lee"}, {"Lee", "Lee Lee", "---"}, true, true, {1}, 0, 1},
+      {"an empty name never hits (FIRST)", {"", "Lee"}, {"Msg", "text", "---"}, false, false, {}, 0, 0},
+      {"an empty name never hits (ALL)", {"", "Lee"}, {"Msg", "Lee", "---"}, true, false, {2}, 0, 5},
+      {"an empty line yields nothing", {"Lee"}, {"", "", "---"}, false, false, {}, 0, 0},
+      {"the size notice is searched like a line", {"Message"}, {"Msg", std::string(scan::size_notice), "---"},
+       false, true, {1}, 2, 5},
+  };
+  for (const MessageCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    SearchRun run;
+    run.search(c.names, c.lines, c.all_mode, c.case_check);
+    EXPECT_EQ(run.marks.marked, c.marked);
+    EXPECT_EQ(run.hits.hit, !c.marked.empty());
+    EXPECT_EQ(run.hits.hit_line, c.hit_line);
+    if (!c.marked.empty()) {
+      EXPECT_EQ(run.hits.hit_position, c.hit_position);
+    }
+  }
+}
+
+TEST(MessageSearch, JoinedTextOverTheLimitIsIllegalFunctionCall) {
+  SearchRun run;
+  // Two lines and their blanks: 16,383 + 1 + 16,383 + 1 = 32,768 characters.
+  const std::vector<std::string> too_long = {std::string(16383, 'a'), std::string(16383, 'b'), "---"};
+  try {
+    run.search({"Lee"}, too_long, true, true);
+    ADD_FAILURE() << "no failure";
+  } catch (const base::Failure& failure) {
+    EXPECT_EQ(failure.description(), "Illegal function call");
+    EXPECT_NE(failure.where().find('1'), std::string::npos) << failure.where();
+  }
+  // One character less is the longest text that can be held.
+  const std::vector<std::string> longest = {std::string(16383, 'a'), std::string(16380, 'b') + " L", "---"};
+  EXPECT_NO_THROW(run.search({"L"}, longest, true, true));
+  EXPECT_EQ(run.marks.marked, std::vector<int>{1});
+  EXPECT_EQ(run.hits.hit_position, 32766u);
+  // FIRST mode has no joined text.
+  EXPECT_NO_THROW(run.search({"Lee"}, too_long, false, true));
+}
+
+}  // namespace
