@@ -1,0 +1,104 @@
+// The command-line argument: message file name, extension, output base and
+// the report file names; and the two ways an argument is refused.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run/argument.hpp"
+
+namespace {
+
+struct ArgumentCase {
+  std::string typed;
+  std::string message_file;
+  std::string extension;
+  std::string output_base;
+  std::string results_file;
+};
+
+class Argument : public ::testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(Argument, NamesFormed) {
+  const ArgumentCase& c = GetParam();
+  run::ArgumentNames names;
+  std::string error = "untouched";
+  ASSERT_TRUE(run::parse_argument(c.typed, names, error)) << c.typed;
+  EXPECT_EQ(error, "untouched");
+  EXPECT_EQ(names.message_file, c.message_file);
+  EXPECT_EQ(names.extension, c.extension);
+  EXPECT_EQ(names.output_base, c.output_base);
+  EXPECT_EQ(run::report_file_name(names, "SRT"), c.results_file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, Argument,
+    ::testing::Values(
+        ArgumentCase{"capture.txt", "CAPTURE.TXT", "TXT", "CAPTU", "CAPTUSRT.TXT"},
+        ArgumentCase{"  C:\\BBS\\CAPTURE.TXT", "C:\\BBS\\CAPTURE.TXT", "TXT", "C:\\BBS\\CAPTU", "C:\\BBS\\CAPTUSRT.TXT"},
+        ArgumentCase{"c:\\bbs\\mail.cap", "C:\\BBS\\MAIL.CAP", "CAP", "C:\\BBS\\MAIL", "C:\\BBS\\MAILSRT.CAP"},
+        ArgumentCase{"A:MESSAGES.MSG", "A:MESSAGES.MSG", "MSG", "A:MESSA", "A:MESSASRT.MSG"},
+        ArgumentCase{"c:msg.txt", "C:MSG.TXT", "TXT", "C:MSG", "C:MSGSRT.TXT"},
+        ArgumentCase{"msgs.txt extra words", "MSGS.TXT", "TXT", "MSGS", "MSGSSRT.TXT"},
+        ArgumentCase{"news.tx", "NEWS.TX", "TX", "NEWS", "NEWSSRT.TX"},
+        ArgumentCase{".txt", ".TXT", "TXT", "", "SRT.TXT"},
+        ArgumentCase{"c:\\bbs.dir\\file.txt", "C:\\BBS.DIR\\FILE.TXT", "DIR\\FILE.TXT", "C:\\BBS",
+                     "C:\\BBSSRT.DIR\\FILE.TXT"},
+        // Further cases of the same rules.
+        ArgumentCase{"..\\msgs\\file.txt", "..\\MSGS\\FILE.TXT", ".\\MSGS\\FILE.TXT", "", "SRT..\\MSGS\\FILE.TXT"},
+        ArgumentCase{"abcdesrt.txt", "ABCDESRT.TXT", "TXT", "ABCDE", "ABCDESRT.TXT"},
+        ArgumentCase{"mail.cap   ", "MAIL.CAP", "CAP", "MAIL", "MAILSRT.CAP"},
+        ArgumentCase{"capture.txt\rrest", "CAPTURE.TXT", "TXT", "CAPTU", "CAPTUSRT.TXT"},
+        ArgumentCase{std::string("capture.txt\0rest", 16), "CAPTURE.TXT", "TXT", "CAPTU", "CAPTUSRT.TXT"},
+        ArgumentCase{"\tcapture.txt", "\tCAPTURE.TXT", "TXT", "\tCAPT", "\tCAPTSRT.TXT"},
+        ArgumentCase{"\x81ml\x84ut.txt", "\x81ML\x84UT.TXT", "TXT", "\x81ML\x84U", "\x81ML\x84USRT.TXT"},
+        ArgumentCase{"a:b:longname.txt", "A:B:LONGNAME.TXT", "TXT", "A:B:LONGN", "A:B:LONGNSRT.TXT"},
+        // A backslash rules out the colon rule, wherever the colon stands.
+        ArgumentCase{"c:\\x:longname.txt", "C:\\X:LONGNAME.TXT", "TXT", "C:\\X:LON", "C:\\X:LONSRT.TXT"},
+        // On Linux "/" separates directories too; the last "/" or "\" counts.
+        ArgumentCase{"/home/me/bbs/capture.txt", "/HOME/ME/BBS/CAPTURE.TXT", "TXT", "/HOME/ME/BBS/CAPTU",
+                     "/HOME/ME/BBS/CAPTUSRT.TXT"},
+        ArgumentCase{"c:/bbs\\sub/mailbox.cap", "C:/BBS\\SUB/MAILBOX.CAP", "CAP", "C:/BBS\\SUB/MAILB",
+                     "C:/BBS\\SUB/MAILBSRT.CAP"},
+        ArgumentCase{"dir/ab.c", "DIR/AB.C", "C", "DIR/AB", "DIR/ABSRT.C"}));
+
+TEST(Argument, SubjectAndLeftoverNames) {
+  run::ArgumentNames names;
+  std::string error;
+  ASSERT_TRUE(run::parse_argument("capture.txt", names, error));
+  EXPECT_EQ(run::report_file_name(names, "SUB"), "CAPTUSUB.TXT");
+  EXPECT_EQ(run::report_file_name(names, "LFT"), "CAPTULFT.TXT");
+}
+
+struct RefusedCase {
+  std::string typed;
+  std::string message;
+};
+
+class RefusedArgument : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedArgument, ErrorMessage) {
+  run::ArgumentNames names;
+  std::string error;
+  EXPECT_FALSE(run::parse_argument(GetParam().typed, names, error));
+  EXPECT_EQ(error, GetParam().message);
+  EXPECT_TRUE(names.message_file.empty());
+}
+
+const std::string missing = "    MISSING SEARCH INFO FILE    ";
+const std::string bad = "BAD FILENAME FORMAT...extension required";
+
+INSTANTIATE_TEST_SUITE_P(Failures, RefusedArgument,
+                         ::testing::Values(RefusedCase{"", missing}, RefusedCase{"     ", missing},
+                                           RefusedCase{"\r capture.txt", missing},
+                                           RefusedCase{std::string("\0x.txt", 6), missing},
+                                           RefusedCase{"capture", bad}, RefusedCase{"capture.", bad},
+                                           RefusedCase{"  capture. txt", bad}, RefusedCase{"c:\\bbs\\capture", bad},
+                                           RefusedCase{"capture\r.txt", bad}));
+
+TEST(RefusedArgument, MessagesHaveTheirLengths) {
+  EXPECT_EQ(run::missing_argument_message.size(), 32u);
+  EXPECT_EQ(run::bad_name_message.size(), 40u);
+  EXPECT_EQ(run::syntax_line, "Syntax = WORDSNIP [d:][path]filename.ext");
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// The run sequence in the test process, with a front end of queued keys: the
+// palette choice, the end on Esc at the learning pass, a completed run, and
+// keys other than Esc in the final wait.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/console.hpp"
+#include "console/fake_frontend.hpp"
+#include "console/text_dump.hpp"
+#include "run/run_sequence.hpp"
+#include "support/run_binary.hpp"
+
+namespace {
+
+using testing_support::crlf;
+using testing_support::FakeFrontend;
+using testing_support::Scratch;
+
+// Runs the program in `dir` as its current directory.
+class InFolder {
+ public:
+  explicit InFolder(const std::filesystem::path& dir) : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~InFolder() { std::filesystem::current_path(before_); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  std::filesystem::path before_;
+};
+
+struct Program {
+  explicit Program(bool monochrome = false) : frontend(monochrome), con(frontend) {
+    scratch.write("WORDSNIP.DAT", crlf({"MSG CAP TXT", "Msg", "Subj:", "---", "~~", "Smith", "Lee"}));
+    scratch.write("capture.txt", crlf({"Msg 1", "Subj: one", "Smith was here", "---", "Msg 2", "Subj: two",
+                                       "nobody", "---"}));
+  }
+  int go(const std::string& tail, const std::vector<std::string>& keys) {
+    frontend.type(keys);
+    InFolder in(scratch.dir);
+    return run::run_program(con, tail);
+  }
+  std::string row(int r) const { return console::row_text(con.screen(), r); }
+
+  Scratch scratch;
+  FakeFrontend frontend;
+  console::Console con;
+};
+
+TEST(RunSequence, PaletteFollowsTheDisplay) {
+  for (bool mono : {false, true}) {
+    Program r(mono);
+    EXPECT_EQ(r.go("capture.txt", {"\x1b"}), 0);
+    EXPECT_EQ(r.con.screen().cell(1, 1).foreground, mono ? 15 : 9);
+    EXPECT_EQ(r.con.screen().cell(5, 13).foreground, mono ? 7 : 0);
+    EXPECT_EQ(r.con.screen().cell(5, 13).background, mono ? 0 : 7);
+    EXPECT_EQ(r.scratch.entries(), (std::vector<std::string>{"WORDSNIP.DAT", "capture.txt"}));
+  }
+}
+
+TEST(RunSequence, EscAtTheLearningPassAbandonsWithoutReportFiles) {
+  Program r;
+  EXPECT_EQ(r.go("capture.txt", {"L", "F", "\r", "\x1b"}), 0);
+  EXPECT_EQ(r.row(2).substr(0, 28), "\xE2\x95\x91  Searching:  CAPTURE.TXT");
+  EXPECT_EQ(r.row(4).substr(0, 3 + 2 + 39), "\xE2\x95\x91  Creating SUBJECT File and LEFTOVER File");
+  EXPECT_NE(r.row(5).find("WORDSNIPPER SEARCH ABANDONED...Press Esc key to continue.."), std::string::npos);
+  EXPECT_EQ(r.scratch.entries(), (std::vector<std::string>{"WORDSNIP.DAT", "capture.txt"}));
+}
+
+TEST(RunSequence, CompletedRunShowsTheCreatedFiles) {
+  Program r;
+  // Keys other than Esc in the final wait change nothing.
+  EXPECT_EQ(r.go("capture.txt", {"\r", "\r", "x", std::string("\0;", 2)}), 0);
+  EXPECT_EQ(r.row(2).substr(0, 25), "\xE2\x95\x91  CAPTUSRT.TXT created");
+  EXPECT_NE(r.row(2).find("Messages searched:  2 "), std::string::npos);
+  EXPECT_NE(r.row(3).find("Names matched:  1 "), std::string::npos);
+  EXPECT_NE(r.row(5).find("WORDSNIPPER SEARCH COMPLETED...Press Esc key to continue.."), std::string::npos);
+  EXPECT_EQ(r.con.screen().cell(6, 4).ch, '*');
+  EXPECT_EQ(r.scratch.entries(), (std::vector<std::string>{"CAPTUSRT.TXT", "WORDSNIP.DAT", "capture.txt"}));
+  EXPECT_EQ(r.frontend.keys_left(), 0u);
+}
+
+TEST(RunSequence, MissingDataFileReportsUnderTheTitleFrame) {
+  Program r;
+  std::filesystem::remove(r.scratch.dir / "WORDSNIP.DAT");
+  EXPECT_EQ(r.go("capture.txt", {"\r"}), 0);
+  EXPECT_EQ(r.row(4), "");
+  EXPECT_EQ(r.row(5), "File not found (opening WORDSNIP.DAT)");
+  EXPECT_EQ(r.row(6), "");
+  EXPECT_EQ(r.frontend.waits, 0);  // nobody at the console: no key wait
+  EXPECT_EQ(r.frontend.keys_left(), 1u);
+}
+
+TEST(RunSequence, ErrorBoxWaitsForEscOnly) {
+  Program r;
+  EXPECT_EQ(r.go("capture.", {"\r", "x", std::string("\0;", 2), "\x1b", "y"}), 0);
+  EXPECT_EQ(r.frontend.keys_left(), 1u);
+  EXPECT_EQ(r.row(10).substr(0, 13 + 3), std::string(13, ' ') + "\xE2\x95\x91");
+  EXPECT_EQ(r.scratch.entries(), (std::vector<std::string>{"WORDSNIP.DAT", "capture.txt"}));
+}
+
+TEST(CommandTail, ArgumentsJoinedWithSingleBlanks) {
+  char prog[] = "wordsnip";
+  char a[] = "capture.txt";
+  char b[] = "more";
+  char* argv[] = {prog, a, b, nullptr};
+  EXPECT_EQ(run::command_tail(3, argv), "capture.txt more");
+  EXPECT_EQ(run::command_tail(1, argv), "");
+}
+
+}  // namespace
