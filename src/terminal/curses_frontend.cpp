@@ -1,7 +1,334 @@
 #include "terminal/curses_frontend.hpp"
 
-namespace terminal {
+#include <curses.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
 
-std::unique_ptr<console::Frontend> make_curses_frontend() { return nullptr; }
+#include <array>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "base/signals.hpp"
+#include "console/cp437.hpp"
+#include "terminal/keymap.hpp"
+#include "terminal/presentation.hpp"
+
+namespace terminal {
+namespace {
+
+static_assert(COLOR_BLACK == 0 && COLOR_RED == 1 && COLOR_GREEN == 2 && COLOR_YELLOW == 3 && COLOR_BLUE == 4 &&
+                  COLOR_MAGENTA == 5 && COLOR_CYAN == 6 && COLOR_WHITE == 7,
+              "curses colours are in ANSI order");
+
+using Clock = std::chrono::steady_clock;
+using Cells = std::array<console::Cell, console::rows * console::columns>;
+
+constexpr std::size_t cell_index(int row, int column) {
+  return static_cast<std::size_t>((row - 1) * console::columns + (column - 1));
+}
+
+// Lets through one call in `stride`, and of those only one per `interval`:
+// the scan polls the keyboard after every line, and even reading the clock
+// each time would show in its speed.
+class Throttle {
+ public:
+  Throttle(int stride, Clock::duration interval) : stride_(stride), interval_(interval) {}
+  bool due() {
+    if (++calls_ < stride_) return false;
+    calls_ = 0;
+    const Clock::time_point now = Clock::now();
+    if (now - last_ < interval_) return false;
+    last_ = now;
+    return true;
+  }
+  void mark() { last_ = Clock::now(); }
+
+ private:
+  int stride_;
+  Clock::duration interval_;
+  int calls_ = 0;
+  Clock::time_point last_{};
+};
+
+// What the terminal can show (COLORS is known only after start_color).
+int terminal_colours() {
+  if (!has_colors()) return 0;
+  const int colours = tigetnum("colors");
+  return colours < 0 ? 0 : colours;
+}
+
+bool no_color_requested() {
+  const char* value = std::getenv("NO_COLOR");
+  return value != nullptr && value[0] != '\0';
+}
+
+// Wide glyphs need a UTF-8 character type. An unset locale (plain C) is
+// nearly always a shell nobody configured, not an ASCII terminal, so it is
+// taken as C.UTF-8.
+void choose_locale() {
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  if (std::strcmp(codeset, "UTF-8") == 0) return;
+  if (std::strcmp(codeset, "ANSI_X3.4-1968") == 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+class CursesFrontend final : public console::Frontend {
+ public:
+  explicit CursesFrontend(SCREEN* screen) : curses_screen_(screen) {
+    mode_ = colour_mode(terminal_colours(), no_color_requested());
+    if (mode_ != ColourMode::monochrome && start_color() == OK) {
+      mode_ = colour_mode(COLORS, false);
+    } else {
+      mode_ = ColourMode::monochrome;
+    }
+  }
+
+  ~CursesFrontend() override {
+    if (!isendwin()) endwin();
+    delscreen(curses_screen_);
+  }
+
+  std::string poll_key() override {
+    if (!key_throttle_.due()) return {};
+    nodelay(stdscr, TRUE);
+    for (;;) {
+      wint_t ch = 0;
+      const int got = wget_wch(stdscr, &ch);
+      if (got == ERR) return {};
+      if (got == KEY_CODE_YES && ch == KEY_RESIZE) {
+        draw();
+        continue;
+      }
+      return key_text(static_cast<int>(ch), got == KEY_CODE_YES);
+    }
+  }
+
+  std::string wait_for_key() override {
+    if (progress_shown_ >= 0) {
+      // Nothing is read while a key is awaited: the banner shows its text.
+      show_progress(-1);
+      draw();
+    }
+    nodelay(stdscr, FALSE);
+    for (;;) {
+      wint_t ch = 0;
+      const int got = wget_wch(stdscr, &ch);
+      if (got == ERR) {
+        base::check_signal();
+        if (input_is_gone()) return std::string(1, '\x1b');
+        continue;
+      }
+      if (got == KEY_CODE_YES && ch == KEY_RESIZE) {
+        draw();
+        continue;
+      }
+      std::string key = key_text(static_cast<int>(ch), got == KEY_CODE_YES);
+      if (!key.empty()) return key;
+    }
+  }
+
+  void discard_keys() override { flushinp(); }
+
+  void present(const console::Screen& screen, bool now) override {
+    if (!now && !draw_throttle_.due()) return;
+    draw_throttle_.mark();
+    take_model(screen);
+    draw();
+  }
+
+  void beep() override { ::beep(); }
+  bool is_monochrome() const override { return mode_ == ColourMode::monochrome; }
+  bool is_interactive() const override { return true; }
+
+  void show_progress(int percent) override {
+    pending_progress_ = percent;
+    if (percent < 0) progress_shown_ = -1;
+  }
+
+  void close(const console::Screen& screen) override {
+    show_progress(-1);
+    take_model(screen);
+    draw();
+    curs_set(1);
+    endwin();
+    print_final_screen();
+  }
+
+ private:
+  void take_model(const console::Screen& screen) {
+    for (int r = 1; r <= console::rows; ++r) {
+      for (int c = 1; c <= console::columns; ++c) model_[cell_index(r, c)] = screen.cell(r, c);
+    }
+    if (pending_progress_ != progress_shown_) {
+      // The share read changes a few times a second at most.
+      const Clock::time_point now = Clock::now();
+      if (progress_shown_ < 0 || now - progress_changed_ >= std::chrono::milliseconds(250)) {
+        progress_shown_ = pending_progress_;
+        progress_changed_ = now;
+      }
+    }
+  }
+
+  // The cell as the terminal shows it: the model, with the share read over
+  // the version banner while a scan runs.
+  console::Cell shown_cell(int row, int column) const {
+    console::Cell cell = model_[cell_index(row, column)];
+    if (progress_shown_ >= 0 && row == console::rows && column >= progress_column &&
+        column < progress_column + progress_width) {
+      cell.ch = static_cast<unsigned char>(progress_text(progress_shown_)[static_cast<std::size_t>(column - progress_column)]);
+    }
+    return cell;
+  }
+
+  bool fits() const { return LINES >= console::rows && COLS >= console::columns; }
+
+  void draw() {
+    if (!fits()) {
+      erase();
+      const std::string notice = enlarge_notice(COLS, LINES);
+      mvaddnstr(0, 0, notice.c_str(), COLS);
+      refresh();
+      drawn_valid_ = false;
+      return;
+    }
+    if (!drawn_valid_) {
+      erase();
+      curs_set(0);
+    }
+    for (int r = 1; r <= console::rows; ++r) {
+      for (int c = 1; c <= console::columns; ++c) {
+        const console::Cell cell = shown_cell(r, c);
+        console::Cell& drawn = drawn_[cell_index(r, c)];
+        if (drawn_valid_ && drawn == cell) continue;
+        put_cell(r, c, cell);
+        drawn = cell;
+      }
+    }
+    drawn_valid_ = true;
+    refresh();
+  }
+
+  void put_cell(int row, int column, const console::Cell& cell) {
+    const CellStyle style = cell_style(cell.foreground, cell.background, mode_);
+    attr_t attributes = A_NORMAL;
+    if (style.bold) attributes |= A_BOLD;
+    if (style.blink) attributes |= A_BLINK;
+    if (style.reverse) attributes |= A_REVERSE;
+    const wchar_t text[2] = {static_cast<wchar_t>(console::cp437_glyph(cell.ch)), L'\0'};
+    cchar_t wide{};
+    setcchar(&wide, text, attributes, pair_for(style), nullptr);
+    mvadd_wch(row - 1, column - 1, &wide);
+  }
+
+  // Colour pairs are made as the screen first needs them.
+  short pair_for(const CellStyle& style) {
+    if (style.foreground < 0 || style.background < 0) return 0;
+    const std::size_t key = static_cast<std::size_t>(style.foreground * 8 + style.background);
+    if (key >= pairs_.size()) return 0;
+    short& pair = pairs_[key];
+    if (pair == 0 && next_pair_ < COLOR_PAIRS) {
+      init_pair(static_cast<short>(next_pair_), static_cast<short>(style.foreground),
+                static_cast<short>(style.background));
+      pair = static_cast<short>(next_pair_++);
+    }
+    return pair;
+  }
+
+  // A blocking read that fails with no signal pending: the terminal may have
+  // gone away, and then nothing will ever come.
+  static bool input_is_gone() {
+    pollfd p{0, POLLIN, 0};
+    if (::poll(&p, 1, 100) < 0) return false;
+    return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  }
+
+  // After endwin the terminal shows what it showed before the program (the
+  // program drew on the alternate screen), so the last screen is written out
+  // again below it, colours and all, and the shell prompt follows it.
+  void print_final_screen() const {
+    const int width = COLS < console::columns ? COLS : console::columns;
+    std::string out;
+    for (int r = 1; r <= console::rows; ++r) {
+      CellStyle current;
+      bool styled = false;
+      for (int c = 1; c <= width; ++c) {
+        const console::Cell& cell = model_[cell_index(r, c)];
+        const CellStyle style = cell_style(cell.foreground, cell.background, mode_);
+        if (!styled || !(style == current)) {
+          out += style_sequence(style);
+          current = style;
+          styled = true;
+        }
+        console::append_utf8(out, console::cp437_glyph(cell.ch));
+      }
+      out += capability("sgr0");
+      out += "\r\n";
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+  }
+
+  static std::string capability(const char* name) {
+    char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+    return value;
+  }
+
+  static std::string colour_capability(const char* name, int colour) {
+    char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<char*>(-1) || colour < 0) return {};
+    const char* sequence = tiparm(value, colour);
+    return sequence == nullptr ? std::string() : std::string(sequence);
+  }
+
+  static std::string style_sequence(const CellStyle& style) {
+    std::string out = capability("sgr0");
+    if (style.bold) out += capability("bold");
+    if (style.blink) out += capability("blink");
+    if (style.reverse) out += capability("rev");
+    out += colour_capability("setaf", style.foreground);
+    out += colour_capability("setab", style.background);
+    return out;
+  }
+
+  SCREEN* curses_screen_;
+  ColourMode mode_ = ColourMode::monochrome;
+  Cells model_{};
+  Cells drawn_{};
+  bool drawn_valid_ = false;
+  std::array<short, 16 * 8> pairs_{};
+  int next_pair_ = 1;
+  int pending_progress_ = -1;
+  int progress_shown_ = -1;
+  Clock::time_point progress_changed_{};
+  Throttle draw_throttle_{16, std::chrono::milliseconds(33)};
+  Throttle key_throttle_{16, std::chrono::milliseconds(5)};
+};
+
+}  // namespace
+
+std::unique_ptr<console::Frontend> make_curses_frontend() {
+  choose_locale();
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) return nullptr;
+  set_term(screen);
+  if (tigetstr("cup") == nullptr || tigetstr("cup") == reinterpret_cast<char*>(-1)) {
+    // No cursor addressing: nothing full-screen can be shown.
+    endwin();
+    delscreen(screen);
+    return nullptr;
+  }
+  cbreak();  // not raw: Ctrl-C still interrupts
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  set_escdelay(25);
+  return std::make_unique<CursesFrontend>(screen);
+}
 
 }  // namespace terminal
