@@ -132,6 +132,7 @@ void close_quietly(ProgramState& state) {
 }  // namespace
 
 void finish_search(ProgramState& state, console::Console& con) {
+  con.frontend().show_progress(-1);
   if (state.error_kind != 0) {
     final_wait(state, con);
     return;
