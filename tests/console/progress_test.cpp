@@ -52,18 +52,8 @@ struct Progress {
   console::Counters counters;
 };
 
-// Rows 1..25 of the progress screen before any name is drawn.
 ExpectedScreen frame(const std::string& row3, const std::string& row4 = "", const std::string& file = "CAPTURE.TXT") {
-  ExpectedScreen s;
-  testing_support::title_frame(s);
-  s.at(2, 3, " Searching:  " + file).at(2, 55, "Messages searched:  0");
-  s.at(3, 3, row3).at(3, 59, "Names matched:  0");
-  s.at(4, 1, "\xBA").at(4, 80, "\xBA");
-  if (!row4.empty()) s.at(4, 3, row4);
-  s.at(5, 1, "\xD3\xC2" + times(29, 0xC4) + "\xB4 NAMES SEARCHED \xC3" + times(29, 0xC4) + "\xC2\xBD");
-  for (int r = 6; r <= 24; ++r) s.at(r, 2, "\xB3").at(r, 79, "\xB3");
-  s.at(25, 2, "\xC0" + times(18, 0xC4) + std::string(console::version_banner) + times(18, 0xC4) + "\xD9");
-  return s;
+  return testing_support::progress_frame(row3, row4, file);
 }
 
 std::string prefix(const console::Screen& s, int row, int last_column) {
