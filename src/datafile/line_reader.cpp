@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/failure.hpp"
 
 namespace datafile {
@@ -21,8 +25,23 @@ struct SpecialTable {
 };
 constexpr SpecialTable specials{};
 
-// The first CR, LF, NUL or Ctrl-Z in [p, end), or end.
+// The first CR, LF, NUL or Ctrl-Z in [p, end), or end: sixteen bytes at a
+// time where SSE2 is there, then byte by byte for the rest.
 inline const char* find_special(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i v_cr = _mm_set1_epi8(static_cast<char>(cr));
+  const __m128i v_lf = _mm_set1_epi8(static_cast<char>(lf));
+  const __m128i v_nul = _mm_setzero_si128();
+  const __m128i v_eof = _mm_set1_epi8(static_cast<char>(eof_mark));
+  while (end - p >= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, v_cr), _mm_cmpeq_epi8(block, v_lf)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(block, v_nul), _mm_cmpeq_epi8(block, v_eof)));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (mask != 0) return p + __builtin_ctz(mask);
+    p += 16;
+  }
+#else
   while (p + 4 <= end) {
     if (specials.special[static_cast<unsigned char>(p[0])]) return p;
     if (specials.special[static_cast<unsigned char>(p[1])]) return p + 1;
@@ -30,6 +49,7 @@ inline const char* find_special(const char* p, const char* end) {
     if (specials.special[static_cast<unsigned char>(p[3])]) return p + 3;
     p += 4;
   }
+#endif
   while (p < end && !specials.special[static_cast<unsigned char>(*p)]) ++p;
   return p;
 }
