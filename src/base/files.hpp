@@ -72,7 +72,7 @@ class InputFile {
 // refuses it, which is thrown as Failure.
 class OutputFile {
  public:
-  static constexpr std::size_t default_buffer = 1 << 16;
+  static constexpr std::size_t default_buffer = std::size_t{1} << 18;
 
   OutputFile() = default;
   OutputFile(const OutputFile&) = delete;
