@@ -1,6 +1,7 @@
 #include "headless/stdin_frontend.hpp"
 
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +23,17 @@ StdinFrontend::StdinFrontend(int input_fd, int output_fd)
 bool StdinFrontend::fill(bool wait) {
   if (next_ < pending_.size()) return true;
   if (input_ended_) return false;
+  if (!wait) {
+    // The scan polls after every message; with an open pipe and nothing in
+    // it, asking the system each time costs more than the search. A key that
+    // arrives is still seen within a millisecond.
+    static long long last_poll = 0;
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+    if (ns - last_poll < 1000000) return false;
+    last_poll = ns;
+  }
   pending_.clear();
   next_ = 0;
   for (;;) {
