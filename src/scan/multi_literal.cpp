@@ -42,7 +42,7 @@ PatternSet::PatternSet(const std::vector<std::string>& names) : name_count_(name
 // ---- CandidateSink
 
 CandidateSink::CandidateSink(const PatternSet& patterns)
-    : patterns_(patterns), stamp_(patterns.name_count(), 0) {}
+    : patterns_(patterns), stamp_(patterns.name_count(), 0), slot_(patterns.name_count(), 0) {}
 
 void CandidateSink::begin(std::string_view as_read, bool case_check, bool first_only, std::vector<Hit>& hits) {
   if (++epoch_ == 0) {
@@ -56,18 +56,23 @@ void CandidateSink::begin(std::string_view as_read, bool case_check, bool first_
   hits.clear();
 }
 
-bool CandidateSink::candidate(std::uint32_t p, std::size_t start, std::size_t length) {
+// The engines need not deliver occurrences in text order, so a name keeps
+// its lowest accepted position rather than its first reported one.
+void CandidateSink::candidate(std::uint32_t p, std::size_t start, std::size_t length) {
   const std::uint32_t* begin = patterns_.names_begin(p);
   const std::uint32_t* end = patterns_.names_end(p);
-  if (stamp_[*begin] == epoch_) return false;  // the names of a pattern are found together
-  if (!accepted_occurrence(text_, start, length, case_check_)) return false;
-  bool done = false;
+  const bool known = stamp_[*begin] == epoch_;  // the names of a pattern are found together
+  if (known && (*hits_)[slot_[*begin]].position <= start) return;
+  if (!accepted_occurrence(text_, start, length, case_check_)) return;
   for (const std::uint32_t* k = begin; k != end; ++k) {
+    if (known) {
+      (*hits_)[slot_[*k]].position = static_cast<std::uint32_t>(start);
+      continue;
+    }
     stamp_[*k] = epoch_;
+    slot_[*k] = static_cast<std::uint32_t>(hits_->size());
     hits_->push_back(Hit{*k, static_cast<std::uint32_t>(start)});
-    if (first_only_ && *k == 0) done = true;
   }
-  return done;
 }
 
 void CandidateSink::finish() {
@@ -100,7 +105,8 @@ struct VectorscanMatcher::Engine {
                       void* context) {
     auto* engine = static_cast<Engine*>(context);
     const unsigned length = engine->lengths[id];
-    return engine->sink->candidate(id, static_cast<std::size_t>(to) - length, length) ? 1 : 0;
+    engine->sink->candidate(id, static_cast<std::size_t>(to) - length, length);
+    return 0;
   }
 };
 
@@ -151,6 +157,60 @@ void VectorscanMatcher::search(std::string_view as_read, bool case_check, bool f
     throw base::Failure("Illegal function call", "searching for the names");
   }
   sink_.finish();
+}
+
+namespace {
+
+struct FirstLineScan {
+  const PatternSet* patterns;
+  const std::vector<unsigned>* lengths;
+  std::string_view joined;
+  const std::vector<std::uint32_t>* starts;
+  bool case_check;
+  bool found = false;
+  FirstLineSearch::Result best;
+
+  static int on_match(unsigned int id, unsigned long long /*from*/, unsigned long long to, unsigned int /*flags*/,
+                      void* context) {
+    auto& scan = *static_cast<FirstLineScan*>(context);
+    const std::vector<std::uint32_t>& starts = *scan.starts;
+    const auto end = static_cast<std::size_t>(to);
+    const std::size_t length = (*scan.lengths)[id];
+    const std::size_t start = end - length;
+    // The line that holds the first byte; line i's text ends at its blank,
+    // one byte before starts[i + 1].
+    const auto after = std::upper_bound(starts.begin(), starts.end() - 1, static_cast<std::uint32_t>(start));
+    const auto line = static_cast<std::size_t>(after - starts.begin()) - 1;
+    if (end > starts[line + 1] - 1) return 0;  // not within one line
+    const std::uint32_t name = *scan.patterns->names_begin(id);
+    const auto position = static_cast<std::uint32_t>(start - starts[line]);
+    if (scan.found) {
+      const FirstLineSearch::Result& b = scan.best;
+      if (line != b.line ? line > b.line : name != b.hit.name ? name > b.hit.name : position >= b.hit.position) {
+        return 0;
+      }
+    }
+    if (!accepted_occurrence(scan.joined, start, length, scan.case_check)) return 0;
+    scan.found = true;
+    scan.best.line = line;
+    scan.best.hit = Hit{name, position};
+    return 0;
+  }
+};
+
+}  // namespace
+
+bool VectorscanMatcher::first_line(std::string_view joined, const std::vector<std::uint32_t>& starts,
+                                   bool case_check, Result& result) {
+  if (engine_->database == nullptr || joined.empty() || starts.size() < 2) return false;
+  FirstLineScan scan{&patterns_, &engine_->lengths, joined, &starts, case_check, false, {}};
+  const hs_error_t status = hs_scan(engine_->database, joined.data(), static_cast<unsigned>(joined.size()), 0,
+                                    engine_->scratch, &FirstLineScan::on_match, &scan);
+  if (status != HS_SUCCESS && status != HS_SCAN_TERMINATED) {
+    throw base::Failure("Illegal function call", "searching for the names");
+  }
+  if (scan.found) result = scan.best;
+  return scan.found;
 }
 
 // ---- AutomatonMatcher
@@ -257,13 +317,10 @@ void AutomatonMatcher::search(std::string_view as_read, bool case_check, bool fi
     if ((entry & output_bit) == 0) continue;
     std::uint32_t state = offset / stride_;
     if (output_[state] < 0) state = link_[state];
-    bool done = false;
-    while (state != 0 && !done) {
-      const auto p = static_cast<std::uint32_t>(output_[state]);
-      done = sink_.candidate(p, i + 1 - depth_[state], depth_[state]);
+    while (state != 0) {
+      sink_.candidate(static_cast<std::uint32_t>(output_[state]), i + 1 - depth_[state], depth_[state]);
       state = link_[state];
     }
-    if (done) break;
   }
   sink_.finish();
 }

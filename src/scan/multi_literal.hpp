@@ -48,15 +48,15 @@ class CandidateSink {
  public:
   explicit CandidateSink(const PatternSet& patterns);
   void begin(std::string_view as_read, bool case_check, bool first_only, std::vector<Hit>& hits);
-  // Pattern p occurs at [start, start + length). True when nothing later can
-  // change the outcome (first_only and name 0 accepted).
-  bool candidate(std::uint32_t p, std::size_t start, std::size_t length);
+  // Pattern p occurs at [start, start + length).
+  void candidate(std::uint32_t p, std::size_t start, std::size_t length);
   // Puts the hits in list order (and keeps only the first with first_only).
   void finish();
 
  private:
   const PatternSet& patterns_;
   std::vector<std::uint32_t> stamp_;  // per name: the search that found it
+  std::vector<std::uint32_t> slot_;   // per name: its place in the hits
   std::uint32_t epoch_ = 0;
   std::string_view text_;
   bool case_check_ = false;
@@ -64,7 +64,24 @@ class CandidateSink {
   std::vector<Hit>* hits_ = nullptr;
 };
 
-class VectorscanMatcher : public NameMatcher {
+// FIRST mode over a whole message at once: the lines are given as one text
+// in which every line is followed by one blank, line i beginning at
+// starts[i] (starts has one more entry, the text's size). The result is the
+// one the line-by-line search gives: the topmost line with an accepted name,
+// and on it the first name of the list, at its first accepted occurrence.
+class FirstLineSearch {
+ public:
+  virtual ~FirstLineSearch() = default;
+  struct Result {
+    std::size_t line = 0;  // index into starts
+    Hit hit{};             // position counts in the line, from 0
+  };
+  // False when no line holds an accepted name.
+  virtual bool first_line(std::string_view joined, const std::vector<std::uint32_t>& starts, bool case_check,
+                          Result& result) = 0;
+};
+
+class VectorscanMatcher : public NameMatcher, public FirstLineSearch {
  public:
   // `names` are the upper-cased names in list order.
   explicit VectorscanMatcher(const std::vector<std::string>& names);
@@ -72,6 +89,8 @@ class VectorscanMatcher : public NameMatcher {
   VectorscanMatcher(const VectorscanMatcher&) = delete;
   VectorscanMatcher& operator=(const VectorscanMatcher&) = delete;
   void search(std::string_view as_read, bool case_check, bool first_only, std::vector<Hit>& hits) override;
+  bool first_line(std::string_view joined, const std::vector<std::uint32_t>& starts, bool case_check,
+                  Result& result) override;
   // Bytes held by the compiled set and the scratch space.
   std::size_t memory_size() const;
 

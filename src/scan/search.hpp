@@ -5,12 +5,14 @@
 // end line, is never searched.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "base/settings.hpp"
 #include "scan/events.hpp"
 #include "scan/message.hpp"
+#include "scan/multi_literal.hpp"
 #include "scan/name_matcher.hpp"
 #include "scan/reports.hpp"
 
@@ -18,8 +20,9 @@ namespace scan {
 
 class MessageSearch {
  public:
-  MessageSearch(NameMatcher& matcher, const std::vector<std::string>& upper_names)
-      : matcher_(matcher), names_(upper_names) {}
+  // A matcher that can also search a whole message in FIRST mode at once
+  // (FirstLineSearch) is used that way.
+  MessageSearch(NameMatcher& matcher, const std::vector<std::string>& upper_names);
 
   // Searches the message in the buffer and records every hit: the progress
   // screen's mark, the hit header text, the hit flag. `message_number` names
@@ -30,9 +33,14 @@ class MessageSearch {
  private:
   void record(int k, HitState& hits, Reports& reports, ScanEvents& events, bool all_mode);
 
+  void search_first(const MessageBuffer& buffer, bool case_check, HitState& hits, Reports& reports,
+                    ScanEvents& events);
+
   NameMatcher& matcher_;
+  FirstLineSearch* whole_message_ = nullptr;
   const std::vector<std::string>& names_;
   std::string joined_;
+  std::vector<std::uint32_t> starts_;
   std::vector<Hit> found_;
 };
 

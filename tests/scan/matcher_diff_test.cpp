@@ -190,3 +190,85 @@ TEST(MatcherDiff, ManyNamesLongText) {
 }
 
 }  // namespace
+
+namespace {
+
+// FIRST mode over a whole message at once against the line-by-line search:
+// the topmost line with an accepted name, the first name of the list on it.
+std::string first_by_lines(scan::ReferenceMatcher& reference, const std::vector<std::string>& lines,
+                           bool case_check) {
+  std::vector<Hit> hits;
+  for (std::size_t j = 0; j < lines.size(); ++j) {
+    reference.search(lines[j], case_check, true, hits);
+    if (!hits.empty()) return "line " + std::to_string(j) + " " + describe(hits);
+  }
+  return "none";
+}
+
+std::string first_at_once(scan::FirstLineSearch& fast, const std::vector<std::string>& lines, bool case_check) {
+  std::string joined;
+  std::vector<std::uint32_t> starts;
+  for (const auto& line : lines) {
+    starts.push_back(static_cast<std::uint32_t>(joined.size()));
+    joined += line + " ";
+  }
+  starts.push_back(static_cast<std::uint32_t>(joined.size()));
+  scan::FirstLineSearch::Result result;
+  if (!fast.first_line(joined, starts, case_check, result)) return "none";
+  return "line " + std::to_string(result.line) + " " + describe({result.hit});
+}
+
+TEST(MatcherDiff, WholeMessageFirstMode) {
+  // Table: a name split over two lines is no hit; one with a leading blank
+  // does not take the joining blank; a later line with a lower name loses.
+  struct MessageCase {
+    std::vector<std::string> names;
+    std::vector<std::string> lines;
+    std::string want;  // with the upper-case check
+  };
+  const std::vector<MessageCase> table = {
+      {{"Jo Ann", "Lee"}, {"say JO", "ANN to", "and LEE"}, "line 2 (1@4)"},
+      {{" Lee", "Kim"}, {"KIM", "LEE"}, "line 0 (1@0)"},
+      {{"Kim", "Lee"}, {"", "lee LEE KIM", "KIM"}, "line 1 (0@8)"},
+      {{"Ann"}, {"ANNE", "xANN", "ANN."}, "line 2 (0@0)"},
+      {{"Bob"}, {"bob", "Bob"}, "line 1 (0@0)"},
+      {{"Ann"}, {"", ""}, "none"},
+  };
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const auto names = upper(table[i].names);
+    scan::ReferenceMatcher reference(names);
+    scan::VectorscanMatcher fast(names);
+    EXPECT_EQ(table[i].want, first_by_lines(reference, table[i].lines, true)) << "case " << i;
+    for (bool case_check : {true, false}) {
+      EXPECT_EQ(first_by_lines(reference, table[i].lines, case_check), first_at_once(fast, table[i].lines, case_check))
+          << "case " << i << " case_check=" << case_check;
+    }
+  }
+  // Random messages.
+  std::mt19937_64 rng(99);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  const std::string alphabet = "ABNab \t'\x82\x9a";
+  for (int round = 0; round < 300; ++round) {
+    std::vector<std::string> names(1 + pick(8));
+    for (auto& name : names) {
+      for (std::size_t i = 0, n = pick(5); i < n; ++i) name += alphabet[pick(alphabet.size())];
+    }
+    names = upper(names);
+    scan::ReferenceMatcher reference(names);
+    scan::VectorscanMatcher fast(names);
+    for (int t = 0; t < 10; ++t) {
+      std::vector<std::string> lines(1 + pick(6));
+      for (auto& line : lines) {
+        for (std::size_t i = 0, n = pick(6); i < n; ++i) {
+          line += pick(3) == 0 ? names[pick(names.size())] : std::string(1, alphabet[pick(alphabet.size())]);
+        }
+      }
+      for (bool case_check : {true, false}) {
+        ASSERT_EQ(first_by_lines(reference, lines, case_check), first_at_once(fast, lines, case_check))
+            << "round " << round;
+      }
+    }
+  }
+}
+
+}  // namespace
