@@ -9,6 +9,7 @@
 #include "datafile/data_file.hpp"
 #include "run/error_box.hpp"
 #include "scan/framer.hpp"
+#include "scan/multi_literal.hpp"
 #include "scan/name_matcher.hpp"
 #include "scan/search.hpp"
 
@@ -80,8 +81,8 @@ void search_message_file(ProgramState& state, console::Console& con) {
   create_report_files(state);
   con.set_colours(state.palette[3], state.palette[4]);
 
-  scan::ReferenceMatcher matcher(state.setup.names);
-  scan::MessageSearch search(matcher, state.setup.names);
+  const std::unique_ptr<scan::NameMatcher> matcher = scan::make_fast_matcher(state.setup.names);
+  scan::MessageSearch search(*matcher, state.setup.names);
   for (;;) {
     const scan::Flow framed = scan::frame_next_message(framing(state), state.buffer, events);
     if (framed == scan::Flow::finish) break;
