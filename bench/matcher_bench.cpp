@@ -1,0 +1,118 @@
+// The name matchers alone: the per-name reference and the one-pass engines
+// at 10, 1,000 and 100,000 names, on the messages of a generated capture
+// searched as ALL mode does (each message as one text) and line by line as
+// FIRST mode does.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/bytes.hpp"
+#include "capture_gen.hpp"
+#include "scan/multi_literal.hpp"
+#include "scan/name_matcher.hpp"
+
+namespace {
+
+struct Corpus {
+  std::vector<std::string> messages;  // lines joined, each followed by a blank
+  std::vector<std::string> lines;
+  std::size_t message_bytes = 0;
+  std::size_t line_bytes = 0;
+};
+
+const Corpus& corpus() {
+  static const Corpus c = [] {
+    Corpus out;
+    const auto pool = benchgen::make_names(1, 10000);
+    std::string capture;
+    benchgen::write_capture(1, 4 << 20, pool, [&](std::string_view piece) { capture.append(piece); });
+    std::string message;
+    std::size_t at = 0;
+    while (at < capture.size()) {
+      const std::size_t cut = capture.find("\r\n", at);
+      const std::string line = capture.substr(at, cut - at);
+      at = cut + 2;
+      if (line.rfind(benchgen::last_line_entry, 0) == 0) {
+        if (message.size() <= base::max_text_length) out.messages.push_back(message);
+        out.message_bytes += message.size();
+        message.clear();
+        continue;
+      }
+      message += line;
+      message += ' ';
+      out.lines.push_back(line);
+      out.line_bytes += line.size();
+    }
+    out.message_bytes = 0;
+    for (const auto& m : out.messages) out.message_bytes += m.size();
+    return out;
+  }();
+  return c;
+}
+
+std::vector<std::string> upper_names(std::size_t count) {
+  auto names = benchgen::make_names(1, count);
+  for (auto& n : names) base::upper_case(n);
+  return names;
+}
+
+template <class Matcher>
+void all_mode(benchmark::State& state) {
+  const Corpus& c = corpus();
+  Matcher matcher(upper_names(static_cast<std::size_t>(state.range(0))));
+  std::vector<scan::Hit> hits;
+  std::size_t i = 0, bytes = 0, found = 0;
+  for (auto _ : state) {
+    const std::string& text = c.messages[i];
+    matcher.search(text, true, false, hits);
+    bytes += text.size();
+    found += hits.size();
+    if (++i == c.messages.size()) i = 0;
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+  state.counters["hits/text"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+}
+
+template <class Matcher>
+void first_mode(benchmark::State& state) {
+  const Corpus& c = corpus();
+  Matcher matcher(upper_names(static_cast<std::size_t>(state.range(0))));
+  std::vector<scan::Hit> hits;
+  std::size_t i = 0, bytes = 0;
+  for (auto _ : state) {
+    const std::string& text = c.lines[i];
+    matcher.search(text, true, true, hits);
+    benchmark::DoNotOptimize(hits.data());
+    bytes += text.size();
+    if (++i == c.lines.size()) i = 0;
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+
+template <class Matcher>
+void build(benchmark::State& state) {
+  const auto names = upper_names(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    Matcher matcher(names);
+    benchmark::DoNotOptimize(&matcher);
+  }
+}
+
+// The reference takes one substring search per name: at 100,000 names it
+// needs milliseconds per text, so it runs a fixed, small number of texts.
+BENCHMARK_TEMPLATE(all_mode, scan::ReferenceMatcher)->Arg(10)->Arg(1000);
+BENCHMARK_TEMPLATE(all_mode, scan::ReferenceMatcher)->Arg(100000)->Iterations(200);
+BENCHMARK_TEMPLATE(all_mode, scan::VectorscanMatcher)->Arg(10)->Arg(1000)->Arg(100000);
+BENCHMARK_TEMPLATE(all_mode, scan::AutomatonMatcher)->Arg(10)->Arg(1000)->Arg(100000);
+BENCHMARK_TEMPLATE(first_mode, scan::ReferenceMatcher)->Arg(10)->Arg(1000);
+BENCHMARK_TEMPLATE(first_mode, scan::ReferenceMatcher)->Arg(100000)->Iterations(2000);
+BENCHMARK_TEMPLATE(first_mode, scan::VectorscanMatcher)->Arg(10)->Arg(1000)->Arg(100000);
+BENCHMARK_TEMPLATE(first_mode, scan::AutomatonMatcher)->Arg(10)->Arg(1000)->Arg(100000);
+BENCHMARK_TEMPLATE(build, scan::VectorscanMatcher)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(build, scan::AutomatonMatcher)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

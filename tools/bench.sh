@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# The scan-speed benchmark: wordsnip beside cp, wc -l, grep, ripgrep and ugrep
+# on one generated capture, each the median of RUNS runs with a warm cache.
+#
+#   tools/bench.sh [--size 200M] [--runs 5] [--build DIR] [--work DIR] [--out FILE] [--no-tmux]
+#
+# It installs ripgrep and ugrep with apt-get when they are missing, builds a
+# Release binary with the benchmarks (in --build, default build-bench), writes
+# the capture and the name lists (10, 100, 1,000, 10,000 names) into --work
+# (default /tmp/wordsnip-bench), and prints one table in Markdown; --out also
+# saves it to a file. Last, one run inside tmux (80x25, the terminal front
+# end) is set against the same run headless.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+size=200M
+runs=5
+build="$here/build-bench"
+work=/tmp/wordsnip-bench
+out=""
+tmux_run=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --size) size=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --build) build=$2; shift 2 ;;
+    --work) work=$2; shift 2 ;;
+    --out) out=$2; shift 2 ;;
+    --no-tmux) tmux_run=0; shift ;;
+    *) echo "usage: $0 [--size 200M] [--runs 5] [--build DIR] [--work DIR] [--out FILE] [--no-tmux]" >&2; exit 2 ;;
+  esac
+done
+
+need=()
+command -v rg >/dev/null || need+=(ripgrep)
+command -v ugrep >/dev/null || need+=(ugrep)
+command -v tmux >/dev/null || need+=(tmux)
+[ -x /usr/bin/time ] || need+=(time)
+if [ ${#need[@]} -gt 0 ]; then
+  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
+fi
+
+echo "building a Release binary in $build" >&2
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DWORDSNIP_BENCH=ON -DWORDSNIP_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target wordsnip gen-capture >/dev/null
+wordsnip="$build/wordsnip"
+gen="$build/tools/gen-capture"
+
+counts=(10 100 1000 10000)
+mkdir -p "$work"
+cap="$work/BENCH.CAP"
+echo "writing a $size capture in $work" >&2
+"$gen" --seed 1 --size "$size" --names 10000 "$work"
+for n in "${counts[@]}"; do
+  mkdir -p "$work/n$n"
+  ln -f "$cap" "$work/n$n/BENCH.CAP"
+  "$gen" --seed 1 --names "$n" --no-capture "$work/n$n"
+done
+bytes=$(stat -c %s "$cap")
+mb=$(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }')
+cat "$cap" >/dev/null  # warm the cache
+
+# median_of CMD...: runs the command RUNS times (after one warm-up run) and
+# prints the median wall time in seconds.
+median_of() {
+  "$@" >/dev/null 2>&1 || true
+  local times=() i start end
+  for ((i = 0; i < runs; i++)); do
+    start=$EPOCHREALTIME
+    "$@" >/dev/null 2>&1 || true
+    end=$EPOCHREALTIME
+    times+=("$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }')")
+  done
+  printf '%s\n' "${times[@]}" | sort -g | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
+}
+
+# The commands. Search tools write their output to a file, never to /dev/null.
+run_cp() { cp "$cap" "$work/copy"; }
+run_wc() { wc -l "$cap" >"$work/wc.txt"; }
+run_grep() { LC_ALL=C grep -F -w -i -f "$work/n$1/names.txt" "$cap" >"$work/grep.txt"; }
+run_rg() { rg -F -w -i -f "$work/n$1/names.txt" "$cap" >"$work/rg.txt"; }
+run_ugrep() { ugrep -a -F -w -i -f "$work/n$1/names.txt" "$cap" >"$work/ugrep.txt"; }
+# Keys: F subject file on, N ALL mode, L leftover file on, Enter starts; the
+# final wait ends at the end of the key script.
+run_wordsnip() { (cd "$work/n$1" && printf '%s\r' "$2" | "$wordsnip" BENCH.CAP >screen.txt); }
+peak_rss() {
+  (cd "$work/n$1" && printf '%s\r' "$2" | /usr/bin/time -f %M "$wordsnip" BENCH.CAP 2>&1 >/dev/null | tail -1)
+}
+
+rows=()
+add_row() {  # tool names mode seconds rss
+  rows+=("$1|$2|$3|$4|$5")
+}
+
+echo "cp, wc" >&2
+t_cp=$(median_of run_cp)
+t_wc=$(median_of run_wc)
+add_row "cp" "-" "-" "$t_cp" "-"
+add_row "wc -l" "-" "-" "$t_wc" "-"
+declare -A fastest
+for n in "${counts[@]}"; do
+  echo "search tools, $n names" >&2
+  best=""
+  for tool in grep rg ugrep; do
+    t=$(median_of "run_$tool" "$n")
+    add_row "$tool" "$n" "-" "$t" "-"
+    if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; fi
+  done
+  fastest[$n]=$best
+  for mode in FIRST ALL; do
+    echo "wordsnip, $n names, $mode" >&2
+    keys=FL
+    [ "$mode" = ALL ] && keys=FNL
+    t=$(median_of run_wordsnip "$n" "$keys")
+    add_row "wordsnip" "$n" "$mode" "$t" "$(peak_rss "$n" "$keys")"
+  done
+done
+
+table() {
+  echo "| tool | names | mode | seconds | MB/s | x cp | x fastest search tool | peak RSS (MB) |"
+  echo "|---|---:|---|---:|---:|---:|---:|---:|"
+  local row tool n mode t rss
+  for row in "${rows[@]}"; do
+    IFS='|' read -r tool n mode t rss <<<"$row"
+    local fast="-"
+    [ "$n" != "-" ] && fast=$(awk -v a="$t" -v b="${fastest[$n]}" 'BEGIN { printf "%.2f", a / b }')
+    [ "$rss" != "-" ] && rss=$(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }')
+    awk -v tool="$tool" -v n="$n" -v mode="$mode" -v t="$t" -v mb="$mb" -v cp="$t_cp" -v fast="$fast" -v rss="$rss" \
+      'BEGIN { printf "| %s | %s | %s | %.3f | %.0f | %.2f | %s | %s |\n", tool, n, mode, t, mb / t, t / cp, fast, rss }'
+  done
+}
+
+# One run in tmux against the same run headless: 1,000 names, ALL mode. The
+# time runs from the Enter key to the completion banner on the screen.
+tmux_line=""
+if [ "$tmux_run" = 1 ]; then
+  echo "tmux against headless" >&2
+  session="wordsnip-bench-$$"
+  tmux_times=()
+  for ((i = 0; i < runs; i++)); do
+    tmux kill-session -t "$session" 2>/dev/null || true
+    tmux new-session -d -s "$session" -x 80 -y 25 "cd '$work/n1000' && TERM=xterm-256color '$wordsnip' BENCH.CAP"
+    for _ in $(seq 200); do
+      tmux capture-pane -p -t "$session" | grep -q 'Make' && break
+      sleep 0.02
+    done
+    tmux send-keys -t "$session" F N L
+    sleep 0.2
+    start=$EPOCHREALTIME
+    tmux send-keys -t "$session" Enter
+    while ! tmux capture-pane -p -t "$session" | grep -q 'COMPLETED'; do sleep 0.005; done
+    end=$EPOCHREALTIME
+    tmux send-keys -t "$session" Escape
+    sleep 0.2
+    tmux kill-session -t "$session" 2>/dev/null || true
+    tmux_times+=("$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }')")
+  done
+  t_tmux=$(printf '%s\n' "${tmux_times[@]}" | sort -g | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }')
+  t_head=$(median_of run_wordsnip 1000 FNL)
+  tmux_line=$(awk -v a="$t_tmux" -v b="$t_head" \
+    'BEGIN { printf "tmux (80x25, terminal front end) %.3f s against headless %.3f s: %+.1f%%", a, b, (a / b - 1) * 100 }')
+fi
+
+report() {
+  echo "Capture: $mb MB ($bytes bytes), seed 1; median of $runs runs, warm cache."
+  echo "Machine: $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo); load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)."
+  echo
+  table
+  if [ -n "$tmux_line" ]; then
+    echo
+    echo "$tmux_line (1,000 names, ALL mode, subject and leftover files on)."
+  fi
+}
+report
+if [ -n "$out" ]; then report >"$out"; fi
