@@ -131,4 +131,17 @@ TEST(Screens, AbandonedWhileTheFirstMessageIsSought) {
   EXPECT_EQ(f.scratch.entries(), (std::vector<std::string>{"WORDSNIP.DAT", "capture.txt"}));
 }
 
+TEST(Screens, EachPollTakesTheNextWaitingKey) {
+  // The learning pass polls once after every line while it looks for the
+  // first message start: "a" is taken after line 1, Esc after line 2.
+  Folder f;
+  f.scratch.write("capture.txt", crlf({"junk 1", "junk 2", "junk 3", "junk 4"}) + capture);
+  const auto run = run_wordsnip(f.scratch, {"capture.txt"}, "\ra\x1b");
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.rows[4], testing_support::progress_frame(header_row3)
+                             .at(5, 10, "\xB4 WORDSNIPPER SEARCH ABANDONED...Press Esc key to continue.. \xC3")
+                             .utf8(5));
+  EXPECT_EQ(f.scratch.entries(), (std::vector<std::string>{"WORDSNIP.DAT", "capture.txt"}));
+}
+
 }  // namespace
