@@ -122,6 +122,7 @@ TEST(DataFile, LayoutTable) {
       {"the extension only after the separator", crlf({"TXT", "a", "b", "c", "~~", "MSG"}), "MSG",
        LoadResult::no_section, {}},
       {"an empty data file", "", "MSG", LoadResult::no_section, {}},
+      {"an LF-only data file is one line", "MSG\nFrom:\nSubj:\n---\n~~\nA\n", "MSG", LoadResult::no_section, {}},
       {"a separator among the entries", crlf({"MSG", "From:", "~~", "A", "B"}), "MSG", LoadResult::bad_section, {}},
       {"the file ends inside the entries", crlf({"MSG", "From:"}), "MSG", LoadResult::bad_section, {}},
       {"no separator after the entries", crlf({"MSG", "From:", "Subj:", "---", "A", "B"}), "MSG",

@@ -280,6 +280,34 @@ TEST(LineReader, ReadsARealFileWhateverTheCaseOfItsName) {
   reader.close();
 }
 
+TEST(LineReader, ReadsALargeRealFileInBlocks) {
+  TempDir dir;
+  std::string bytes;
+  const int count = 30000;
+  for (int i = 1; i <= count; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+  dir.write("big.txt", bytes);
+  for (std::size_t block : {std::size_t{512}, LineReader::default_block}) {
+    SCOPED_TRACE(block);
+    LineReader reader(block);
+    reader.open_for_reading((dir.path / "BIG.TXT").string());
+    for (int pass = 0; pass < 2; ++pass) {
+      std::string line;
+      int lines = 0;
+      while (reader.read_line(line)) {
+        ++lines;
+        if (line != "line " + std::to_string(lines)) {
+          ADD_FAILURE() << "line " << lines << " reads \"" << line << "\"";
+          break;
+        }
+      }
+      EXPECT_EQ(lines, count);
+      EXPECT_EQ(reader.percent_read(), 100);
+      reader.rewind();
+    }
+    reader.close();
+  }
+}
+
 TEST(LineReader, MissingFileIsFileNotFound) {
   TempDir dir;
   LineReader reader;
