@@ -1,6 +1,7 @@
 #include "headless/stdin_frontend.hpp"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -18,21 +19,24 @@ bool no_color_requested() {
 }
 
 StdinFrontend::StdinFrontend(int input_fd, int output_fd)
-    : input_fd_(input_fd), output_fd_(output_fd), monochrome_(no_color_requested()) {}
+    : input_fd_(input_fd), output_fd_(output_fd), monochrome_(no_color_requested()) {
+  // A file or a pipe holds exactly the bytes written to it: every poll looks.
+  struct stat st {};
+  exact_polls_ = ::fstat(input_fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode));
+}
 
 bool StdinFrontend::fill(bool wait) {
   if (next_ < pending_.size()) return true;
   if (input_ended_) return false;
-  if (!wait) {
-    // The scan polls after every message; with an open pipe and nothing in
-    // it, asking the system each time costs more than the search. A key that
-    // arrives is still seen within a millisecond.
-    static long long last_poll = 0;
+  if (!wait && !exact_polls_) {
+    // The scan polls after every message; with a terminal or another device
+    // that has nothing to give, asking the system each time costs more than
+    // the search. A key that arrives is still seen within a millisecond.
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     const long long ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-    if (ns - last_poll < 1000000) return false;
-    last_poll = ns;
+    if (ns - last_poll_ns_ < 1000000) return false;
+    last_poll_ns_ = ns;
   }
   pending_.clear();
   next_ = 0;

@@ -33,6 +33,8 @@ class StdinFrontend : public console::Frontend {
   int output_fd_;
   bool monochrome_;
   bool input_ended_ = false;
+  bool exact_polls_ = true;       // a file or a pipe: no poll is skipped
+  long long last_poll_ns_ = 0;    // when a poll last asked the system
   std::string pending_;
   std::size_t next_ = 0;
 };
