@@ -141,7 +141,16 @@ class CursesFrontend final : public console::Frontend {
     draw();
   }
 
-  void beep() override { ::beep(); }
+  // A scan with Sound on rings once per hit, thousands of times a second on
+  // a large capture; the terminal gets one bell per tenth of a second at
+  // most, which sounds the same.
+  void beep() override {
+    const Clock::time_point now = Clock::now();
+    if (bell_rung_ && now - last_bell_ < std::chrono::milliseconds(100)) return;
+    bell_rung_ = true;
+    last_bell_ = now;
+    ::beep();
+  }
   bool is_monochrome() const override { return mode_ == ColourMode::monochrome; }
   bool is_interactive() const override { return true; }
 
@@ -306,6 +315,8 @@ class CursesFrontend final : public console::Frontend {
   int pending_progress_ = -1;
   int progress_shown_ = -1;
   Clock::time_point progress_changed_{};
+  bool bell_rung_ = false;
+  Clock::time_point last_bell_{};
   Throttle draw_throttle_{16, std::chrono::milliseconds(33)};
   Throttle key_throttle_{16, std::chrono::milliseconds(5)};
 };
