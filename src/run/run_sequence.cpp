@@ -170,7 +170,11 @@ int run_program(console::Console& con, std::string_view tail) {
   } catch (const base::Failure& failure) {
     write_failure_description(con, failure);
     close_quietly(*state);
-    if (con.frontend().is_interactive()) wait_after_failure(con);
+    try {
+      if (con.frontend().is_interactive()) wait_after_failure(con);
+    } catch (const base::Interrupted& interrupted) {  // a signal during the key wait
+      return 128 + interrupted.signal_number;
+    }
   } catch (const base::Interrupted& interrupted) {
     close_quietly(*state);
     return 128 + interrupted.signal_number;
