@@ -114,12 +114,14 @@ class CursesFrontend final : public console::Frontend {
       show_progress(-1);
       draw();
     }
-    nodelay(stdscr, FALSE);
+    // The wait wakes now and then to look for a signal: one that came just
+    // before the read began would not interrupt it.
+    wtimeout(stdscr, 100);
     for (;;) {
+      base::check_signal();
       wint_t ch = 0;
       const int got = wget_wch(stdscr, &ch);
       if (got == ERR) {
-        base::check_signal();
         if (input_is_gone()) return std::string(1, '\x1b');
         continue;
       }
@@ -187,9 +189,9 @@ class CursesFrontend final : public console::Frontend {
   // the version banner while a scan runs.
   console::Cell shown_cell(int row, int column) const {
     console::Cell cell = model_[cell_index(row, column)];
-    if (progress_shown_ >= 0 && row == console::rows && column >= progress_column &&
-        column < progress_column + progress_width) {
-      cell.ch = static_cast<unsigned char>(progress_text(progress_shown_)[static_cast<std::size_t>(column - progress_column)]);
+    const int offset = column - progress_column;
+    if (progress_shown_ >= 0 && row == console::rows && offset >= 0 && offset < progress_width) {
+      cell.ch = static_cast<unsigned char>(progress_text(progress_shown_)[static_cast<std::size_t>(offset)]);
     }
     return cell;
   }
@@ -248,11 +250,10 @@ class CursesFrontend final : public console::Frontend {
     return pair;
   }
 
-  // A blocking read that fails with no signal pending: the terminal may have
-  // gone away, and then nothing will ever come.
+  // When the terminal has gone away nothing will ever come.
   static bool input_is_gone() {
     pollfd p{0, POLLIN, 0};
-    if (::poll(&p, 1, 100) < 0) return false;
+    if (::poll(&p, 1, 0) < 0) return false;
     return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
   }
 
