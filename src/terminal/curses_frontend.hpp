@@ -1,7 +1,12 @@
 // The terminal front end (ncursesw): the 80x25 screen at the top left of the
 // terminal, every code page 437 byte as its glyph, the PC colours mapped onto
-// the terminal's, keys as key texts, drawing throttled to about 30 frames a
-// second, a notice when the terminal is smaller than 80x25.
+// the terminal's (attributes only under NO_COLOR), keys as key texts.
+// Drawing copies only the cells that changed, at most about 30 times a second
+// unless a key wait or the end asks for it; a terminal smaller than 80x25
+// shows a one-line notice instead. While a scan runs the version banner shows
+// the share of the file read. At the end the terminal is restored and the
+// last screen written out once more on the ordinary screen, so that it stays
+// visible with the shell prompt below it.
 #pragma once
 
 #include <memory>
@@ -10,7 +15,8 @@
 
 namespace terminal {
 
-// Null when the terminal cannot be set up.
+// Null when the terminal cannot be set up (unknown TERM, no cursor
+// addressing); the program then runs headless.
 std::unique_ptr<console::Frontend> make_curses_frontend();
 
 }  // namespace terminal
