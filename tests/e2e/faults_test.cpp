@@ -1,0 +1,336 @@
+// Failing systems, through the built binary: a full disk, missing folders,
+// names that cannot be files, a report that would be the message file, and a
+// terminate signal in the middle of a scan. Each case checks the failure
+// report on the screen and that the report files keep exactly what was
+// written before the fault, nothing more and nothing less.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/run_binary.hpp"
+
+using testing_support::crlf;
+using testing_support::run_wordsnip;
+using testing_support::RunResult;
+using testing_support::Scratch;
+
+namespace {
+
+const std::string data_file = crlf({"TXT", "Msg", "Subj:", "---", "~~", "Smith", "Lee"});
+
+// One message with a hit on SMITH when `hit`, else none.
+std::string message(int i, bool hit) {
+  return crlf({"Msg #" + std::to_string(i), "Subj: note " + std::to_string(i),
+               hit ? "a word for Smith today" : "nothing to see here", "---"});
+}
+
+// What the results file holds for the message `message(i, true)` in FIRST mode.
+std::string results_entry(int i) {
+  return "\n\r\n\r***  Name found:  SMITH\n\r\r\n" +
+         crlf({"Msg #" + std::to_string(i), "Subj: note " + std::to_string(i), "a word for Smith today",
+               std::string(11, ' ') + "~~~~~", "---"});
+}
+
+std::string header(const std::string& label, const std::string& message_file) {
+  return label + message_file + "\n\r\n\r\r\n";
+}
+
+std::string results_header(const std::string& message_file) {
+  return header("***  Results of searching ", message_file);
+}
+
+// The row that holds the failure report's description line: the first row
+// that begins with it, or -1.
+int row_beginning_with(const RunResult& run, const std::string& text) {
+  for (int i = 0; i < 25; ++i) {
+    if (run.rows[static_cast<std::size_t>(i)].rfind(text, 0) == 0) return i + 1;
+  }
+  return -1;
+}
+
+// Long report files are compared by size and first difference, not printed.
+::testing::AssertionResult same_bytes(const std::string& got, const std::string& want) {
+  if (got == want) return ::testing::AssertionSuccess();
+  std::size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  return ::testing::AssertionFailure() << got.size() << " bytes, want " << want.size() << "; first difference at byte "
+                                       << at << ": got \"" << got.substr(at, 40) << "\", want \""
+                                       << want.substr(at, 40) << "\"";
+}
+
+bool screen_holds(const RunResult& run, const std::string& text) { return run.screen.find(text) != std::string::npos; }
+
+// The progress screen stands behind the report: its header on row 2.
+void expect_progress_screen(const RunResult& run, const std::string& message_file) {
+  EXPECT_NE(run.rows[1].find("Searching:  " + message_file), std::string::npos) << run.screen;
+}
+
+// The failure report: its description line directly below the names grid
+// (row 7 with one grid row), and no completion banner.
+void expect_failure_report(const RunResult& run, const std::string& description, int row = 7) {
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(row_beginning_with(run, description), row) << run.screen;
+  EXPECT_FALSE(screen_holds(run, "WORDSNIPPER SEARCH")) << run.screen;
+}
+
+TEST(Faults, ReportOnAFullDiskStopsWithDiskFull) {
+  // The results file itself is the full device.
+  {
+    Scratch scratch;
+    scratch.write("WORDSNIP.DAT", data_file);
+    scratch.write("capture.txt", message(1, true));
+    std::filesystem::create_symlink("/dev/full", scratch.dir / "CAPTUSRT.TXT");
+    const auto run = run_wordsnip(scratch, {"capture.txt"}, "\r");
+    expect_failure_report(run, "Disk full");
+    expect_progress_screen(run, "CAPTURE.TXT");
+  }
+  // The subject file is: the results file, made before it, keeps its header.
+  {
+    Scratch scratch;
+    scratch.write("WORDSNIP.DAT", data_file);
+    scratch.write("capture.txt", message(1, true));
+    std::filesystem::create_symlink("/dev/full", scratch.dir / "CAPTUSUB.TXT");
+    const auto run = run_wordsnip(scratch, {"capture.txt"}, "F\r");
+    expect_failure_report(run, "Disk full");
+    EXPECT_EQ(scratch.read("CAPTUSRT.TXT"), results_header("CAPTURE.TXT"));
+    EXPECT_FALSE(scratch.exists("CAPTULFT.TXT"));
+  }
+}
+
+// Runs the binary like run_wordsnip, with a limit on the size of the files it
+// writes (and SIGXFSZ ignored, so that a write past it fails with EFBIG).
+RunResult run_with_file_size_limit(const Scratch& scratch, const std::vector<std::string>& args,
+                                   const std::string& keys, rlim_t limit) {
+  const auto keys_file = scratch.dir / ".keys";
+  const auto screen_file = scratch.dir / ".screen";
+  std::ofstream(keys_file, std::ios::binary) << keys;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(scratch.dir.c_str()) != 0) _exit(127);
+    std::FILE* in = std::fopen(keys_file.c_str(), "rb");
+    std::FILE* out = std::fopen(screen_file.c_str(), "wb");
+    if (in == nullptr || out == nullptr) _exit(127);
+    ::dup2(fileno(in), 0);
+    ::dup2(fileno(out), 1);
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit size_limit{limit, limit};
+    if (::setrlimit(RLIMIT_FSIZE, &size_limit) != 0) _exit(127);
+    std::vector<char*> argv;
+    std::string program = WORDSNIP_BINARY;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = args;
+    for (auto& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  RunResult result;
+  result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.screen = scratch.read(".screen");
+  std::istringstream lines(result.screen);
+  std::string line;
+  while (std::getline(lines, line)) result.rows.push_back(line);
+  result.rows.resize(25);
+  std::filesystem::remove(keys_file);
+  std::filesystem::remove(screen_file);
+  return result;
+}
+
+TEST(Faults, DiskFullInTheMiddleOfTheScanKeepsEveryByteWrittenBefore) {
+  // 3000 messages with a hit give some 250 kB of results; the disk "fills"
+  // at 100,000 bytes, in the middle of a message.
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", data_file);
+  std::string messages;
+  std::string full_results = results_header("CAPTURE.TXT");
+  for (int i = 1; i <= 3000; ++i) {
+    messages += message(i, true);
+    full_results += results_entry(i);
+  }
+  scratch.write("capture.txt", messages);
+  constexpr rlim_t limit = 100000;
+  ASSERT_GT(full_results.size(), 2 * limit);
+  const auto run = run_with_file_size_limit(scratch, {"capture.txt"}, "\r", limit);
+  // The report stands below the counter last written, on row 2.
+  expect_failure_report(run, "Disk full (writing CAPTUSRT.TXT)", 3);
+  EXPECT_TRUE(same_bytes(scratch.read("CAPTUSRT.TXT"), full_results.substr(0, limit)));
+  EXPECT_TRUE(same_bytes(scratch.read("capture.txt"), messages));
+}
+
+TEST(Faults, ReportInAFolderThatDoesNotExistStopsWithPathNotFound) {
+  // The first "." starts the extension, so BBS.DIR/FILE.TXT reports to
+  // BBSSRT.DIR/FILE.TXT, in a folder that does not exist.
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", crlf({"DIR/FILE.TXT", "Msg", "Subj:", "---", "~~", "Smith"}));
+  std::filesystem::create_directory(scratch.dir / "bbs.dir");
+  scratch.write("bbs.dir/file.txt", message(1, true));
+  const auto run = run_wordsnip(scratch, {"bbs.dir/file.txt"}, "\r");
+  expect_failure_report(run, "Path not found");
+  expect_progress_screen(run, "BBS.DIR/FILE.TXT");
+  EXPECT_EQ(scratch.entries(), (std::vector<std::string>{"WORDSNIP.DAT", "bbs.dir"}));
+  EXPECT_EQ(scratch.read("bbs.dir/file.txt"), message(1, true));
+}
+
+TEST(Faults, MessageFileThatCannotBeOpenedStopsOverTheProgressScreen) {
+  struct Case {
+    const char* what;
+    std::string argument;
+    std::string description;
+  };
+  const Case cases[] = {
+      {"missing", "capture.txt", "File not found"},
+      {"in a missing folder", "nodir/x.txt", "Path not found"},
+      {"a directory", "capdir.txt", "Path/File access error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch scratch;
+    scratch.write("WORDSNIP.DAT", data_file);
+    std::filesystem::create_directory(scratch.dir / "capdir.txt");
+    const auto run = run_wordsnip(scratch, {c.argument}, "\r");
+    expect_failure_report(run, c.description);
+    // The menu has been passed: the progress screen is up, no report exists.
+    EXPECT_NE(run.rows[2].find("for FIRST Names"), std::string::npos) << run.screen;
+    EXPECT_EQ(scratch.entries(), (std::vector<std::string>{"WORDSNIP.DAT", "capdir.txt"}));
+  }
+}
+
+TEST(Faults, NameThatCannotBeAFileStopsWithBadFileName) {
+  for (const std::string argument : {"cap*.txt", "cap?.txt", "\tcapture.txt"}) {
+    SCOPED_TRACE(argument);
+    Scratch scratch;
+    scratch.write("WORDSNIP.DAT", data_file);
+    scratch.write("capture.txt", message(1, true));
+    scratch.write("cap1.txt", message(1, true));
+    const auto run = run_wordsnip(scratch, {argument}, "\r");
+    expect_failure_report(run, "Bad file name");
+    EXPECT_EQ(scratch.entries(), (std::vector<std::string>{"WORDSNIP.DAT", "cap1.txt", "capture.txt"}));
+  }
+}
+
+TEST(Faults, ReportThatWouldBeTheMessageFileStopsWithFileAlreadyOpen) {
+  const std::string messages = message(1, true) + message(2, false);
+  // By name: ABCDESRT.TXT reports to ABCDE + SRT.TXT, its own name.
+  {
+    Scratch scratch;
+    scratch.write("WORDSNIP.DAT", data_file);
+    scratch.write("abcdesrt.txt", messages);
+    const auto run = run_wordsnip(scratch, {"abcdesrt.txt"}, "\r");
+    expect_failure_report(run, "File already open");
+    EXPECT_EQ(scratch.read("abcdesrt.txt"), messages);
+    EXPECT_EQ(scratch.entries(), (std::vector<std::string>{"WORDSNIP.DAT", "abcdesrt.txt"}));
+  }
+  // By a link: the results file name leads to the message file.
+  {
+    Scratch scratch;
+    scratch.write("WORDSNIP.DAT", data_file);
+    scratch.write("capture.txt", messages);
+    std::filesystem::create_symlink("capture.txt", scratch.dir / "CAPTUSRT.TXT");
+    const auto run = run_wordsnip(scratch, {"capture.txt"}, "\r");
+    expect_failure_report(run, "File already open");
+    EXPECT_EQ(scratch.read("capture.txt"), messages);
+  }
+  // The leftover file by a hard link, after the results file was made.
+  {
+    Scratch scratch;
+    scratch.write("WORDSNIP.DAT", data_file);
+    scratch.write("capture.txt", messages);
+    std::filesystem::create_hard_link(scratch.dir / "capture.txt", scratch.dir / "CAPTULFT.TXT");
+    const auto run = run_wordsnip(scratch, {"capture.txt"}, "L\r");
+    expect_failure_report(run, "File already open");
+    EXPECT_EQ(scratch.read("capture.txt"), messages);
+    EXPECT_EQ(scratch.read("CAPTUSRT.TXT"), results_header("CAPTURE.TXT"));
+  }
+}
+
+TEST(Faults, TerminateSignalDuringAScanEndsWith143AndWholeMessagesInTheReports) {
+  // Some 120 MB of messages, one in ten with a hit: the scan takes a good
+  // while after the results file has appeared, which is when the signal goes.
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", data_file);
+  constexpr int per_chunk = 1000;
+  constexpr int chunks = 1200;
+  {
+    std::ofstream out(scratch.dir / "capture.txt", std::ios::binary);
+    for (int c = 0; c < chunks; ++c) {
+      std::string chunk;
+      for (int i = c * per_chunk + 1; i <= (c + 1) * per_chunk; ++i) chunk += message(i, i % 10 == 0);
+      out << chunk;
+    }
+  }
+  const std::string keys_path = (scratch.dir / ".keys").string();
+  std::ofstream(keys_path, std::ios::binary) << "LF\r";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(scratch.dir.c_str()) != 0) _exit(127);
+    std::FILE* in = std::fopen(keys_path.c_str(), "rb");
+    std::FILE* out = std::fopen("/dev/null", "wb");
+    if (in == nullptr || out == nullptr) _exit(127);
+    ::dup2(fileno(in), 0);
+    ::dup2(fileno(out), 1);
+    std::string program = WORDSNIP_BINARY;
+    std::string argument = "capture.txt";
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    ::execv(program.c_str(), argv);
+    _exit(127);
+  }
+  // The leftover file is made last, its header written at once: the scan
+  // has begun when it holds that header.
+  const auto leftover = scratch.dir / "CAPTULFT.TXT";
+  const std::string leftover_header = header("***  Leftover file from searching ", "CAPTURE.TXT");
+  int status = 0;
+  bool exited_early = false;
+  for (;;) {
+    std::error_code missing;
+    const auto size = std::filesystem::file_size(leftover, missing);
+    if (!missing && size >= leftover_header.size()) break;
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
+      exited_early = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ASSERT_FALSE(exited_early) << "the program ended before its scan began";
+  ::kill(pid, SIGTERM);
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 143);
+
+  // Every report file is the start of what a whole run writes, cut after a
+  // whole message, and the three agree on how many messages were done.
+  const std::string results = scratch.read("CAPTUSRT.TXT");
+  const std::string subjects = scratch.read("CAPTUSUB.TXT");
+  const std::string leftovers = scratch.read("CAPTULFT.TXT");
+  std::string want_results = results_header("CAPTURE.TXT");
+  std::string want_subjects = header("***  Subject lines from ", "CAPTURE.TXT");
+  std::string want_leftovers = leftover_header;
+  int done = 0;
+  while (want_subjects.size() < subjects.size() && done < per_chunk * chunks) {
+    ++done;
+    want_subjects += "Subj: note " + std::to_string(done) + "\r\n";
+    if (done % 10 == 0) {
+      want_results += results_entry(done);
+    } else {
+      want_leftovers += "\n\r\r\n" + message(done, false);
+    }
+  }
+  EXPECT_LT(done, per_chunk * chunks) << "the whole file was scanned before the signal";
+  EXPECT_TRUE(same_bytes(subjects, want_subjects));
+  EXPECT_TRUE(same_bytes(results, want_results));
+  EXPECT_TRUE(same_bytes(leftovers, want_leftovers));
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// Replays the fuzz targets' seed inputs and every input that once found a
+// fault (tests/fuzz_regressions/<target>/) through the same checks the fuzz
+// targets run, so that the normal and the sanitizer builds keep them fixed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../../fuzz/fuzz_checks.hpp"
+
+namespace {
+
+using Check = void (*)(const std::uint8_t*, std::size_t);
+
+struct Target {
+  const char* name;
+  Check check;
+};
+
+const Target targets[] = {
+    {"line_reader", fuzzcheck::check_line_reader},
+    {"data_file", fuzzcheck::check_data_file},
+    {"scan", fuzzcheck::check_scan},
+};
+
+std::vector<std::filesystem::path> inputs_of(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> files;
+  std::error_code ignored;
+  if (!std::filesystem::is_directory(folder, ignored)) return files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.is_regular_file() && entry.path().filename().string()[0] != '.') files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+void replay(const char* folder, bool must_exist) {
+  const std::filesystem::path root = std::filesystem::path(WORDSNIP_SOURCE_DIR) / folder;
+  for (const Target& target : targets) {
+    const auto files = inputs_of(root / target.name);
+    if (must_exist) {
+      EXPECT_FALSE(files.empty()) << "no inputs in " << (root / target.name);
+    }
+    for (const auto& file : files) {
+      SCOPED_TRACE(file.string());
+      const std::string bytes = fuzzcheck::file_bytes(file.string());
+      try {
+        target.check(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+      } catch (const fuzzcheck::CheckFailed& failed) {
+        ADD_FAILURE() << failed.what();
+      }
+    }
+  }
+}
+
+// The scan's matcher misses a caseless name that ends a short text when the
+// text ends right after it (found by the scan target: vectorscan 5.4.9,
+// texts of 18 to 32 bytes); the scan is safe because every text it hands
+// the matcher ends in a blank. This keeps that so.
+TEST(FuzzRegressions, ScanMatcherFindsANameRightBeforeTheClosingBlank) {
+  const std::vector<std::string> names{"SMITH", "LEE", "JO ANXXXXXXXX"};
+  const auto matcher = scan::make_fast_matcher(names);
+  std::vector<scan::Hit> hits;
+  for (std::size_t length = 6; length <= 64; ++length) {
+    std::string text(length - 4, 'x');  // then "Lee " ends it
+    text.back() = ' ';
+    text += "Lee ";
+    SCOPED_TRACE(text);
+    matcher->search(text, false, false, hits);
+    EXPECT_EQ(hits, (std::vector<scan::Hit>{{1, static_cast<std::uint32_t>(length - 4)}}));
+  }
+}
+
+TEST(FuzzRegressions, SeedCorporaPassTheChecks) { replay("fuzz/corpus", true); }
+
+TEST(FuzzRegressions, InputsThatFoundFaultsStayFixed) { replay("tests/fuzz_regressions", false); }
+
+}  // namespace

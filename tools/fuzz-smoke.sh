@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The short fuzzing run of the test command: builds the libFuzzer targets
+# (clang, AddressSanitizer + UndefinedBehaviorSanitizer) in build-fuzz/ and
+# runs each for FUZZ_SECONDS (20) on a copy of its seed corpus in
+# fuzz/corpus/<target>/. An input that breaks a check is kept in
+# build-fuzz/artifacts/ and the script fails. Skipped when clang++ is missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${FUZZ_SECONDS:-20}
+targets=(line_reader data_file scan)
+jobs=$(nproc 2>/dev/null || echo 2)
+
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "fuzz-smoke: clang++ is not installed; skipped"
+  exit 0
+fi
+
+CXX=clang++ cmake -S . -B build-fuzz -DWORDSNIP_FUZZ=ON -DWORDSNIP_SANITIZE=ON -DWORDSNIP_TESTS=OFF \
+  -DWORDSNIP_WERROR=ON >/dev/null
+cmake --build build-fuzz -j"$jobs" --target "${targets[@]/#/fuzz_}"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p build-fuzz/artifacts
+status=0
+for target in "${targets[@]}"; do
+  mkdir -p "$work/$target"
+  cp fuzz/corpus/"$target"/* "$work/$target/"
+  echo "fuzz-smoke: $target for ${seconds} s"
+  if ! build-fuzz/fuzz/fuzz_"$target" -max_total_time="$seconds" -timeout=60 \
+      -artifact_prefix=build-fuzz/artifacts/"$target"- "$work/$target" >"$work/$target.log" 2>&1; then
+    tail -n 30 "$work/$target.log"
+    echo "fuzz-smoke: $target failed; the input is in build-fuzz/artifacts/ (keep it in tests/fuzz_regressions/$target/)"
+    status=1
+  else
+    grep -E '^#[0-9]+.*DONE' "$work/$target.log" || tail -n 1 "$work/$target.log"
+  fi
+done
+exit "$status"
