@@ -63,6 +63,7 @@ void CandidateSink::candidate(std::uint32_t p, std::size_t start, std::size_t le
   const std::uint32_t* end = patterns_.names_end(p);
   const bool known = stamp_[*begin] == epoch_;  // the names of a pattern are found together
   if (known && (*hits_)[slot_[*begin]].position <= start) return;
+  if (start + length > text_.size()) return;  // runs into the blank a bare text is padded with
   if (!accepted_occurrence(text_, start, length, case_check_)) return;
   for (const std::uint32_t* k = begin; k != end; ++k) {
     if (known) {
@@ -151,7 +152,17 @@ std::size_t VectorscanMatcher::memory_size() const {
 void VectorscanMatcher::search(std::string_view as_read, bool case_check, bool first_only, std::vector<Hit>& hits) {
   sink_.begin(as_read, case_check, first_only, hits);
   if (engine_->database == nullptr || as_read.empty()) return;
-  const hs_error_t result = hs_scan(engine_->database, as_read.data(), static_cast<unsigned>(as_read.size()), 0,
+  // The library (5.4.9) can miss a caseless literal that ends exactly at the
+  // end of a short text, so a text that does not end in a blank is scanned
+  // with one appended; a candidate that runs into it is dropped, and the
+  // others are tested against the text as given.
+  std::string_view scanned = as_read;
+  if (as_read.back() != ' ') {
+    padded_.assign(as_read);
+    padded_ += ' ';
+    scanned = padded_;
+  }
+  const hs_error_t result = hs_scan(engine_->database, scanned.data(), static_cast<unsigned>(scanned.size()), 0,
                                     engine_->scratch, &Engine::on_match, engine_.get());
   if (result != HS_SUCCESS && result != HS_SCAN_TERMINATED) {
     throw base::Failure("Illegal function call", "searching for the names");

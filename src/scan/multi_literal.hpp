@@ -99,6 +99,7 @@ class VectorscanMatcher : public NameMatcher, public FirstLineSearch {
   CandidateSink sink_;
   struct Engine;
   std::unique_ptr<Engine> engine_;
+  std::string padded_;
 };
 
 class AutomatonMatcher : public NameMatcher {

@@ -55,21 +55,24 @@ void replay(const char* folder, bool must_exist) {
   }
 }
 
-// The scan's matcher misses a caseless name that ends a short text when the
-// text ends right after it (found by the scan target: vectorscan 5.4.9,
-// texts of 18 to 32 bytes); the scan is safe because every text it hands
-// the matcher ends in a blank. This keeps that so.
-TEST(FuzzRegressions, ScanMatcherFindsANameRightBeforeTheClosingBlank) {
+// The vectorscan library (5.4.9) misses a caseless name that ends a short
+// text (18 to 32 bytes) right at its end; found by the scan target. The
+// matcher pads such a text with a blank, so a name is found both right
+// before a closing blank and at the very end of a bare line.
+TEST(FuzzRegressions, ScanMatcherFindsANameAtTheEndOfAText) {
   const std::vector<std::string> names{"SMITH", "LEE", "JO ANXXXXXXXX"};
   const auto matcher = scan::make_fast_matcher(names);
   std::vector<scan::Hit> hits;
   for (std::size_t length = 6; length <= 64; ++length) {
-    std::string text(length - 4, 'x');  // then "Lee " ends it
-    text.back() = ' ';
-    text += "Lee ";
-    SCOPED_TRACE(text);
-    matcher->search(text, false, false, hits);
-    EXPECT_EQ(hits, (std::vector<scan::Hit>{{1, static_cast<std::uint32_t>(length - 4)}}));
+    for (const bool closing_blank : {true, false}) {
+      std::string text(length - 4, 'x');  // then "Lee" and maybe a blank end it
+      text.back() = ' ';
+      text += "Lee";
+      if (closing_blank) text += ' ';
+      SCOPED_TRACE(text);
+      matcher->search(text, false, false, hits);
+      EXPECT_EQ(hits, (std::vector<scan::Hit>{{1, static_cast<std::uint32_t>(length - 4)}}));
+    }
   }
 }
 
