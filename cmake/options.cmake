@@ -4,6 +4,11 @@ function(wordsnip_set_options target)
   target_compile_features(${target} PUBLIC cxx_std_20)
   set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC 12 warns of overlapping copies inside std::string appends that
+    # cannot overlap, at -O2 and above.
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(WORDSNIP_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
