@@ -41,9 +41,11 @@ bool StdinFrontend::fill(bool wait) {
   pending_.clear();
   next_ = 0;
   for (;;) {
+    // A wait wakes up now and then to look for a signal that arrived just
+    // before it began.
     pollfd p{input_fd_, POLLIN, 0};
-    const int ready = ::poll(&p, 1, wait ? -1 : 0);
-    if (ready < 0 && errno == EINTR) {
+    const int ready = ::poll(&p, 1, wait ? 100 : 0);
+    if ((ready < 0 && errno == EINTR) || (ready == 0 && wait)) {
       base::check_signal();
       continue;
     }
