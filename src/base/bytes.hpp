@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -49,7 +50,10 @@ inline bool contains(std::string_view line, std::string_view entry) {
   return find_from(line, entry, 1) != 0;
 }
 inline bool begins_with(std::string_view line, std::string_view entry) {
-  return line.size() >= entry.size() && line.substr(0, entry.size()) == entry;
+  if (entry.empty()) return true;
+  // Most lines differ at the first byte: test it before calling memcmp.
+  return line.size() >= entry.size() && line[0] == entry[0] &&
+         std::memcmp(line.data() + 1, entry.data() + 1, entry.size() - 1) == 0;
 }
 
 // Decimal text of a number.
