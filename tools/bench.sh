@@ -4,7 +4,7 @@
 #
 #   tools/bench.sh [--size 200M] [--runs 5] [--build DIR] [--work DIR] [--out FILE] [--no-tmux]
 #
-# It installs ripgrep and ugrep with apt-get when they are missing, builds a
+# It installs ripgrep, ugrep and time (tools/setup.sh) when missing, builds a
 # Release binary with the benchmarks (in --build, default build-bench), writes
 # the capture and the name lists (10, 100, 1,000, 10,000 names) into --work
 # (default /tmp/wordsnip-bench), and prints one table in Markdown; --out also
@@ -31,14 +31,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-need=()
-command -v rg >/dev/null || need+=(ripgrep)
-command -v ugrep >/dev/null || need+=(ugrep)
-command -v tmux >/dev/null || need+=(tmux)
-[ -x /usr/bin/time ] || need+=(time)
-if [ ${#need[@]} -gt 0 ]; then
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
-fi
+bash "$here/tools/setup.sh" ripgrep ugrep time
 
 echo "building a Release binary in $build" >&2
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DWORDSNIP_BENCH=ON -DWORDSNIP_TESTS=OFF >/dev/null

@@ -14,11 +14,7 @@ binary_mb=${STRESS_BINARY_MB:-1024}
 limit_mb=${STRESS_LIMIT_MB:-64}
 jobs=$(nproc 2>/dev/null || echo 2)
 
-if [[ ! -x /usr/bin/time ]]; then
-  echo "stress: installing GNU time"
-  if [[ $(id -u) -eq 0 ]]; then as_root=(); else as_root=(sudo); fi
-  "${as_root[@]}" apt-get install -y --no-install-recommends time
-fi
+bash tools/setup.sh time
 
 cmake -S . -B build-stress -DCMAKE_BUILD_TYPE=Release -DWORDSNIP_TESTS=OFF >/dev/null
 cmake --build build-stress -j"$jobs" --target wordsnip >/dev/null
