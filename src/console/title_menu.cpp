@@ -139,7 +139,7 @@ const std::vector<NoticeLine>& notice_text() {
       {18, 12, "Messages with a name go to the results file (..SRT..),"},
       {19, 12, "subject lines to the subject file (..SUB..) and the rest"},
       {20, 12, "to the leftover file (..LFT..), all beside the message"},
-      {21, 12, "file. The message file itself is only read, never changed."},
+      {21, 12, "file. The message file itself is only read."},
   };
   return lines;
 }
