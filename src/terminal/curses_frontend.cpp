@@ -94,16 +94,23 @@ class CursesFrontend final : public console::Frontend {
   }
 
   std::string poll_key() override {
-    if (!key_throttle_.due()) return {};
+    // Keys typed ahead are taken one per poll, as typed: after a key wait,
+    // and after a poll that found a key, the next poll always looks. Only
+    // a run of polls that found nothing is thinned out.
+    if (!look_next_poll_ && !key_throttle_.due()) return {};
     nodelay(stdscr, TRUE);
     for (;;) {
       wint_t ch = 0;
       const int got = wget_wch(stdscr, &ch);
-      if (got == ERR) return {};
+      if (got == ERR) {
+        look_next_poll_ = false;
+        return {};
+      }
       if (got == KEY_CODE_YES && ch == KEY_RESIZE) {
         draw();
         continue;
       }
+      look_next_poll_ = true;
       return key_text(static_cast<int>(ch), got == KEY_CODE_YES);
     }
   }
@@ -130,7 +137,10 @@ class CursesFrontend final : public console::Frontend {
         continue;
       }
       std::string key = key_text(static_cast<int>(ch), got == KEY_CODE_YES);
-      if (!key.empty()) return key;
+      if (!key.empty()) {
+        look_next_poll_ = true;
+        return key;
+      }
     }
   }
 
@@ -320,6 +330,7 @@ class CursesFrontend final : public console::Frontend {
   Clock::time_point last_bell_{};
   Throttle draw_throttle_{16, std::chrono::milliseconds(33)};
   Throttle key_throttle_{16, std::chrono::milliseconds(5)};
+  bool look_next_poll_ = true;
 };
 
 }  // namespace
