@@ -108,47 +108,6 @@ TEST(Faults, ReportOnAFullDiskStopsWithDiskFull) {
   }
 }
 
-// Runs the binary like run_wordsnip, with a limit on the size of the files it
-// writes (and SIGXFSZ ignored, so that a write past it fails with EFBIG).
-RunResult run_with_file_size_limit(const Scratch& scratch, const std::vector<std::string>& args,
-                                   const std::string& keys, rlim_t limit) {
-  const auto keys_file = scratch.dir / ".keys";
-  const auto screen_file = scratch.dir / ".screen";
-  std::ofstream(keys_file, std::ios::binary) << keys;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(scratch.dir.c_str()) != 0) _exit(127);
-    std::FILE* in = std::fopen(keys_file.c_str(), "rb");
-    std::FILE* out = std::fopen(screen_file.c_str(), "wb");
-    if (in == nullptr || out == nullptr) _exit(127);
-    ::dup2(fileno(in), 0);
-    ::dup2(fileno(out), 1);
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit size_limit{limit, limit};
-    if (::setrlimit(RLIMIT_FSIZE, &size_limit) != 0) _exit(127);
-    std::vector<char*> argv;
-    std::string program = WORDSNIP_BINARY;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = args;
-    for (auto& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  RunResult result;
-  result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.screen = scratch.read(".screen");
-  std::istringstream lines(result.screen);
-  std::string line;
-  while (std::getline(lines, line)) result.rows.push_back(line);
-  result.rows.resize(25);
-  std::filesystem::remove(keys_file);
-  std::filesystem::remove(screen_file);
-  return result;
-}
-
 TEST(Faults, DiskFullInTheMiddleOfTheScanKeepsEveryByteWrittenBefore) {
   // 3000 messages with a hit give some 250 kB of results; the disk "fills"
   // at 100,000 bytes, in the middle of a message.
@@ -163,7 +122,9 @@ TEST(Faults, DiskFullInTheMiddleOfTheScanKeepsEveryByteWrittenBefore) {
   scratch.write("capture.txt", messages);
   constexpr rlim_t limit = 100000;
   ASSERT_GT(full_results.size(), 2 * limit);
-  const auto run = run_with_file_size_limit(scratch, {"capture.txt"}, "\r", limit);
+  testing_support::RunOptions options;
+  options.file_size_limit = limit;
+  const auto run = run_wordsnip(scratch, {"capture.txt"}, "\r", options);
   // The report stands below the counter last written, on row 2.
   expect_failure_report(run, "Disk full (writing CAPTUSRT.TXT)", 3);
   EXPECT_TRUE(same_bytes(scratch.read("CAPTUSRT.TXT"), full_results.substr(0, limit)));

@@ -1,9 +1,11 @@
 #include "support/run_binary.hpp"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -64,6 +66,11 @@ RunResult run_wordsnip(const Scratch& scratch, const std::vector<std::string>& a
     if (in == nullptr || out == nullptr) _exit(127);
     ::dup2(fileno(in), 0);
     ::dup2(fileno(out), 1);
+    if (options.file_size_limit != 0) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit size_limit{options.file_size_limit, options.file_size_limit};
+      if (::setrlimit(RLIMIT_FSIZE, &size_limit) != 0) _exit(127);
+    }
     ::unsetenv("NO_COLOR");
     if (options.no_color) ::setenv("NO_COLOR", "1", 1);
     for (const auto& [key, value] : options.env) ::setenv(key.c_str(), value.c_str(), 1);

@@ -34,6 +34,9 @@ struct RunResult {
 struct RunOptions {
   std::map<std::string, std::string> env;  // added to the environment
   bool no_color = false;                   // sets NO_COLOR=1
+  // A limit on the size of the files the program writes (0: none); SIGXFSZ
+  // is then ignored, so a write past it fails as a full disk does.
+  unsigned long long file_size_limit = 0;
 };
 
 // Runs `wordsnip args...` in `scratch.dir` with `keys` on standard input.
