@@ -90,6 +90,16 @@ class OutputFile {
       write_through(bytes);
     }
   }
+  // `bytes`, then CR LF.
+  void write_line(std::string_view bytes) {
+    if (bytes.size() + 2 <= buffer_.capacity() - buffer_.size()) {
+      buffer_.append(bytes);
+      buffer_.append("\r\n", 2);
+    } else {
+      write(bytes);
+      write("\r\n");
+    }
+  }
   void flush();
   // Flushes and closes; a file that failed is closed without a further try.
   void close();

@@ -140,6 +140,20 @@ void LineReader::line_too_long() const {
 bool LineReader::read_line(std::string& target) {
   if (!byte_ready()) return false;
   ++lines_read_;
+  {
+    // Most lines stand whole in the block, ended by a CR with a byte behind
+    // it: copied at once, with the LF after the CR swallowed.
+    const char* start = block_.data() + pos_;
+    const char* end = block_.data() + fill_;
+    const char* stop = find_special(start, end);
+    if (end - stop >= 2 && static_cast<unsigned char>(*stop) == cr &&
+        static_cast<std::size_t>(stop - start) <= max_line_length) {
+      target.assign(start, stop);
+      pos_ = static_cast<std::size_t>(stop - block_.data()) + 1;
+      if (static_cast<unsigned char>(block_[pos_]) == lf) ++pos_;
+      return true;
+    }
+  }
   target.clear();
   bool after_lf = false;
   for (;;) {

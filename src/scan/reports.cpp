@@ -46,8 +46,7 @@ void Reports::write_copy(base::OutputFile& file, const MessageBuffer& buffer, Hi
                          std::string_view hit_name) {
   file.write(message_separator);
   for (int j = 1; j <= buffer.n; ++j) {
-    file.write(buffer.line(j));
-    file.write(line_end);
+    file.write_line(buffer.line(j));
     if (j == hits.hit_line) {
       scratch_.assign(hits.hit_position > 1 ? hits.hit_position - 1 : 0, ' ');
       scratch_.append(hit_name.size(), '~');
@@ -62,8 +61,7 @@ void Reports::end_of_message(const MessageBuffer& buffer, HitState& hits, std::s
                              ScanEvents& events) {
   events.count_message();
   if (subject.is_open()) {
-    subject.write(buffer.subject_line());
-    subject.write(line_end);
+    subject.write_line(buffer.subject_line());
   }
   if (hits.hit) {
     write_copy(results, buffer, hits, hit_name);
