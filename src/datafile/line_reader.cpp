@@ -29,16 +29,18 @@ constexpr SpecialTable specials{};
 // time where SSE2 is there, then byte by byte for the rest.
 inline const char* find_special(const char* p, const char* end) {
 #if defined(__SSE2__)
-  const __m128i v_cr = _mm_set1_epi8(static_cast<char>(cr));
-  const __m128i v_lf = _mm_set1_epi8(static_cast<char>(lf));
-  const __m128i v_nul = _mm_setzero_si128();
-  const __m128i v_eof = _mm_set1_epi8(static_cast<char>(eof_mark));
+  // Every special byte is at most 26: one unsigned minimum finds the bytes
+  // 0..26 of 16 at a time, and only those (CR and LF, now and then a tab)
+  // are looked at one by one.
+  const __m128i v_limit = _mm_set1_epi8(static_cast<char>(eof_mark));
   while (end - p >= 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, v_cr), _mm_cmpeq_epi8(block, v_lf)),
-                                     _mm_or_si128(_mm_cmpeq_epi8(block, v_nul), _mm_cmpeq_epi8(block, v_eof)));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-    if (mask != 0) return p + __builtin_ctz(mask);
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, v_limit), block)));
+    while (mask != 0) {
+      const int at = __builtin_ctz(mask);
+      if (specials.special[static_cast<unsigned char>(p[at])]) return p + at;
+      mask &= mask - 1;
+    }
     p += 16;
   }
 #else
