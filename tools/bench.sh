@@ -54,11 +54,13 @@ mb=$(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }')
 cat "$cap" >/dev/null  # warm the cache
 
 # median_of CMD...: runs the command RUNS times (after one warm-up run) and
-# prints the median wall time in seconds.
+# prints the median wall time in seconds. Before each run, `sync` writes out
+# what the run before left dirty, so that no run pays for another's writes.
 median_of() {
   "$@" >/dev/null 2>&1 || true
   local times=() i start end
   for ((i = 0; i < runs; i++)); do
+    sync
     start=$EPOCHREALTIME
     "$@" >/dev/null 2>&1 || true
     end=$EPOCHREALTIME
