@@ -8,6 +8,7 @@
 
 #include "console/expected_screen.hpp"
 #include "run/error_box.hpp"
+#include "support/expected_box.hpp"
 #include "support/run_binary.hpp"
 
 namespace {
@@ -18,29 +19,12 @@ using testing_support::run_wordsnip;
 using testing_support::Scratch;
 using testing_support::times;
 
-// The box as the rules draw it, on rows 8.. from its left column.
-void box(ExpectedScreen& s, const std::string& message, int kind) {
-  const run::BoxGeometry g = run::box_geometry(message.size());
-  int row = 8;
-  s.at(row++, g.left, "\xC9" + times(g.inner_width, 0xCD) + "\xBB");
-  auto line = [&](int column, const std::string& text) {
-    s.at(row, g.left, "\xBA" + std::string(static_cast<std::size_t>(g.inner_width), ' ') + "\xBA");
-    if (column > 0) s.at(row, column, text);
-    ++row;
-  };
-  line(0, "");
-  line(g.centre, message);
-  line(25, "Restart with correct file info");
-  if (kind == 1) line(20, "Syntax = WORDSNIP [d:][path]filename.ext");
-  line(0, "");
-  line(28, "Press Esc key to exit...");
-  s.at(row, g.left, "\xC8" + times(g.inner_width, 0xCD) + "\xBC");
-}
+using testing_support::error_box;
 
 ExpectedScreen title_with_box(const std::string& message) {
   ExpectedScreen s;
   testing_support::title_frame(s);
-  box(s, message, 1);
+  error_box(s, message, 1);
   return s;
 }
 
@@ -132,7 +116,7 @@ TEST(Errors, FirstMessageThatNeverEndsShowsTheKindTwoBox) {
   EXPECT_EQ(run.exit_status, 0);
   ExpectedScreen s = testing_support::progress_frame(" for FIRST Names, Sound OFF, and UPPER CASE Check");
   s.at(6, 5, "Smith");
-  box(s, "Probable bad <Last Line> entry in .DAT file.", 2);
+  error_box(s, "Probable bad <Last Line> entry in .DAT file.", 2);
   for (int r = 8; r <= 25; ++r) {
     EXPECT_EQ(run.rows[static_cast<std::size_t>(r - 1)], s.utf8(r)) << "row " << r;
   }

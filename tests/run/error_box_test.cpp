@@ -10,6 +10,7 @@
 #include "console/palette.hpp"
 #include "console/title_menu.hpp"
 #include "run/error_box.hpp"
+#include "support/expected_box.hpp"
 
 namespace {
 
@@ -52,24 +53,7 @@ struct Drawn {
   console::Palette palette{};
 };
 
-// A box as the rules draw it, over whatever the screen showed.
-void box(ExpectedScreen& s, const std::string& message, int kind) {
-  const run::BoxGeometry g = run::box_geometry(message.size());
-  int row = 8;
-  s.at(row++, g.left, "\xC9" + times(g.inner_width, 0xCD) + "\xBB");
-  auto line = [&](int column, const std::string& text) {
-    s.at(row, g.left, "\xBA" + std::string(static_cast<std::size_t>(g.inner_width), ' ') + "\xBA");
-    if (column > 0) s.at(row, column, text);
-    ++row;
-  };
-  line(0, "");
-  line(g.centre, message);
-  line(25, "Restart with correct file info");
-  if (kind == 1) line(20, "Syntax = WORDSNIP [d:][path]filename.ext");
-  line(0, "");
-  line(28, "Press Esc key to exit...");
-  s.at(row, g.left, "\xC8" + times(g.inner_width, 0xCD) + "\xBC");
-}
+using testing_support::error_box;
 
 TEST(ErrorBox, KindOneOverTheTitleFrame) {
   Drawn d;
@@ -77,7 +61,7 @@ TEST(ErrorBox, KindOneOverTheTitleFrame) {
   run::draw_error_box(d.con, d.palette, false, message, 1);
   ExpectedScreen s;
   testing_support::title_frame(s);
-  box(s, message, 1);
+  error_box(s, message, 1);
   testing_support::expect_screen(d.con.screen(), s);
   // Rows 8..15, columns 18..62; the message's blanks are part of it.
   EXPECT_EQ(d.con.screen().cell(8, 18).ch, 0xC9);
@@ -101,7 +85,7 @@ TEST(ErrorBox, KindTwoHasNoSyntaxLineAndEndsOnRow14) {
   ExpectedScreen s;
   testing_support::title_frame(s);
   for (int r = 4; r <= 24; ++r) s.at(r, 1, std::string(80, '.'));
-  box(s, message, 2);
+  error_box(s, message, 2);
   testing_support::expect_screen(d.con.screen(), s);
   EXPECT_EQ(d.con.screen().cell(14, 12).ch, 0xC8);
   EXPECT_EQ(d.con.screen().cell(14, 68).ch, 0xBC);
@@ -115,7 +99,7 @@ TEST(ErrorBox, ExtensionMessageBoxSpans12To68) {
   run::draw_error_box(d.con, d.palette, false, message, 1);
   ExpectedScreen s;
   testing_support::title_frame(s);
-  box(s, message, 1);
+  error_box(s, message, 1);
   testing_support::expect_screen(d.con.screen(), s);
   EXPECT_EQ(d.con.screen().cell(10, 18).ch, 'F');
   EXPECT_EQ(d.con.screen().cell(10, 62).ch, 'T');
