@@ -33,6 +33,7 @@ class MessageSearch {
  private:
   void record(int k, HitState& hits, Reports& reports, ScanEvents& events, bool all_mode);
 
+  void join_lines(const MessageBuffer& buffer);
   void search_first(const MessageBuffer& buffer, bool case_check, HitState& hits, Reports& reports,
                     ScanEvents& events);
 
