@@ -61,6 +61,7 @@ bool StdinFrontend::fill(bool wait) {
       return false;
     }
     pending_.assign(chunk, static_cast<std::size_t>(got));
+    last_poll_ns_ = 0;  // more keys may follow at once: the next poll looks
     return true;
   }
 }
