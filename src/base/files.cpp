@@ -5,9 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "base/bytes.hpp"
 #include "base/failure.hpp"
@@ -164,6 +170,43 @@ void InputFile::close() {
 
 // ---- OutputFile
 
+// The writer thread of a report file and what it shares with the file: one
+// buffer at a time is in its hands (`busy`), written while the file's own
+// buffer fills again. Everything but the thread is guarded by the mutex.
+struct OutputFile::Writer {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::string pending;
+  bool busy = false;
+  bool stop = false;
+  bool empty_first = false;  // the old content is still to be emptied
+  bool failed = false;       // the system refused; nothing further is written
+  Failure failure{"", ""};
+  std::thread thread;
+};
+
+namespace {
+
+// Writes all of [data, data + size) to fd; returns 0 or the error number
+// (ENOSPC for a write that takes nothing).
+int write_fully(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t put = ::write(fd, data, size);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (put == 0) return ENOSPC;
+    data += put;
+    size -= static_cast<std::size_t>(put);
+  }
+  return 0;
+}
+
+}  // namespace
+
+OutputFile::OutputFile() = default;
+
 OutputFile::~OutputFile() {
   try {
     close();
@@ -172,7 +215,35 @@ OutputFile::~OutputFile() {
   }
 }
 
-void OutputFile::create(std::string_view name, const FileIdentity& guard) {
+void OutputFile::run_writer(int fd, const std::string& name, Writer& w) {
+  std::unique_lock lock(w.mutex);
+  for (;;) {
+    w.changed.wait(lock, [&] { return w.busy || w.stop; });
+    if (!w.busy) return;
+    const bool failed = w.failed;
+    const bool empty_first = w.empty_first;
+    lock.unlock();
+    // While busy, the pending buffer and the file are this thread's alone.
+    std::string where = "writing " + name;
+    int error_number = 0;
+    if (!failed && empty_first && ::ftruncate(fd, 0) != 0) {
+      error_number = errno;
+      where = "creating " + name;
+    }
+    if (!failed && error_number == 0) error_number = write_fully(fd, w.pending.data(), w.pending.size());
+    w.pending.clear();
+    lock.lock();
+    w.empty_first = false;
+    if (error_number != 0 && !w.failed) {
+      w.failed = true;
+      w.failure = Failure(error_number == ENOSPC ? "Disk full" : describe_errno(error_number), where);
+    }
+    w.busy = false;
+    w.changed.notify_all();
+  }
+}
+
+void OutputFile::create(std::string_view name, const FileIdentity& guard, std::string_view first_bytes) {
   name_ = std::string(name);
   const std::string where = "creating " + name_;
   if (name.empty() || is_bad_file_name(name)) throw Failure("Bad file name", where);
@@ -195,51 +266,83 @@ void OutputFile::create(std::string_view name, const FileIdentity& guard) {
     ::close(fd);
     throw Failure("File already open", where);
   }
-  if (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
-    const int error_number = errno;
-    ::close(fd);
-    throw Failure(describe_errno(error_number), where);
-  }
+  const bool empty_first = S_ISREG(st.st_mode) && st.st_size > 0;
   fd_ = fd;
   failed_ = false;
   buffer_.clear();
   buffer_.reserve(default_buffer);
-}
-
-void OutputFile::write_all(const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t put = ::write(fd_, data, size);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      failed_ = true;
-      throw Failure(describe_errno(errno), "writing " + name_);
-    }
-    if (put == 0) {
-      failed_ = true;
-      throw Failure("Disk full", "writing " + name_);
-    }
-    data += put;
-    size -= static_cast<std::size_t>(put);
+  writer_ = std::make_unique<Writer>();
+  writer_->pending.reserve(default_buffer);
+  writer_->empty_first = empty_first;
+  {
+    // The terminating signals are the main thread's: it unwinds on them.
+    sigset_t handled;
+    sigset_t before;
+    sigemptyset(&handled);
+    sigaddset(&handled, SIGINT);
+    sigaddset(&handled, SIGHUP);
+    sigaddset(&handled, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &handled, &before);
+    writer_->thread = std::thread(&OutputFile::run_writer, fd_, std::cref(name_), std::ref(*writer_));
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
   }
-}
-
-void OutputFile::write_through(std::string_view bytes) {
-  flush();
-  if (bytes.size() >= buffer_.capacity()) {
-    write_all(bytes.data(), bytes.size());
+  buffer_.append(first_bytes);
+  if (empty_first) {
+    hand_over();
   } else {
-    buffer_.append(bytes);
+    flush();
   }
 }
 
-void OutputFile::flush() {
-  if (fd_ < 0 || buffer_.empty()) return;
+void OutputFile::wait_for_writer() {
+  std::unique_lock lock(writer_->mutex);
+  writer_->changed.wait(lock, [&] { return !writer_->busy; });
+  if (writer_->failed && !failed_) {
+    failed_ = true;
+    throw writer_->failure;
+  }
+}
+
+void OutputFile::hand_over() {
+  wait_for_writer();
   if (failed_) {
     buffer_.clear();
     return;
   }
-  write_all(buffer_.data(), buffer_.size());
-  buffer_.clear();
+  {
+    const std::lock_guard lock(writer_->mutex);
+    buffer_.swap(writer_->pending);
+    writer_->busy = true;
+  }
+  writer_->changed.notify_all();
+}
+
+void OutputFile::stop_writer() {
+  if (!writer_) return;
+  {
+    const std::lock_guard lock(writer_->mutex);
+    writer_->stop = true;
+  }
+  writer_->changed.notify_all();
+  writer_->thread.join();
+  writer_.reset();
+}
+
+void OutputFile::write_through(std::string_view bytes) {
+  if (!writer_) throw Failure(describe_errno(EBADF), "writing " + name_);
+  while (bytes.size() > buffer_.capacity() - buffer_.size()) {
+    const std::size_t room = buffer_.capacity() - buffer_.size();
+    buffer_.append(bytes.substr(0, room));
+    bytes.remove_prefix(room);
+    hand_over();
+  }
+  buffer_.append(bytes);
+}
+
+void OutputFile::flush() {
+  if (fd_ < 0) return;
+  if (!buffer_.empty()) hand_over();
+  wait_for_writer();
 }
 
 void OutputFile::close() {
@@ -247,10 +350,12 @@ void OutputFile::close() {
   try {
     flush();
   } catch (...) {
+    stop_writer();
     ::close(fd_);
     fd_ = -1;
     throw;
   }
+  stop_writer();
   ::close(fd_);
   fd_ = -1;
 }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,21 +68,28 @@ class InputFile {
 };
 
 // A report file: created (or emptied) for sequential writing through a
-// buffer of its own; the buffer goes to the file when full, at `flush` and
-// at `close`. Every byte handed to `write` reaches the file unless the system
-// refuses it, which is thrown as Failure.
+// buffer of its own. A full buffer goes to the file on a writer thread of the
+// file's own while the next one fills, so the scan does not wait for the
+// system; `flush` and `close` wait until every byte handed to `write` is in
+// the file. The first refusal of the system is thrown as Failure from the
+// next `write` that hands over a buffer, or from `flush` or `close`; what
+// the file received before it stays, nothing after it is written.
 class OutputFile {
  public:
   static constexpr std::size_t default_buffer = std::size_t{1} << 18;
 
-  OutputFile() = default;
+  OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
 
   // Creates `name` beside an existing entry of the same name ignoring case,
-  // refusing a file that is `guard` itself ("File already open").
-  void create(std::string_view name, const FileIdentity& guard);
+  // refusing a file that is `guard` itself ("File already open"), and writes
+  // `first_bytes` at once, so that a file that cannot be written fails here.
+  // An old content is emptied on the writer thread, before anything else is
+  // written (emptying a large file takes the system a while); then the first
+  // bytes follow it there.
+  void create(std::string_view name, const FileIdentity& guard, std::string_view first_bytes = {});
   bool is_open() const { return fd_ >= 0; }
   void write(std::string_view bytes) {
     if (bytes.size() <= buffer_.capacity() - buffer_.size()) {
@@ -106,13 +114,21 @@ class OutputFile {
   const std::string& name() const { return name_; }
 
  private:
+  struct Writer;
+
   void write_through(std::string_view bytes);
-  void write_all(const char* data, std::size_t size);
+  // Hands the buffer to the writer thread once it has written the one before.
+  void hand_over();
+  // Waits until the writer thread has written all it was given.
+  void wait_for_writer();
+  void stop_writer();
+  static void run_writer(int fd, const std::string& name, Writer& w);
 
   int fd_ = -1;
   bool failed_ = false;
   std::string name_;
   std::string buffer_;
+  std::unique_ptr<Writer> writer_;
 };
 
 }  // namespace base

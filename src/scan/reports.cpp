@@ -12,13 +12,11 @@ constexpr std::string_view message_separator = "\n\r\r\n";
 void create_one(base::OutputFile& file, const std::string& name, std::string_view label,
                 const ReportNames& names, const base::FileIdentity& message_file) {
   if (name == names.message_file) throw base::Failure("File already open", "creating " + name);
-  file.create(name, message_file);
   std::string header(label);
   header += names.message_file;
   header += two_lf_cr;
   header += line_end;
-  file.write(header);
-  file.flush();  // a file that cannot be written fails here, before the scan
+  file.create(name, message_file, header);  // a file that cannot be written fails here
 }
 
 }  // namespace

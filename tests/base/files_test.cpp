@@ -211,6 +211,47 @@ TEST(OutputFile, EveryByteReachesTheFile) {
   EXPECT_EQ(s.read("OUT.TXT"), "head" + big + std::string(70000, 'x') + "tail");
 }
 
+TEST(OutputFile, AnOldContentIsGoneBeforeTheFirstBytes) {
+  // Emptying happens on the writer thread: what the file holds in the end is
+  // the new bytes alone, whether more follow or not.
+  for (const std::size_t more : {std::size_t{0}, std::size_t{10}, std::size_t{700000}}) {
+    SCOPED_TRACE(more);
+    Scratch s;
+    s.write("OUT.TXT", std::string(300000, 'o'));
+    base::OutputFile out;
+    out.create(s.dir.string() + "/OUT.TXT", {}, "header\r\n");
+    out.write(std::string(more, 'n'));
+    out.close();
+    EXPECT_EQ(s.read("OUT.TXT"), "header\r\n" + std::string(more, 'n'));
+  }
+}
+
+TEST(OutputFile, ARefusalOnTheWriterThreadComesBackOnce) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  // The first bytes are written at once: the refusal comes from create.
+  {
+    base::OutputFile out;
+    EXPECT_EQ(failure_of([&] { out.create("/dev/full", {}, "header"); }), "Disk full");
+    EXPECT_NO_THROW(out.close());
+  }
+  // Buffers handed over while the scan goes on: the refusal comes from a
+  // later write or the flush, once; then nothing more is tried.
+  base::OutputFile out;
+  out.create("/dev/full", {});
+  std::string description;
+  try {
+    for (int i = 0; i < 10; ++i) out.write(std::string(100000, 'x'));
+    out.flush();
+  } catch (const base::Failure& failure) {
+    description = failure.description();
+  }
+  EXPECT_EQ(description, "Disk full");
+  EXPECT_NO_THROW(out.write(std::string(600000, 'y')));
+  EXPECT_NO_THROW(out.flush());
+  EXPECT_NO_THROW(out.close());
+  EXPECT_FALSE(out.is_open());
+}
+
 TEST(OutputFile, FullDiskIsDiskFull) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   base::OutputFile out;
