@@ -4,7 +4,7 @@
 #include <cstring>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "base/failure.hpp"
@@ -25,22 +25,46 @@ struct SpecialTable {
 };
 constexpr SpecialTable specials{};
 
-// The first CR, LF, NUL or Ctrl-Z in [p, end), or end: sixteen bytes at a
-// time where SSE2 is there, then byte by byte for the rest.
+// The first CR, LF, NUL or Ctrl-Z in [p, end), or end: 32 bytes at a time
+// with AVX2 where the processor has it, else 16 at a time with SSE2, then
+// byte by byte for the rest. Each compare finds exactly the four bytes, so a
+// tab or another control byte costs nothing.
+#if defined(__SSE2__) && defined(__GNUC__)
+__attribute__((target("avx2"))) const char* find_special_avx2(const char* p, const char* end) {
+  const __m256i v_cr = _mm256_set1_epi8(static_cast<char>(cr));
+  const __m256i v_lf = _mm256_set1_epi8(static_cast<char>(lf));
+  const __m256i v_nul = _mm256_setzero_si256();
+  const __m256i v_eof = _mm256_set1_epi8(static_cast<char>(eof_mark));
+  while (end - p >= 32) {
+    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i hit = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(block, v_cr), _mm256_cmpeq_epi8(block, v_lf)),
+        _mm256_or_si256(_mm256_cmpeq_epi8(block, v_nul), _mm256_cmpeq_epi8(block, v_eof)));
+    const auto mask = static_cast<unsigned>(_mm256_movemask_epi8(hit));
+    if (mask != 0) return p + __builtin_ctz(mask);
+    p += 32;
+  }
+  while (p < end && !specials.special[static_cast<unsigned char>(*p)]) ++p;
+  return p;
+}
+#endif
+
 inline const char* find_special(const char* p, const char* end) {
+#if defined(__SSE2__) && defined(__GNUC__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return find_special_avx2(p, end);
+#endif
 #if defined(__SSE2__)
-  // Every special byte is at most 26: one unsigned minimum finds the bytes
-  // 0..26 of 16 at a time, and only those (CR and LF, now and then a tab)
-  // are looked at one by one.
-  const __m128i v_limit = _mm_set1_epi8(static_cast<char>(eof_mark));
+  const __m128i v_cr = _mm_set1_epi8(static_cast<char>(cr));
+  const __m128i v_lf = _mm_set1_epi8(static_cast<char>(lf));
+  const __m128i v_nul = _mm_setzero_si128();
+  const __m128i v_eof = _mm_set1_epi8(static_cast<char>(eof_mark));
   while (end - p >= 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, v_limit), block)));
-    while (mask != 0) {
-      const int at = __builtin_ctz(mask);
-      if (specials.special[static_cast<unsigned char>(p[at])]) return p + at;
-      mask &= mask - 1;
-    }
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, v_cr), _mm_cmpeq_epi8(block, v_lf)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(block, v_nul), _mm_cmpeq_epi8(block, v_eof)));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (mask != 0) return p + __builtin_ctz(mask);
     p += 16;
   }
 #else
