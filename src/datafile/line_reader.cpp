@@ -165,7 +165,14 @@ void LineReader::line_too_long() const {
 
 bool LineReader::read_line(std::string& target) {
   if (!byte_ready()) return false;
+  target.clear();
+  return append_line(target);
+}
+
+bool LineReader::append_line(std::string& target) {
+  if (!byte_ready()) return false;
   ++lines_read_;
+  const std::size_t line_begin = target.size();
   {
     // Most lines stand whole in the block, ended by a CR with a byte behind
     // it: copied at once, with the LF after the CR swallowed.
@@ -174,13 +181,12 @@ bool LineReader::read_line(std::string& target) {
     const char* stop = find_special(start, end);
     if (end - stop >= 2 && static_cast<unsigned char>(*stop) == cr &&
         static_cast<std::size_t>(stop - start) <= max_line_length) {
-      target.assign(start, stop);
+      target.append(start, stop);
       pos_ = static_cast<std::size_t>(stop - block_.data()) + 1;
       if (static_cast<unsigned char>(block_[pos_]) == lf) ++pos_;
       return true;
     }
   }
-  target.clear();
   bool after_lf = false;
   for (;;) {
     if (pos_ == fill_ && !refill()) break;  // the last line has no CR
@@ -188,7 +194,7 @@ bool LineReader::read_line(std::string& target) {
     const char* end = block_.data() + fill_;
     const char* stop = find_special(start, end);
     if (stop != start) {
-      if (target.size() + static_cast<std::size_t>(stop - start) > max_line_length) line_too_long();
+      if (target.size() - line_begin + static_cast<std::size_t>(stop - start) > max_line_length) line_too_long();
       target.append(start, stop);
       after_lf = false;
     }
@@ -205,7 +211,7 @@ bool LineReader::read_line(std::string& target) {
       continue;
     }
     if (ch == lf || after_lf) {  // an LF, or a CR right behind an LF
-      if (target.size() >= max_line_length) line_too_long();
+      if (target.size() - line_begin >= max_line_length) line_too_long();
       target.push_back(static_cast<char>(ch));
       after_lf = ch == lf;
       continue;

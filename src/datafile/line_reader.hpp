@@ -60,6 +60,9 @@ class LineReader {
   // Reads the next line into `target`. When nothing is left, returns false
   // and leaves `target` exactly as it was.
   [[nodiscard]] bool read_line(std::string& target);
+  // Reads the next line onto the end of `target`; false, with `target`
+  // untouched, when nothing is left.
+  [[nodiscard]] bool append_line(std::string& target);
   // True when no further byte can be read; consumes nothing.
   bool at_end();
   void rewind();

@@ -21,29 +21,40 @@ Flow find_start_line(FramingInput& in, ScanEvents& events) {
 
 void take_start_line(const std::string& current, MessageBuffer& buffer) {
   buffer.clear();
-  std::string& first = buffer.line(1);
-  if (!current.empty() && current[0] == '\n') {
-    first.assign(current, 1);
-  } else {
-    first.assign(current);
-  }
-  buffer.n = 1;
-  buffer.filled = 1;
+  std::string_view first = current;
+  if (!first.empty() && first[0] == '\n') first.remove_prefix(1);
+  buffer.add_line(first);
 }
 
 bool is_end_line(const FramingInput& in, std::string_view line) {
   return base::begins_with(line, in.setup.last_line);
 }
 
+// Reads the next line as line n + 1 of the buffer; at the end, sets the flag
+// and adds an empty line.
+void read_next_line(FramingInput& in, MessageBuffer& buffer) {
+  if (!in.reader.append_line(buffer.text)) in.end_of_input = true;
+  buffer.end_line();
+}
+
 Flow read_over_long(FramingInput& in, MessageBuffer& buffer, ScanEvents& events) {
   events.show_over_long();
-  buffer.n = message_slots;
-  buffer.line(message_slots - 1).assign(size_notice);
-  std::string& last = buffer.line(message_slots);
+  // Line 239 becomes the size notice; line 240 keeps the last line read
+  // until a further one is read.
+  const std::string last(buffer.line(message_slots));
+  buffer.drop_last_line();
+  buffer.drop_last_line();
+  buffer.add_line(size_notice);
+  buffer.add_line(last);
   do {
-    read_into(in, last);
+    if (in.reader.at_end()) {
+      in.end_of_input = true;
+    } else {
+      buffer.drop_last_line();
+      read_next_line(in, buffer);
+    }
     if (events.poll_esc()) return Flow::finish;
-  } while (!is_end_line(in, last) && !in.end_of_input);
+  } while (!is_end_line(in, buffer.line(message_slots)) && !in.end_of_input);
   if (in.end_of_input && events.messages_searched() == 0) return Flow::error_box;
   return Flow::go_on;
 }
@@ -68,12 +79,9 @@ Flow frame_next_message(FramingInput in, MessageBuffer& buffer, ScanEvents& even
   if (in.end_of_input) return Flow::finish;
   take_start_line(in.current_line, buffer);
   for (;;) {
-    ++buffer.n;
-    if (buffer.n > message_slots) return read_over_long(in, buffer, events);
-    buffer.filled = buffer.n;
-    std::string& line = buffer.line(buffer.n);
-    read_into(in, line);
-    if (is_end_line(in, line) || in.end_of_input) return Flow::go_on;
+    if (buffer.n == message_slots) return read_over_long(in, buffer, events);
+    read_next_line(in, buffer);
+    if (is_end_line(in, buffer.line(buffer.n)) || in.end_of_input) return Flow::go_on;
   }
 }
 

@@ -1,10 +1,15 @@
-// The message buffer: 240 line slots reused for every message, and the line
-// count n of the current one (2 <= n <= 240). Slot 1 is the start line, slot
-// n the end line; slots the current message did not fill are empty.
+// The message buffer: up to 240 lines, and the line count n of the current
+// message (2 <= n <= 240). Line 1 is the start line, line n the end line;
+// lines beyond n are empty. The lines stand one after another in one text,
+// each followed by one blank, so that lines 1..n-1 as they stand are the
+// search text of the message, and each line is copied once, from the reader
+// into the buffer.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,23 +18,52 @@ namespace scan {
 inline constexpr int message_slots = 240;
 
 struct MessageBuffer {
-  std::array<std::string, message_slots + 1> slot{};  // slots 1..240; [0] unused
+  std::string text;  // lines 1..n, each followed by one blank
+  // Line i is text[start[i], start[i + 1] - 1); start[n + 1] is the size.
+  std::array<std::uint32_t, message_slots + 2> start{};
   int n = 0;
-  int filled = 0;  // the highest slot any message has written since the last clear
   long long subject_position = 0;
 
-  // Empties the slots of the previous message, keeping their capacity.
+  // Empties the buffer for the next message, keeping the text's capacity.
   void clear() {
-    for (int i = 1; i <= filled; ++i) slot[i].clear();
-    filled = 0;
+    text.clear();
     n = 0;
+    start[1] = 0;
   }
-  std::string& line(int i) { return slot[static_cast<std::size_t>(i)]; }
-  const std::string& line(int i) const { return slot[static_cast<std::size_t>(i)]; }
-  // The text at the subject-line position: empty beyond the buffer.
+  std::string_view line(int i) const {
+    if (i < 1 || i > n) return {};
+    const auto at = static_cast<std::size_t>(i);
+    return {text.data() + start[at], start[at + 1] - start[at] - 1};
+  }
+  // Line n + 1 begins: the caller appends its bytes to `text`, then calls
+  // end_line.
+  void end_line() {
+    text += ' ';
+    ++n;
+    start[static_cast<std::size_t>(n) + 1] = static_cast<std::uint32_t>(text.size());
+  }
+  void add_line(std::string_view bytes) {
+    text.append(bytes);
+    end_line();
+  }
+  // Makes line n the newest line again, dropping it, so that it can be
+  // written anew.
+  void drop_last_line() {
+    text.resize(start[static_cast<std::size_t>(n)]);
+    --n;
+  }
+  // Lines 1..n-1, each followed by one blank.
+  std::string_view search_text() const {
+    return n < 1 ? std::string_view{} : std::string_view{text.data(), start[static_cast<std::size_t>(n)]};
+  }
+  // Where lines 1..n-1 begin in the search text, and its size.
+  std::span<const std::uint32_t> line_starts() const {
+    return n < 1 ? std::span<const std::uint32_t>{} : std::span<const std::uint32_t>{start.data() + 1, static_cast<std::size_t>(n)};
+  }
+  // The text at the subject-line position: empty beyond the message.
   std::string_view subject_line() const {
     if (subject_position < 1 || subject_position > message_slots) return {};
-    return slot[static_cast<std::size_t>(subject_position)];
+    return line(static_cast<int>(subject_position));
   }
 };
 

@@ -176,7 +176,7 @@ struct FirstLineScan {
   const PatternSet* patterns;
   const std::vector<unsigned>* lengths;
   std::string_view joined;
-  const std::vector<std::uint32_t>* starts;
+  std::span<const std::uint32_t> starts;
   bool case_check;
   bool found = false;
   FirstLineSearch::Result best;
@@ -184,7 +184,7 @@ struct FirstLineScan {
   static int on_match(unsigned int id, unsigned long long /*from*/, unsigned long long to, unsigned int /*flags*/,
                       void* context) {
     auto& scan = *static_cast<FirstLineScan*>(context);
-    const std::vector<std::uint32_t>& starts = *scan.starts;
+    const std::span<const std::uint32_t> starts = scan.starts;
     const auto end = static_cast<std::size_t>(to);
     const std::size_t length = (*scan.lengths)[id];
     const std::size_t start = end - length;
@@ -211,10 +211,10 @@ struct FirstLineScan {
 
 }  // namespace
 
-bool VectorscanMatcher::first_line(std::string_view joined, const std::vector<std::uint32_t>& starts,
+bool VectorscanMatcher::first_line(std::string_view joined, std::span<const std::uint32_t> starts,
                                    bool case_check, Result& result) {
   if (engine_->database == nullptr || joined.empty() || starts.size() < 2) return false;
-  FirstLineScan scan{&patterns_, &engine_->lengths, joined, &starts, case_check, false, {}};
+  FirstLineScan scan{&patterns_, &engine_->lengths, joined, starts, case_check, false, {}};
   const hs_error_t status = hs_scan(engine_->database, joined.data(), static_cast<unsigned>(joined.size()), 0,
                                     engine_->scratch, &FirstLineScan::on_match, &scan);
   if (status != HS_SUCCESS && status != HS_SCAN_TERMINATED) {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,7 +78,7 @@ class FirstLineSearch {
     Hit hit{};             // position counts in the line, from 0
   };
   // False when no line holds an accepted name.
-  virtual bool first_line(std::string_view joined, const std::vector<std::uint32_t>& starts, bool case_check,
+  virtual bool first_line(std::string_view joined, std::span<const std::uint32_t> starts, bool case_check,
                           Result& result) = 0;
 };
 
@@ -89,7 +90,7 @@ class VectorscanMatcher : public NameMatcher, public FirstLineSearch {
   VectorscanMatcher(const VectorscanMatcher&) = delete;
   VectorscanMatcher& operator=(const VectorscanMatcher&) = delete;
   void search(std::string_view as_read, bool case_check, bool first_only, std::vector<Hit>& hits) override;
-  bool first_line(std::string_view joined, const std::vector<std::uint32_t>& starts, bool case_check,
+  bool first_line(std::string_view joined, std::span<const std::uint32_t> starts, bool case_check,
                   Result& result) override;
   // Bytes held by the compiled set and the scratch space.
   std::size_t memory_size() const;

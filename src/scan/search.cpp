@@ -8,25 +8,12 @@ namespace scan {
 MessageSearch::MessageSearch(NameMatcher& matcher, const std::vector<std::string>& upper_names)
     : matcher_(matcher), whole_message_(dynamic_cast<FirstLineSearch*>(&matcher)), names_(upper_names) {}
 
-// Lines 1..n-1, each followed by one blank, and where each begins.
-void MessageSearch::join_lines(const MessageBuffer& buffer) {
-  joined_.clear();
-  starts_.clear();
-  for (int j = 1; j < buffer.n; ++j) {
-    starts_.push_back(static_cast<std::uint32_t>(joined_.size()));
-    joined_ += buffer.line(j);
-    joined_ += ' ';
-  }
-  starts_.push_back(static_cast<std::uint32_t>(joined_.size()));
-}
-
 // FIRST mode in one pass: lines 1..n-1, each followed by one blank, as one
 // text (with no length limit: FIRST mode searches lines, not a joined text).
 void MessageSearch::search_first(const MessageBuffer& buffer, bool case_check, HitState& hits, Reports& reports,
                                  ScanEvents& events) {
-  join_lines(buffer);
   FirstLineSearch::Result found;
-  if (!whole_message_->first_line(joined_, starts_, case_check, found)) return;
+  if (!whole_message_->first_line(buffer.search_text(), buffer.line_starts(), case_check, found)) return;
   hits.hit_position = found.hit.position + 1;
   hits.hit_line = static_cast<int>(found.line) + 1;
   hits.hit_name = static_cast<int>(found.hit.name) + 1;
@@ -59,11 +46,11 @@ void MessageSearch::search(const MessageBuffer& buffer, const base::Settings& se
     }
     return;
   }
-  join_lines(buffer);
-  if (joined_.size() > base::max_text_length) {
+  const std::string_view joined = buffer.search_text();
+  if (joined.size() > base::max_text_length) {
     throw base::Failure("Illegal function call", "joining message " + std::to_string(message_number));
   }
-  matcher_.search(joined_, case_check, false, found_);
+  matcher_.search(joined, case_check, false, found_);
   for (const Hit& hit : found_) {
     hits.hit_position = hit.position + 1;
     record(static_cast<int>(hit.name) + 1, hits, reports, events, true);

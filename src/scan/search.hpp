@@ -33,15 +33,12 @@ class MessageSearch {
  private:
   void record(int k, HitState& hits, Reports& reports, ScanEvents& events, bool all_mode);
 
-  void join_lines(const MessageBuffer& buffer);
   void search_first(const MessageBuffer& buffer, bool case_check, HitState& hits, Reports& reports,
                     ScanEvents& events);
 
   NameMatcher& matcher_;
   FirstLineSearch* whole_message_ = nullptr;
   const std::vector<std::string>& names_;
-  std::string joined_;
-  std::vector<std::uint32_t> starts_;
   std::vector<Hit> found_;
 };
 

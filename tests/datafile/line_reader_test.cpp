@@ -151,25 +151,43 @@ TEST(LineReader, LongestLineIsReadAndOneMoreByteFails) {
       {"32,767 line feeds", std::string(32767, '\n'), nul_cr, false},
       {"32,766 bytes, then an LF", std::string(32766, 'x') + "\n", "\r", false},
   };
+  // The limit holds for the line itself, also when it is read onto the end
+  // of a text that already holds more than a line's worth.
+  const std::string earlier(40000, 'e');
   for (const LengthCase& c : cases) {
     for (std::size_t block : block_sizes) {
-      SCOPED_TRACE(std::string(c.what) + ", block " + std::to_string(block));
-      LineReader reader = open_memory("first\r\n" + c.line + c.ending + "next\r\n", block);
-      std::string line;
-      ASSERT_TRUE(reader.read_line(line));
-      if (c.fits) {
+      for (const bool appending : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + ", block " + std::to_string(block) + (appending ? ", appended" : ""));
+        LineReader reader = open_memory("first\r\n" + c.line + c.ending + "next\r\n", block);
+        std::string line;
         ASSERT_TRUE(reader.read_line(line));
-        EXPECT_EQ(line.size(), 32766u);
-        ASSERT_TRUE(reader.read_line(line));
-        EXPECT_EQ(line, "next");
-      } else {
-        try {
-          (void)reader.read_line(line);
-          ADD_FAILURE() << "no failure";
-        } catch (const base::Failure& failure) {
-          EXPECT_EQ(failure.description(), "Illegal function call");
-          EXPECT_NE(failure.where().find("line 2"), std::string::npos) << failure.where();
-          EXPECT_NE(failure.where().find("TEST.TXT"), std::string::npos) << failure.where();
+        auto read = [&] {
+          if (!appending) return reader.read_line(line);
+          line = earlier;
+          const bool got = reader.append_line(line);
+          EXPECT_EQ(line.compare(0, earlier.size(), earlier), 0) << "the text before the line changed";
+          line.erase(0, earlier.size());
+          return got;
+        };
+        if (c.fits) {
+          ASSERT_TRUE(read());
+          EXPECT_EQ(line.size(), 32766u);
+          ASSERT_TRUE(read());
+          EXPECT_EQ(line, "next");
+          if (appending) {
+            line = "kept";
+            EXPECT_FALSE(reader.append_line(line));
+            EXPECT_EQ(line, "kept") << "a read past the end changed its target";
+          }
+        } else {
+          try {
+            (void)read();
+            ADD_FAILURE() << "no failure";
+          } catch (const base::Failure& failure) {
+            EXPECT_EQ(failure.description(), "Illegal function call");
+            EXPECT_NE(failure.where().find("line 2"), std::string::npos) << failure.where();
+            EXPECT_NE(failure.where().find("TEST.TXT"), std::string::npos) << failure.where();
+          }
         }
       }
     }

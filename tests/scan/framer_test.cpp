@@ -80,7 +80,7 @@ Framed frame(const std::string& bytes, const datafile::SearchSetup& setup, int e
       EXPECT_GE(buffer.n, 2);
       EXPECT_LE(buffer.n, scan::message_slots);
       Lines lines;
-      for (int j = 1; j <= buffer.n; ++j) lines.push_back(buffer.line(j));
+      for (int j = 1; j <= buffer.n; ++j) lines.emplace_back(buffer.line(j));
       for (int j = buffer.n + 1; j <= scan::message_slots; ++j) {
         EXPECT_TRUE(buffer.line(j).empty()) << "slot " << j << " keeps text of an earlier message";
       }

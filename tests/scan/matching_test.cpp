@@ -167,9 +167,7 @@ class SearchRun {
                      bool case_check) {
     names_ = upper(names);
     scan::MessageBuffer buffer;
-    for (std::size_t j = 0; j < lines.size(); ++j) buffer.line(static_cast<int>(j + 1)) = lines[j];
-    buffer.n = static_cast<int>(lines.size());
-    buffer.filled = buffer.n;
+    for (const std::string& line : lines) buffer.add_line(line);
     base::Settings settings;
     settings.all_mode = all_mode;
     settings.upper_case_check = case_check ? 1 : 0;
