@@ -181,7 +181,7 @@ bool LineReader::append_line(std::string& target) {
     const char* stop = find_special(start, end);
     if (end - stop >= 2 && static_cast<unsigned char>(*stop) == cr &&
         static_cast<std::size_t>(stop - start) <= max_line_length) {
-      target.append(start, stop);
+      target.append(start, static_cast<std::size_t>(stop - start));
       pos_ = static_cast<std::size_t>(stop - block_.data()) + 1;
       if (static_cast<unsigned char>(block_[pos_]) == lf) ++pos_;
       return true;
@@ -195,7 +195,7 @@ bool LineReader::append_line(std::string& target) {
     const char* stop = find_special(start, end);
     if (stop != start) {
       if (target.size() - line_begin + static_cast<std::size_t>(stop - start) > max_line_length) line_too_long();
-      target.append(start, stop);
+      target.append(start, static_cast<std::size_t>(stop - start));
       after_lf = false;
     }
     pos_ = static_cast<std::size_t>(stop - block_.data());
