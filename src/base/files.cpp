@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "base/bytes.hpp"
 #include "base/failure.hpp"
@@ -177,12 +178,14 @@ struct OutputFile::Writer {
   std::mutex mutex;
   std::condition_variable changed;
   std::string pending;
+  std::size_t pending_used = 0;
   bool busy = false;
   bool stop = false;
   bool empty_first = false;  // the old content is still to be emptied
   bool failed = false;       // the system refused; nothing further is written
   Failure failure{"", ""};
   std::thread thread;
+  std::thread disposal;  // closes the replaced file, see create
 };
 
 namespace {
@@ -201,6 +204,34 @@ int write_fully(int fd, const char* data, std::size_t size) {
     size -= static_cast<std::size_t>(put);
   }
   return 0;
+}
+
+// Starts a thread that leaves the terminating signals to the main thread,
+// which unwinds on them.
+template <typename F>
+std::thread quiet_thread(F&& f) {
+  sigset_t handled;
+  sigset_t before;
+  sigemptyset(&handled);
+  sigaddset(&handled, SIGINT);
+  sigaddset(&handled, SIGHUP);
+  sigaddset(&handled, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &handled, &before);
+  std::thread thread(std::forward<F>(f));
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return thread;
+}
+
+// A new empty file in place of the existing one at `path` (its only name),
+// with the same permissions; -1 when the entry cannot be replaced and stays.
+int replace_entry(const std::string& path, const struct stat& old, const std::string& where) {
+  if (::unlink(path.c_str()) != 0) return -1;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) throw Failure(describe_open_failure(errno, path), where);
+  // Best effort, as when the entry is emptied: the group and the mode stay.
+  (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  (void)::fchmod(fd, old.st_mode & 07777);
+  return fd;
 }
 
 }  // namespace
@@ -230,8 +261,8 @@ void OutputFile::run_writer(int fd, const std::string& name, Writer& w) {
       error_number = errno;
       where = "creating " + name;
     }
-    if (!failed && error_number == 0) error_number = write_fully(fd, w.pending.data(), w.pending.size());
-    w.pending.clear();
+    if (!failed && error_number == 0) error_number = write_fully(fd, w.pending.data(), w.pending_used);
+    w.pending_used = 0;
     lock.lock();
     w.empty_first = false;
     if (error_number != 0 && !w.failed) {
@@ -266,27 +297,38 @@ void OutputFile::create(std::string_view name, const FileIdentity& guard, std::s
     ::close(fd);
     throw Failure("File already open", where);
   }
-  const bool empty_first = S_ISREG(st.st_mode) && st.st_size > 0;
-  fd_ = fd;
-  failed_ = false;
-  buffer_.clear();
-  buffer_.reserve(default_buffer);
-  writer_ = std::make_unique<Writer>();
-  writer_->pending.reserve(default_buffer);
-  writer_->empty_first = empty_first;
-  {
-    // The terminating signals are the main thread's: it unwinds on them.
-    sigset_t handled;
-    sigset_t before;
-    sigemptyset(&handled);
-    sigaddset(&handled, SIGINT);
-    sigaddset(&handled, SIGHUP);
-    sigaddset(&handled, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &handled, &before);
-    writer_->thread = std::thread(&OutputFile::run_writer, fd_, std::cref(name_), std::ref(*writer_));
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  bool empty_first = S_ISREG(st.st_mode) && st.st_size > 0;
+  int old_fd = -1;
+  int file = fd;
+  if (empty_first && st.st_nlink == 1 && st.st_uid == ::geteuid()) {
+    // Emptying a large file takes the system a while (its pages and blocks
+    // are given back one by one). An entry that is the file's only name and
+    // ours is replaced by a new file instead, and the old one is let go on a
+    // thread of its own: the name holds either the old report or the new one
+    // at every moment. Otherwise the file is emptied on the writer thread.
+    try {
+      file = replace_entry(path, st, where);
+    } catch (...) {
+      ::close(fd);
+      throw;
+    }
+    if (file >= 0) {
+      old_fd = fd;
+      empty_first = false;
+    } else {
+      file = fd;
+    }
   }
-  buffer_.append(first_bytes);
+  fd_ = file;
+  failed_ = false;
+  buffer_.assign(default_buffer, '\0');
+  used_ = 0;
+  writer_ = std::make_unique<Writer>();
+  writer_->pending.assign(default_buffer, '\0');
+  writer_->empty_first = empty_first;
+  writer_->thread = quiet_thread([this] { run_writer(fd_, name_, *writer_); });
+  if (old_fd >= 0) writer_->disposal = quiet_thread([old_fd] { ::close(old_fd); });
+  write(first_bytes);
   if (empty_first) {
     hand_over();
   } else {
@@ -306,12 +348,14 @@ void OutputFile::wait_for_writer() {
 void OutputFile::hand_over() {
   wait_for_writer();
   if (failed_) {
-    buffer_.clear();
+    used_ = 0;
     return;
   }
   {
     const std::lock_guard lock(writer_->mutex);
     buffer_.swap(writer_->pending);
+    writer_->pending_used = used_;
+    used_ = 0;
     writer_->busy = true;
   }
   writer_->changed.notify_all();
@@ -325,23 +369,26 @@ void OutputFile::stop_writer() {
   }
   writer_->changed.notify_all();
   writer_->thread.join();
+  if (writer_->disposal.joinable()) writer_->disposal.join();
   writer_.reset();
 }
 
 void OutputFile::write_through(std::string_view bytes) {
   if (!writer_) throw Failure(describe_errno(EBADF), "writing " + name_);
-  while (bytes.size() > buffer_.capacity() - buffer_.size()) {
-    const std::size_t room = buffer_.capacity() - buffer_.size();
-    buffer_.append(bytes.substr(0, room));
+  while (bytes.size() > buffer_.size() - used_) {
+    const std::size_t room = buffer_.size() - used_;
+    std::memcpy(buffer_.data() + used_, bytes.data(), room);
+    used_ += room;
     bytes.remove_prefix(room);
     hand_over();
   }
-  buffer_.append(bytes);
+  if (!bytes.empty()) std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
 }
 
 void OutputFile::flush() {
   if (fd_ < 0) return;
-  if (!buffer_.empty()) hand_over();
+  if (used_ != 0) hand_over();
   wait_for_writer();
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -83,31 +84,43 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
 
-  // Creates `name` beside an existing entry of the same name ignoring case,
-  // refusing a file that is `guard` itself ("File already open"), and writes
-  // `first_bytes` at once, so that a file that cannot be written fails here.
-  // An old content is emptied on the writer thread, before anything else is
-  // written (emptying a large file takes the system a while); then the first
-  // bytes follow it there.
+  // Creates `name`, or empties the existing entry of the same name ignoring
+  // case, refusing a file that is `guard` itself ("File already open"), and
+  // writes `first_bytes` at once, so that a file that cannot be written fails
+  // here. An existing file that has this one name and is ours is replaced by
+  // a new one with its permissions; any other is emptied on the writer
+  // thread before anything else is written, and the first bytes follow there.
   void create(std::string_view name, const FileIdentity& guard, std::string_view first_bytes = {});
   bool is_open() const { return fd_ >= 0; }
   void write(std::string_view bytes) {
-    if (bytes.size() <= buffer_.capacity() - buffer_.size()) {
-      buffer_.append(bytes);
+    if (bytes.size() <= buffer_.size() - used_) {
+      if (!bytes.empty()) std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+      used_ += bytes.size();
     } else {
       write_through(bytes);
     }
   }
   // `bytes`, then CR LF.
   void write_line(std::string_view bytes) {
-    if (bytes.size() + 2 <= buffer_.capacity() - buffer_.size()) {
-      buffer_.append(bytes);
-      buffer_.append("\r\n", 2);
+    if (bytes.size() + 2 <= buffer_.size() - used_) {
+      char* out = buffer_.data() + used_;
+      if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
+      out[bytes.size()] = '\r';
+      out[bytes.size() + 1] = '\n';
+      used_ += bytes.size() + 2;
     } else {
       write(bytes);
       write("\r\n");
     }
   }
+  // Room for `size` bytes (at most `buffer_size`) at the end of what has
+  // been written, for the caller to fill and then `commit`.
+  char* claim(std::size_t size) {
+    if (size > buffer_.size() - used_) hand_over();
+    return buffer_.data() + used_;
+  }
+  void commit(std::size_t size) { used_ += size; }
+  static constexpr std::size_t buffer_size = default_buffer;
   void flush();
   // Flushes and closes; a file that failed is closed without a further try.
   void close();
@@ -127,7 +140,8 @@ class OutputFile {
   int fd_ = -1;
   bool failed_ = false;
   std::string name_;
-  std::string buffer_;
+  std::string buffer_;  // always default_buffer bytes, of which used_ are written
+  std::size_t used_ = 0;
   std::unique_ptr<Writer> writer_;
 };
 

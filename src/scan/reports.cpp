@@ -1,5 +1,7 @@
 #include "scan/reports.hpp"
 
+#include <cstring>
+
 #include "base/failure.hpp"
 
 namespace scan {
@@ -43,6 +45,21 @@ void Reports::hit_header(std::string_view name, bool first_hit_of_message, bool 
 void Reports::write_copy(base::OutputFile& file, const MessageBuffer& buffer, HitState& hits,
                          std::string_view hit_name) {
   file.write(message_separator);
+  // Each line with CR LF in place of the blank behind it: one byte more per
+  // line than the buffer's text.
+  const std::size_t size = buffer.text.size() + static_cast<std::size_t>(buffer.n);
+  if (hits.hit_line == 0 && size <= base::OutputFile::buffer_size) {
+    char* out = file.claim(size);
+    for (int j = 1; j <= buffer.n; ++j) {
+      const std::string_view line = buffer.line(j);
+      if (!line.empty()) std::memcpy(out, line.data(), line.size());
+      out += line.size();
+      *out++ = '\r';
+      *out++ = '\n';
+    }
+    file.commit(size);
+    return;
+  }
   for (int j = 1; j <= buffer.n; ++j) {
     file.write_line(buffer.line(j));
     if (j == hits.hit_line) {

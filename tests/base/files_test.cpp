@@ -212,17 +212,49 @@ TEST(OutputFile, EveryByteReachesTheFile) {
 }
 
 TEST(OutputFile, AnOldContentIsGoneBeforeTheFirstBytes) {
-  // Emptying happens on the writer thread: what the file holds in the end is
-  // the new bytes alone, whether more follow or not.
-  for (const std::size_t more : {std::size_t{0}, std::size_t{10}, std::size_t{700000}}) {
-    SCOPED_TRACE(more);
+  // Replaced, or emptied on the writer thread when it has a second name: what
+  // the file holds in the end is the new bytes alone, whether more follow or not.
+  for (const bool linked : {false, true}) {
+    for (const std::size_t more : {std::size_t{0}, std::size_t{10}, std::size_t{700000}}) {
+      SCOPED_TRACE(std::to_string(more) + (linked ? ", with a second name" : ""));
+      Scratch s;
+      s.write("OUT.TXT", std::string(300000, 'o'));
+      if (linked) fs::create_hard_link(s.dir / "OUT.TXT", s.dir / "LINK.TXT");
+      base::OutputFile out;
+      out.create(s.dir.string() + "/OUT.TXT", {}, "header\r\n");
+      out.write(std::string(more, 'n'));
+      out.close();
+      EXPECT_EQ(s.read("OUT.TXT"), "header\r\n" + std::string(more, 'n'));
+    }
+  }
+}
+
+TEST(OutputFile, AnOldReportKeepsItsNameAndPermissions) {
+  // Its only name: the entry is replaced; the permissions stay.
+  {
     Scratch s;
-    s.write("OUT.TXT", std::string(300000, 'o'));
+    s.write("captusrt.txt", std::string(100000, 'o'));
+    fs::permissions(s.dir / "captusrt.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     base::OutputFile out;
-    out.create(s.dir.string() + "/OUT.TXT", {}, "header\r\n");
-    out.write(std::string(more, 'n'));
+    out.create(s.dir.string() + "/CAPTUSRT.TXT", {}, "new");
     out.close();
-    EXPECT_EQ(s.read("OUT.TXT"), "header\r\n" + std::string(more, 'n'));
+    EXPECT_EQ(s.entries(), (std::vector<std::string>{"captusrt.txt"}));
+    EXPECT_EQ(s.read("captusrt.txt"), "new");
+    EXPECT_EQ(fs::status(s.dir / "captusrt.txt").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  }
+  // One of two names of a file: the file itself is emptied, so the other
+  // name shows the new report too.
+  {
+    Scratch s;
+    s.write("captusrt.txt", std::string(100000, 'o'));
+    fs::create_hard_link(s.dir / "captusrt.txt", s.dir / "other.txt");
+    base::OutputFile out;
+    out.create(s.dir.string() + "/CAPTUSRT.TXT", {}, "new");
+    out.write(" and more");
+    out.close();
+    EXPECT_EQ(s.read("captusrt.txt"), "new and more");
+    EXPECT_EQ(s.read("other.txt"), "new and more");
   }
 }
 
