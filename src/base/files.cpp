@@ -225,6 +225,12 @@ std::thread quiet_thread(F&& f) {
 // A new empty file in place of the existing one at `path` (its only name),
 // with the same permissions; -1 when the entry cannot be replaced and stays.
 int replace_entry(const std::string& path, const struct stat& old, const std::string& where) {
+  // The entry must be the file itself, not a link that leads to it.
+  struct stat entry {};
+  if (::lstat(path.c_str(), &entry) != 0 || !S_ISREG(entry.st_mode) || entry.st_dev != old.st_dev ||
+      entry.st_ino != old.st_ino) {
+    return -1;
+  }
   if (::unlink(path.c_str()) != 0) return -1;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) throw Failure(describe_open_failure(errno, path), where);

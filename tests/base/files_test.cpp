@@ -256,6 +256,17 @@ TEST(OutputFile, AnOldReportKeepsItsNameAndPermissions) {
     EXPECT_EQ(s.read("captusrt.txt"), "new and more");
     EXPECT_EQ(s.read("other.txt"), "new and more");
   }
+  // A symbolic link: the file it leads to receives the report.
+  {
+    Scratch s;
+    s.write("target.txt", std::string(100000, 'o'));
+    fs::create_symlink(s.dir / "target.txt", s.dir / "captusrt.txt");
+    base::OutputFile out;
+    out.create(s.dir.string() + "/CAPTUSRT.TXT", {}, "new");
+    out.close();
+    EXPECT_TRUE(fs::is_symlink(s.dir / "captusrt.txt"));
+    EXPECT_EQ(s.read("target.txt"), "new");
+  }
 }
 
 TEST(OutputFile, ARefusalOnTheWriterThreadComesBackOnce) {
