@@ -13,6 +13,7 @@
 #include <cstring>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -217,7 +218,13 @@ std::thread quiet_thread(F&& f) {
   sigaddset(&handled, SIGHUP);
   sigaddset(&handled, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &handled, &before);
-  std::thread thread(std::forward<F>(f));
+  std::thread thread;
+  try {
+    thread = std::thread(std::forward<F>(f));
+  } catch (const std::system_error&) {
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    throw Failure("Out of memory", "starting a thread");
+  }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   return thread;
 }
@@ -332,8 +339,14 @@ void OutputFile::create(std::string_view name, const FileIdentity& guard, std::s
   writer_ = std::make_unique<Writer>();
   writer_->pending.assign(default_buffer, '\0');
   writer_->empty_first = empty_first;
+  if (old_fd >= 0) {
+    try {
+      writer_->disposal = quiet_thread([old_fd] { ::close(old_fd); });
+    } catch (const Failure&) {
+      ::close(old_fd);
+    }
+  }
   writer_->thread = quiet_thread([this] { run_writer(fd_, name_, *writer_); });
-  if (old_fd >= 0) writer_->disposal = quiet_thread([old_fd] { ::close(old_fd); });
   write(first_bytes);
   if (empty_first) {
     hand_over();
@@ -374,7 +387,7 @@ void OutputFile::stop_writer() {
     writer_->stop = true;
   }
   writer_->changed.notify_all();
-  writer_->thread.join();
+  if (writer_->thread.joinable()) writer_->thread.join();
   if (writer_->disposal.joinable()) writer_->disposal.join();
   writer_.reset();
 }
