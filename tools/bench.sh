@@ -141,6 +141,7 @@ if [ "$tmux_run" = 1 ]; then
     done
     tmux send-keys -t "$session" F N L
     sleep 0.2
+    sync  # as before each headless run: nothing of the run before is still to be written out
     start=$EPOCHREALTIME
     tmux send-keys -t "$session" Enter
     while ! tmux capture-pane -p -t "$session" | grep -q 'COMPLETED'; do sleep 0.005; done
