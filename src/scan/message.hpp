@@ -58,7 +58,8 @@ struct MessageBuffer {
   }
   // Where lines 1..n-1 begin in the search text, and its size.
   std::span<const std::uint32_t> line_starts() const {
-    return n < 1 ? std::span<const std::uint32_t>{} : std::span<const std::uint32_t>{start.data() + 1, static_cast<std::size_t>(n)};
+    if (n < 1) return {};
+    return {start.data() + 1, static_cast<std::size_t>(n)};
   }
   // The text at the subject-line position: empty beyond the message.
   std::string_view subject_line() const {
