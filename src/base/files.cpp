@@ -211,12 +211,8 @@ int write_fully(int fd, const char* data, std::size_t size) {
 // which unwinds on them.
 template <typename F>
 std::thread quiet_thread(F&& f) {
-  sigset_t handled;
+  const sigset_t handled = terminating_signals();
   sigset_t before;
-  sigemptyset(&handled);
-  sigaddset(&handled, SIGINT);
-  sigaddset(&handled, SIGHUP);
-  sigaddset(&handled, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &handled, &before);
   std::thread thread;
   try {
@@ -268,11 +264,11 @@ void OutputFile::run_writer(int fd, const std::string& name, Writer& w) {
     const bool empty_first = w.empty_first;
     lock.unlock();
     // While busy, the pending buffer and the file are this thread's alone.
-    std::string where = "writing " + name;
     int error_number = 0;
+    bool emptying = false;
     if (!failed && empty_first && ::ftruncate(fd, 0) != 0) {
       error_number = errno;
-      where = "creating " + name;
+      emptying = true;
     }
     if (!failed && error_number == 0) error_number = write_fully(fd, w.pending.data(), w.pending_used);
     w.pending_used = 0;
@@ -280,7 +276,8 @@ void OutputFile::run_writer(int fd, const std::string& name, Writer& w) {
     w.empty_first = false;
     if (error_number != 0 && !w.failed) {
       w.failed = true;
-      w.failure = Failure(error_number == ENOSPC ? "Disk full" : describe_errno(error_number), where);
+      w.failure = Failure(error_number == ENOSPC ? "Disk full" : describe_errno(error_number),
+                          (emptying ? "creating " : "writing ") + name);
     }
     w.busy = false;
     w.changed.notify_all();

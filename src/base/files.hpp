@@ -113,14 +113,13 @@ class OutputFile {
       write("\r\n");
     }
   }
-  // Room for `size` bytes (at most `buffer_size`) at the end of what has
+  // Room for `size` bytes (at most `default_buffer`) at the end of what has
   // been written, for the caller to fill and then `commit`.
   char* claim(std::size_t size) {
     if (size > buffer_.size() - used_) hand_over();
     return buffer_.data() + used_;
   }
   void commit(std::size_t size) { used_ += size; }
-  static constexpr std::size_t buffer_size = default_buffer;
   void flush();
   // Flushes and closes; a file that failed is closed without a further try.
   void close();

@@ -11,14 +11,21 @@ volatile std::sig_atomic_t caught = 0;
 extern "C" void on_signal(int number) { caught = number; }
 }  // namespace
 
+constexpr int terminating[] = {SIGINT, SIGHUP, SIGTERM};
+
+sigset_t terminating_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int number : terminating) sigaddset(&set, number);
+  return set;
+}
+
 void install_signal_handlers() {
   struct sigaction action {};
   action.sa_handler = on_signal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a blocked read returns with EINTR
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  for (const int number : terminating) sigaction(number, &action, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 }
 

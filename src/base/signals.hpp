@@ -3,8 +3,12 @@
 // looks at it where it reads keys and file blocks, and unwinds from there.
 #pragma once
 
+#include <csignal>
+
 namespace base {
 
+// The signals that end the program: interrupt, hang-up, terminate.
+sigset_t terminating_signals();
 void install_signal_handlers();
 int pending_signal();
 // Throws Interrupted when a terminating signal has arrived.

@@ -166,11 +166,17 @@ void LineReader::line_too_long() const {
 bool LineReader::read_line(std::string& target) {
   if (!byte_ready()) return false;
   target.clear();
-  return append_line(target);
+  take_line(target);
+  return true;
 }
 
 bool LineReader::append_line(std::string& target) {
   if (!byte_ready()) return false;
+  take_line(target);
+  return true;
+}
+
+void LineReader::take_line(std::string& target) {
   ++lines_read_;
   const std::size_t line_begin = target.size();
   {
@@ -184,7 +190,7 @@ bool LineReader::append_line(std::string& target) {
       target.append(start, static_cast<std::size_t>(stop - start));
       pos_ = static_cast<std::size_t>(stop - block_.data()) + 1;
       if (static_cast<unsigned char>(block_[pos_]) == lf) ++pos_;
-      return true;
+      return;
     }
   }
   bool after_lf = false;
@@ -220,7 +226,6 @@ bool LineReader::append_line(std::string& target) {
     if (byte_ready() && static_cast<unsigned char>(block_[pos_]) == lf) ++pos_;
     break;
   }
-  return true;
 }
 
 int LineReader::percent_read() const {

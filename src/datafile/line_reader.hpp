@@ -75,6 +75,8 @@ class LineReader {
 
  private:
   bool refill();
+  // Reads the next line onto the end of `target`; a byte is ready.
+  void take_line(std::string& target);
   // True when a byte can be taken; sets the end state at the end or at Ctrl-Z.
   bool byte_ready();
   [[noreturn]] void line_too_long() const;

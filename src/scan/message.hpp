@@ -35,8 +35,7 @@ struct MessageBuffer {
     const auto at = static_cast<std::size_t>(i);
     return {text.data() + start[at], start[at + 1] - start[at] - 1};
   }
-  // Line n + 1 begins: the caller appends its bytes to `text`, then calls
-  // end_line.
+  // Ends line n + 1, whose bytes the caller has appended to `text`.
   void end_line() {
     text += ' ';
     ++n;
@@ -46,8 +45,7 @@ struct MessageBuffer {
     text.append(bytes);
     end_line();
   }
-  // Makes line n the newest line again, dropping it, so that it can be
-  // written anew.
+  // Drops line n, so that the next line added takes its place.
   void drop_last_line() {
     text.resize(start[static_cast<std::size_t>(n)]);
     --n;

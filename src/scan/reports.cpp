@@ -48,7 +48,7 @@ void Reports::write_copy(base::OutputFile& file, const MessageBuffer& buffer, Hi
   // Each line with CR LF in place of the blank behind it: one byte more per
   // line than the buffer's text.
   const std::size_t size = buffer.text.size() + static_cast<std::size_t>(buffer.n);
-  if (hits.hit_line == 0 && size <= base::OutputFile::buffer_size) {
+  if (hits.hit_line == 0 && size <= base::OutputFile::default_buffer) {
     char* out = file.claim(size);
     for (int j = 1; j <= buffer.n; ++j) {
       const std::string_view line = buffer.line(j);
