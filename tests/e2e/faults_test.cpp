@@ -21,6 +21,10 @@
 #include "support/run_binary.hpp"
 
 using testing_support::crlf;
+using testing_support::leftover_header;
+using testing_support::results_header;
+using testing_support::row_beginning_with;
+using testing_support::subject_header;
 using testing_support::run_wordsnip;
 using testing_support::RunResult;
 using testing_support::Scratch;
@@ -42,22 +46,6 @@ std::string results_entry(int i) {
                std::string(11, ' ') + "~~~~~", "---"});
 }
 
-std::string header(const std::string& label, const std::string& message_file) {
-  return label + message_file + "\n\r\n\r\r\n";
-}
-
-std::string results_header(const std::string& message_file) {
-  return header("***  Results of searching ", message_file);
-}
-
-// The row that holds the failure report's description line: the first row
-// that begins with it, or -1.
-int row_beginning_with(const RunResult& run, const std::string& text) {
-  for (int i = 0; i < 25; ++i) {
-    if (run.rows[static_cast<std::size_t>(i)].rfind(text, 0) == 0) return i + 1;
-  }
-  return -1;
-}
 
 // Long report files are compared by size and first difference, not printed.
 ::testing::AssertionResult same_bytes(const std::string& got, const std::string& want) {
@@ -251,13 +239,13 @@ TEST(Faults, TerminateSignalDuringAScanEndsWith143AndWholeMessagesInTheReports) 
   // The leftover file is made last, its header written at once: the scan
   // has begun when it holds that header.
   const auto leftover = scratch.dir / "CAPTULFT.TXT";
-  const std::string leftover_header = header("***  Leftover file from searching ", "CAPTURE.TXT");
+  const std::string leftover_file_header = leftover_header("CAPTURE.TXT");
   int status = 0;
   bool exited_early = false;
   for (;;) {
     std::error_code missing;
     const auto size = std::filesystem::file_size(leftover, missing);
-    if (!missing && size >= leftover_header.size()) break;
+    if (!missing && size >= leftover_file_header.size()) break;
     if (::waitpid(pid, &status, WNOHANG) == pid) {
       exited_early = true;
       break;
@@ -276,8 +264,8 @@ TEST(Faults, TerminateSignalDuringAScanEndsWith143AndWholeMessagesInTheReports) 
   const std::string subjects = scratch.read("CAPTUSUB.TXT");
   const std::string leftovers = scratch.read("CAPTULFT.TXT");
   std::string want_results = results_header("CAPTURE.TXT");
-  std::string want_subjects = header("***  Subject lines from ", "CAPTURE.TXT");
-  std::string want_leftovers = leftover_header;
+  std::string want_subjects = subject_header("CAPTURE.TXT");
+  std::string want_leftovers = leftover_file_header;
   int done = 0;
   while (want_subjects.size() < subjects.size() && done < per_chunk * chunks) {
     ++done;

@@ -11,6 +11,7 @@
 #include "support/run_binary.hpp"
 
 using testing_support::crlf;
+using testing_support::row_beginning_with;
 using testing_support::run_wordsnip;
 using testing_support::RunResult;
 using testing_support::Scratch;
@@ -18,18 +19,12 @@ using testing_support::Scratch;
 namespace {
 
 const std::string data_file = crlf({"TXT", "Msg", "Subj:", "---", "~~", "Smith", "Lee"});
-const std::string results_header = "***  Results of searching CAPTURE.TXT\n\r\n\r\r\n";
+const std::string results_header = testing_support::results_header("CAPTURE.TXT");
 
 bool completed(const RunResult& run) {
   return run.rows[4].find("WORDSNIPPER SEARCH COMPLETED") != std::string::npos;
 }
 
-int row_beginning_with(const RunResult& run, const std::string& text) {
-  for (int i = 0; i < 25; ++i) {
-    if (run.rows[static_cast<std::size_t>(i)].rfind(text, 0) == 0) return i + 1;
-  }
-  return -1;
-}
 
 TEST(Hostile, RandomBytesAreScannedToTheEnd) {
   // One megabyte of random bytes (fixed seed), with an empty First Line

@@ -14,9 +14,12 @@
 namespace {
 
 using testing_support::crlf;
+using testing_support::leftover_header;
+using testing_support::results_header;
 using testing_support::run_wordsnip;
 using testing_support::RunResult;
 using testing_support::Scratch;
+using testing_support::subject_header;
 
 std::string golden(const std::string& name) {
   std::ifstream in(std::string(WORDSNIP_TEST_DATA) + "/scan/" + name, std::ios::binary);
@@ -44,12 +47,6 @@ bool completed(const RunResult& run) {
   return run.rows[4].find("WORDSNIPPER SEARCH COMPLETED...Press Esc key to continue..") != std::string::npos;
 }
 
-const std::string header_bytes = "\n\r\n\r\r\n";
-std::string results_header(const std::string& file) { return "***  Results of searching " + file + header_bytes; }
-std::string subject_header(const std::string& file) { return "***  Subject lines from " + file + header_bytes; }
-std::string leftover_header(const std::string& file) {
-  return "***  Leftover file from searching " + file + header_bytes;
-}
 const std::string separator = "\n\r\r\n";
 std::string hit_header(const std::string& names, bool all_mode) {
   return std::string("\n\r\n\r***  Name") + (all_mode ? "s" : "") + " found:  " + names;

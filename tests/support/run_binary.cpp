@@ -105,4 +105,27 @@ std::string crlf(const std::vector<std::string>& lines) {
   return out;
 }
 
+namespace {
+std::string report_header(const std::string& label, const std::string& message_file) {
+  return label + message_file + "\n\r\n\r\r\n";
+}
+}  // namespace
+
+std::string results_header(const std::string& message_file) {
+  return report_header("***  Results of searching ", message_file);
+}
+std::string subject_header(const std::string& message_file) {
+  return report_header("***  Subject lines from ", message_file);
+}
+std::string leftover_header(const std::string& message_file) {
+  return report_header("***  Leftover file from searching ", message_file);
+}
+
+int row_beginning_with(const RunResult& run, const std::string& text) {
+  for (int i = 0; i < 25 && i < static_cast<int>(run.rows.size()); ++i) {
+    if (run.rows[static_cast<std::size_t>(i)].rfind(text, 0) == 0) return i + 1;
+  }
+  return -1;
+}
+
 }  // namespace testing_support

@@ -46,4 +46,12 @@ RunResult run_wordsnip(const Scratch& scratch, const std::vector<std::string>& a
 // CR LF joined lines: {"a","b"} gives "a\r\nb\r\n".
 std::string crlf(const std::vector<std::string>& lines);
 
+// The header line each report file starts with, for the message file named.
+std::string results_header(const std::string& message_file);
+std::string subject_header(const std::string& message_file);
+std::string leftover_header(const std::string& message_file);
+
+// The first screen row (1..25) that begins with `text`, or -1.
+int row_beginning_with(const RunResult& run, const std::string& text);
+
 }  // namespace testing_support
