@@ -403,7 +403,7 @@ class MatcherPanel {
   }
 
   void check_message(const scan::MessageBuffer& buffer, const base::Settings& settings) {
-    const bool case_check = settings.upper_case_check != 0;
+    const bool case_check = settings.upper_case_check;
     if (!settings.all_mode) {
       for (int j = 1; j < buffer.n; ++j) check_text(buffer.line(j), case_check, true, false);
       return;
@@ -517,8 +517,8 @@ FUZZCHECK_MODEL inline ScanResult model_scan(const std::vector<std::string>& lin
 
     out.created = true;
     out.results = report_header("***  Results of searching ");
-    if (settings.make_subject_file != 0) out.subject = report_header("***  Subject lines from ");
-    if (settings.make_leftover_file != 0) out.leftover = report_header("***  Leftover file from searching ");
+    if (settings.make_subject_file) out.subject = report_header("***  Subject lines from ");
+    if (settings.make_leftover_file) out.leftover = report_header("***  Leftover file from searching ");
 
     std::array<std::string, 241> slot;
     for (;;) {
@@ -548,7 +548,7 @@ FUZZCHECK_MODEL inline ScanResult model_scan(const std::vector<std::string>& lin
       // The search.
       std::vector<scan::Hit> hits;
       std::size_t hit_line = 0;
-      const bool case_check = settings.upper_case_check != 0;
+      const bool case_check = settings.upper_case_check;
       if (settings.all_mode) {
         std::string joined;
         for (std::size_t j = 1; j < n; ++j) joined += slot[j] + " ";
@@ -574,11 +574,11 @@ FUZZCHECK_MODEL inline ScanResult model_scan(const std::vector<std::string>& lin
 
       // The end-of-message output.
       ++out.searched;
-      if (settings.make_subject_file != 0) {
+      if (settings.make_subject_file) {
         if (subject_position >= 1 && subject_position <= 240) out.subject += slot[static_cast<std::size_t>(subject_position)];
         out.subject += "\r\n";
       }
-      std::string* destination = !hits.empty() ? &out.results : settings.make_leftover_file != 0 ? &out.leftover : nullptr;
+      std::string* destination = !hits.empty() ? &out.results : settings.make_leftover_file ? &out.leftover : nullptr;
       if (destination != nullptr) {
         *destination += "\n\r\r\n";
         for (std::size_t j = 1; j <= n; ++j) {
@@ -629,8 +629,8 @@ inline ScanResult program_scan(const std::string& message, std::size_t block, co
                                const base::Settings& settings) {
   const std::string& folder = scratch_folder();
   const scan::ReportNames names{std::string(fuzz_message_file), folder + "/CAPTUSRT.TXT",
-                                settings.make_subject_file != 0 ? folder + "/CAPTUSUB.TXT" : std::string(),
-                                settings.make_leftover_file != 0 ? folder + "/CAPTULFT.TXT" : std::string()};
+                                settings.make_subject_file ? folder + "/CAPTUSUB.TXT" : std::string(),
+                                settings.make_leftover_file ? folder + "/CAPTULFT.TXT" : std::string()};
   for (const char* name : {"/CAPTUSRT.TXT", "/CAPTUSUB.TXT", "/CAPTULFT.TXT"}) ::unlink((folder + name).c_str());
 
   ScanResult out;
@@ -694,10 +694,10 @@ inline void check_scan(const std::uint8_t* data, std::size_t size) {
   Cursor in{data, size};
   const std::uint8_t head = in.byte();
   base::Settings settings;
-  settings.make_subject_file = (head & 1) != 0 ? 2 : 0;
+  settings.make_subject_file = (head & 1) != 0;
   settings.all_mode = (head & 2) != 0;
-  settings.make_leftover_file = (head & 4) != 0 ? 3 : 0;
-  settings.upper_case_check = (head & 8) != 0 ? 0 : 1;
+  settings.make_leftover_file = (head & 4) != 0;
+  settings.upper_case_check = (head & 8) == 0;
   const std::size_t block = block_size_for(static_cast<std::uint8_t>(head >> 4));
   const std::size_t data_length = in.byte() | std::size_t{in.byte()} << 8;
   const std::uint8_t count = in.byte();

@@ -1,20 +1,15 @@
-// The five settings of the set-up menu, each held as the number it takes
-// off the Speed Rating.
+// The five settings of the set-up menu, each a yes/no value. The menu alone
+// knows what each weighs in its Speed Rating.
 #pragma once
 
 namespace base {
 
 struct Settings {
-  int make_subject_file = 0;  // 0 NO, 2 YES
-  bool all_mode = false;      // Find First/All Names: FIRST (penalty 2) or ALL (0)
-  int make_leftover_file = 0; // 0 NO, 3 YES
-  int upper_case_check = 1;   // 1 YES, 0 NO
-  int sound = 0;              // 0 OFF, 1 ON
-
-  int mode_penalty() const { return all_mode ? 0 : 2; }
-  int speed_rating() const {
-    return 10 - make_leftover_file - upper_case_check - mode_penalty() - sound - make_subject_file;
-  }
+  bool make_subject_file = false;
+  bool all_mode = false;  // Find First/All Names: ALL, or FIRST when false
+  bool make_leftover_file = false;
+  bool upper_case_check = true;
+  bool sound = false;
 };
 
 }  // namespace base

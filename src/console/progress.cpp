@@ -51,9 +51,9 @@ void draw_progress_screen(Console& con, Palette& palette, bool monochrome, std::
   std::string line = " for ";
   line += settings.all_mode ? "ALL" : "FIRST";
   line += " Names, Sound ";
-  line += settings.sound != 0 ? "ON" : "OFF";
+  line += settings.sound ? "ON" : "OFF";
   line += ", and";
-  if (settings.upper_case_check == 0) line += " NO";
+  if (!settings.upper_case_check) line += " NO";
   line += " UPPER CASE Check";
   con.write_text(line);
   con.move_to_column(59);
@@ -62,12 +62,12 @@ void draw_progress_screen(Console& con, Palette& palette, bool monochrome, std::
   con.write_line("0   ");
 
   con.set_colours(palette[1], palette[4]);
-  if (settings.make_subject_file != 0 || settings.make_leftover_file != 0) {
+  if (settings.make_subject_file || settings.make_leftover_file) {
     con.set_cursor(4, 3);
     std::string creating = " Creating ";
-    if (settings.make_subject_file != 0) creating += "SUBJECT File";
-    if (settings.make_subject_file != 0 && settings.make_leftover_file != 0) creating += " and ";
-    if (settings.make_leftover_file != 0) creating += "LEFTOVER File";
+    if (settings.make_subject_file) creating += "SUBJECT File";
+    if (settings.make_subject_file && settings.make_leftover_file) creating += " and ";
+    if (settings.make_leftover_file) creating += "LEFTOVER File";
     con.write_text(creating);
     con.move_to_column(79);
   }

@@ -6,9 +6,9 @@ namespace {
 constexpr unsigned char double_horizontal = 205;
 constexpr unsigned char single_horizontal = 196;
 
-std::string_view yes_no(int value) { return value != 0 ? "YES" : "NO "; }
+std::string_view yes_no(bool value) { return value ? "YES" : "NO "; }
 std::string_view mode_text(bool all_mode) { return all_mode ? "ALL  " : "FIRST"; }
-std::string_view on_off(int value) { return value != 0 ? "ON " : "OFF"; }
+std::string_view on_off(bool value) { return value ? "ON " : "OFF"; }
 
 struct MenuColours {
   Console& con;
@@ -33,7 +33,7 @@ void write_value(Console& con, int row, int column, std::string_view text, const
   con.set_cursor(row, column);
   con.write_line(text);
   con.set_cursor(10, 67);
-  con.write_integer(settings.speed_rating());
+  con.write_integer(speed_rating(settings));
 }
 
 void draw_menu(Console& con, Palette& palette, bool monochrome) {
@@ -132,6 +132,16 @@ void draw_notice_box(Console& con, const Palette& palette, bool monochrome) {
 
 }  // namespace
 
+int speed_rating(const base::Settings& settings) {
+  int rating = 10;
+  if (settings.make_leftover_file) rating -= 3;
+  if (settings.upper_case_check) rating -= 1;
+  if (!settings.all_mode) rating -= 2;
+  if (settings.sound) rating -= 1;
+  if (settings.make_subject_file) rating -= 2;
+  return rating;
+}
+
 const std::vector<NoticeLine>& notice_text() {
   static const std::vector<NoticeLine> lines{
       {15, 12, "WORDSNIP cuts your message file into messages and looks"},
@@ -168,7 +178,7 @@ MenuResult run_setup_menu(Console& con, Palette& palette, bool monochrome, base:
       case key_enter: return MenuResult::start;
       case key_esc: return MenuResult::quit;
       case 'F':
-        settings.make_subject_file = settings.make_subject_file != 0 ? 0 : 2;
+        settings.make_subject_file = !settings.make_subject_file;
         write_value(con, 8, 31, yes_no(settings.make_subject_file), settings);
         break;
       case 'N':
@@ -176,15 +186,15 @@ MenuResult run_setup_menu(Console& con, Palette& palette, bool monochrome, base:
         write_value(con, 8, 68, mode_text(settings.all_mode), settings);
         break;
       case 'L':
-        settings.make_leftover_file = settings.make_leftover_file != 0 ? 0 : 3;
+        settings.make_leftover_file = !settings.make_leftover_file;
         write_value(con, 9, 31, yes_no(settings.make_leftover_file), settings);
         break;
       case 'U':
-        settings.upper_case_check = settings.upper_case_check != 0 ? 0 : 1;
+        settings.upper_case_check = !settings.upper_case_check;
         write_value(con, 9, 68, yes_no(settings.upper_case_check), settings);
         break;
       case 'S':
-        settings.sound = settings.sound != 0 ? 0 : 1;
+        settings.sound = !settings.sound;
         write_value(con, 10, 31, on_off(settings.sound), settings);
         break;
       default: break;

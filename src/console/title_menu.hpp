@@ -20,6 +20,11 @@ enum class MenuResult { start, quit };
 // until Enter (`start`) or Esc (`quit`).
 MenuResult run_setup_menu(Console& con, Palette& palette, bool monochrome, base::Settings& settings);
 
+// The Speed Rating, a display figure from 1 to 10: each slower choice takes
+// its weight off 10 (Make Leftover File 3, FIRST mode 2, Make Subject File
+// 2, Upper Case Check 1, Sound 1); 7 with the defaults.
+int speed_rating(const base::Settings& settings);
+
 // The notice box text: up to ten rows 14..23, each with its first column.
 struct NoticeLine {
   int row;

@@ -28,7 +28,7 @@ class ScanBridge : public scan::ScanEvents {
   void show_over_long() override { console::show_over_long_flag(view()); }
   void count_message() override { console::count_message(view(), state_.counters); }
   long long messages_searched() const override { return state_.counters.messages_searched; }
-  void mark_hit(int k) override { console::mark_hit(view(), state_.counters, k, state_.settings.sound != 0); }
+  void mark_hit(int k) override { console::mark_hit(view(), state_.counters, k, state_.settings.sound); }
 
  private:
   console::ProgressView view() { return {con_, state_.palette}; }
@@ -60,8 +60,8 @@ scan::FramingInput framing(ProgramState& state) {
 
 void create_report_files(ProgramState& state) {
   state.names.results_file = report_file_name(state.names, "SRT");
-  if (state.settings.make_subject_file != 0) state.names.subject_file = report_file_name(state.names, "SUB");
-  if (state.settings.make_leftover_file != 0) state.names.leftover_file = report_file_name(state.names, "LFT");
+  if (state.settings.make_subject_file) state.names.subject_file = report_file_name(state.names, "SUB");
+  if (state.settings.make_leftover_file) state.names.leftover_file = report_file_name(state.names, "LFT");
   const scan::ReportNames names{state.names.message_file, state.names.results_file, state.names.subject_file,
                                 state.names.leftover_file};
   state.files.reports.create(names, state.files.message.identity());

@@ -28,7 +28,7 @@ void MessageSearch::record(int k, HitState& hits, Reports& reports, ScanEvents& 
 
 void MessageSearch::search(const MessageBuffer& buffer, const base::Settings& settings, HitState& hits,
                            Reports& reports, ScanEvents& events, long long message_number) {
-  const bool case_check = settings.upper_case_check != 0;
+  const bool case_check = settings.upper_case_check;
   if (!settings.all_mode && whole_message_ != nullptr) {
     search_first(buffer, case_check, hits, reports, events);
     return;

@@ -20,11 +20,11 @@ using testing_support::times;
 
 base::Settings make_settings(bool subject, bool all, bool leftover, bool upper, bool sound) {
   base::Settings s;
-  s.make_subject_file = subject ? 2 : 0;
+  s.make_subject_file = subject;
   s.all_mode = all;
-  s.make_leftover_file = leftover ? 3 : 0;
-  s.upper_case_check = upper ? 1 : 0;
-  s.sound = sound ? 1 : 0;
+  s.make_leftover_file = leftover;
+  s.upper_case_check = upper;
+  s.sound = sound;
   return s;
 }
 

@@ -55,7 +55,7 @@ TEST(SetupMenu, DefaultsScreen) {
   MenuRun m;
   EXPECT_EQ(m.run({}), console::MenuResult::quit);  // the script runs out: Esc
   testing_support::expect_screen(m.con.screen(), menu_screen());
-  EXPECT_EQ(m.settings.speed_rating(), 7);
+  EXPECT_EQ(console::speed_rating(m.settings), 7);
   EXPECT_EQ(m.con.screen().band_top(), 4);
   EXPECT_EQ(m.con.screen().band_bottom(), 25);
 }
@@ -88,7 +88,7 @@ TEST_P(MenuKeys, ValuesAndSpeedRatingAreRewrittenInPlace) {
   EXPECT_EQ(m.run(keys), console::MenuResult::start);
   EXPECT_EQ(m.frontend.keys_left(), 0u);
   testing_support::expect_screen(m.con.screen(), menu_screen(c.values));
-  EXPECT_EQ(m.settings.speed_rating(), c.speed);
+  EXPECT_EQ(console::speed_rating(m.settings), c.speed);
 }
 
 MenuValues values(std::string subject, std::string mode, std::string leftover, std::string upper, std::string sound,
@@ -122,13 +122,15 @@ TEST(SetupMenu, EscEndsTheMenuAndLeavesItsScreen) {
 TEST(SetupMenu, TogglesHoldTheirPenalties) {
   MenuRun m;
   m.run({"F", "N", "L", "U", "S", "\r"});
-  EXPECT_EQ(m.settings.make_subject_file, 2);
+  EXPECT_TRUE(m.settings.make_subject_file);
   EXPECT_TRUE(m.settings.all_mode);
-  EXPECT_EQ(m.settings.mode_penalty(), 0);
-  EXPECT_EQ(m.settings.make_leftover_file, 3);
-  EXPECT_EQ(m.settings.upper_case_check, 0);
-  EXPECT_EQ(m.settings.sound, 1);
-  EXPECT_EQ(m.settings.speed_rating(), 4);
+  base::Settings first = m.settings;  // ALL mode takes nothing off, FIRST 2
+  first.all_mode = false;
+  EXPECT_EQ(console::speed_rating(first), console::speed_rating(m.settings) - 2);
+  EXPECT_TRUE(m.settings.make_leftover_file);
+  EXPECT_FALSE(m.settings.upper_case_check);
+  EXPECT_TRUE(m.settings.sound);
+  EXPECT_EQ(console::speed_rating(m.settings), 4);
 }
 
 struct Colour {

@@ -170,7 +170,7 @@ class SearchRun {
     for (const std::string& line : lines) buffer.add_line(line);
     base::Settings settings;
     settings.all_mode = all_mode;
-    settings.upper_case_check = case_check ? 1 : 0;
+    settings.upper_case_check = case_check;
     scan::Reports reports;
     const std::string results = (dir_ / "MAILSRT.CAP").string();
     reports.create({"MAIL.CAP", results, "", ""}, base::FileIdentity{});
