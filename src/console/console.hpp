@@ -1,5 +1,6 @@
-// The console operations over the screen model and a front end. Every
-// drawing step of the program goes through here.
+// The console: the screen model and the front end that presents it. Drawing
+// steps write on the model (`screen`); the console itself keeps the keys,
+// the presenting of the screen and the bell.
 #pragma once
 
 #include <string>
@@ -17,29 +18,27 @@ class Console {
  public:
   explicit Console(Frontend& frontend) : frontend_(frontend) {}
 
+  // The screen model, on which every drawing step writes.
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
-  Frontend& frontend() { return frontend_; }
-
-  void set_cursor(int row, int column) { screen_.set_cursor(row, column); }
-  void set_colours(int foreground, int background) { screen_.set_colours(foreground, background); }
-  void write_text(std::string_view text) { screen_.write_text(text); }
-  void write_line(std::string_view text) { screen_.write_line(text); }
-  void line_end() { screen_.line_end(); }
-  void move_to_column(int n) { screen_.move_to_column(n); }
-  void write_integer(long long n) { screen_.write_integer(n); }
-  void clear_band() { screen_.clear_band(); }
-  void set_band(int top, int bottom) { screen_.set_band(top, bottom); }
-  void release_band() { screen_.release_band(); }
 
   // Never waits: "" when no key is waiting.
   std::string read_key();
   // Waits for a key; a..z come back as A..Z.
   std::string wait_key();
-  void beep() { frontend_.beep(); }
-  bool display_is_monochrome() const { return frontend_.is_monochrome(); }
+  // Forgets the keys typed so far.
+  void discard_keys() { frontend_.discard_keys(); }
+
   // Shows the screen as it is now.
   void present() { frontend_.present(screen_, true); }
+  // The share of the message file read so far, 0..100, or -1 for none.
+  void show_progress(int percent) { frontend_.show_progress(percent); }
+
+  void beep() { frontend_.beep(); }
+
+  bool display_is_monochrome() const { return frontend_.is_monochrome(); }
+  // True when a person sits at the console.
+  bool is_interactive() const { return frontend_.is_interactive(); }
 
  private:
   Screen screen_;

@@ -28,13 +28,15 @@ struct Counters {
   long long names_matched = 0;
 };
 
+// What the scan's screen steps need: the screen (through the console, whose
+// bell a hit may ring) and the palette.
 struct ProgressView {
   Console& con;
   const Palette& palette;
 };
 
 // Draws the screen with the names as read, then upper-cases `names`.
-void draw_progress_screen(Console& con, Palette& palette, bool monochrome, std::string_view message_file,
+void draw_progress_screen(Screen& screen, Palette& palette, bool monochrome, std::string_view message_file,
                           const base::Settings& settings, std::vector<std::string>& names);
 // The cell of name k (from 1), or the marker place of names beyond the grid.
 struct Place {
@@ -57,6 +59,6 @@ void show_completion(ProgressView view, bool completed, const CreatedFiles* file
 
 // Writes a counter whose text begins at column 74 of `row`; one of six or
 // more digits is moved left so that it still ends at column 80.
-void write_counter(Console& con, int row, long long value);
+void write_counter(Screen& screen, int row, long long value);
 
 }  // namespace console

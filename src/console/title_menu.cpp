@@ -11,122 +11,122 @@ std::string_view mode_text(bool all_mode) { return all_mode ? "ALL  " : "FIRST";
 std::string_view on_off(bool value) { return value ? "ON " : "OFF"; }
 
 struct MenuColours {
-  Console& con;
+  Screen& screen;
   const Palette& palette;
-  void normal() { con.set_colours(palette[0], palette[4]); }
-  void highlight() { con.set_colours(palette[3], palette[4]); }
+  void normal() { screen.set_colours(palette[0], palette[4]); }
+  void highlight() { screen.set_colours(palette[3], palette[4]); }
   // Ends one of rows 5..10: blanks to column 76, the frame line, line end.
   void close_row() {
-    con.move_to_column(76);
-    con.write_line("\xB3");
+    screen.move_to_column(76);
+    screen.write_line("\xB3");
   }
   void key_letter(std::string_view before, std::string_view key, std::string_view after) {
-    con.write_text(before);
+    screen.write_text(before);
     highlight();
-    con.write_text(key);
+    screen.write_text(key);
     normal();
-    con.write_text(after);
+    screen.write_text(after);
   }
 };
 
-void write_value(Console& con, int row, int column, std::string_view text, const base::Settings& settings) {
-  con.set_cursor(row, column);
-  con.write_line(text);
-  con.set_cursor(10, 67);
-  con.write_integer(speed_rating(settings));
+void write_value(Screen& screen, int row, int column, std::string_view text, const base::Settings& settings) {
+  screen.set_cursor(row, column);
+  screen.write_line(text);
+  screen.set_cursor(10, 67);
+  screen.write_integer(speed_rating(settings));
 }
 
-void draw_menu(Console& con, Palette& palette, bool monochrome) {
-  con.set_band(4, 25);
+void draw_menu(Screen& screen, Palette& palette, bool monochrome) {
+  screen.set_band(4, 25);
   if (monochrome) {
     palette[0] = 7;
     palette[4] = 0;
   }
-  MenuColours menu{con, palette};
+  MenuColours menu{screen, palette};
   menu.normal();
-  con.set_cursor(4, 5);
-  con.write_line("\xDA" + repeat_char(70, single_horizontal) + "\xBF");
+  screen.set_cursor(4, 5);
+  screen.write_line("\xDA" + repeat_char(70, single_horizontal) + "\xBF");
 
-  con.set_cursor(0, 5);
-  con.write_text("\xB3");
-  con.move_to_column(13);
-  con.write_text("SET-UP MENU (Press highlighted keys to change settings)");
+  screen.set_cursor(0, 5);
+  screen.write_text("\xB3");
+  screen.move_to_column(13);
+  screen.write_text("SET-UP MENU (Press highlighted keys to change settings)");
   menu.close_row();
 
-  con.set_cursor(0, 5);
-  con.write_text("\xB3");
-  con.move_to_column(24);
+  screen.set_cursor(0, 5);
+  screen.write_text("\xB3");
+  screen.move_to_column(24);
   menu.key_letter("<", "Esc", "> to terminate Menu or Program!");
   menu.close_row();
 
-  con.set_cursor(0, 5);
-  con.write_text("\xB3");
+  screen.set_cursor(0, 5);
+  screen.write_text("\xB3");
   menu.close_row();
 
-  con.set_cursor(0, 5);
+  screen.set_cursor(0, 5);
   menu.key_letter("\xB3   Make Subject (", "F", ")ile:  NO");
-  con.move_to_column(43);
+  screen.move_to_column(43);
   menu.key_letter("Find First/All (", "N", ")ames:  FIRST");
   menu.close_row();
 
-  con.set_cursor(0, 5);
+  screen.set_cursor(0, 5);
   menu.key_letter("\xB3  Make (", "L", ")eftover File:  NO");
-  con.move_to_column(47);
+  screen.move_to_column(47);
   menu.key_letter("(", "U", ")pper Case Check:  YES");
   menu.close_row();
 
-  con.set_cursor(0, 5);
-  con.write_text("\xB3");
-  con.move_to_column(21);
+  screen.set_cursor(0, 5);
+  screen.write_text("\xB3");
+  screen.move_to_column(21);
   menu.key_letter("(", "S", ")ound:  OFF");
-  con.move_to_column(53);
-  con.write_text("Speed Rating:  7");
+  screen.move_to_column(53);
+  screen.write_text("Speed Rating:  7");
   menu.close_row();
 
-  con.set_cursor(0, 5);
+  screen.set_cursor(0, 5);
   menu.key_letter("\xC0" + repeat_char(24, single_horizontal) + "\xB6 <", "Enter",
                   "> to START! \xC7" + repeat_char(25, single_horizontal) + "\xD9");
-  con.line_end();
+  screen.line_end();
   if (monochrome) {
     palette[0] = 0;
     palette[4] = 7;
   }
 }
 
-void draw_notice_box(Console& con, const Palette& palette, bool monochrome) {
-  con.set_colours(palette[4], palette[1]);
-  con.set_cursor(13, 10);
-  con.write_line("\xC9" + repeat_char(59, double_horizontal) + "\xBB");
+void draw_notice_box(Screen& screen, const Palette& palette, bool monochrome) {
+  screen.set_colours(palette[4], palette[1]);
+  screen.set_cursor(13, 10);
+  screen.write_line("\xC9" + repeat_char(59, double_horizontal) + "\xBB");
   const auto& lines = notice_text();
   for (int row = 14; row <= 23; ++row) {
-    con.set_cursor(0, 10);
-    con.write_text("\xBA");
+    screen.set_cursor(0, 10);
+    screen.write_text("\xBA");
     for (const NoticeLine& line : lines) {
       if (line.row == row) {
-        con.move_to_column(line.column);
-        con.write_text(line.text);
+        screen.move_to_column(line.column);
+        screen.write_text(line.text);
       }
     }
-    con.move_to_column(70);
-    con.write_line("\xBA");
+    screen.move_to_column(70);
+    screen.write_line("\xBA");
   }
-  con.set_cursor(0, 10);
-  con.write_line("\xC8" + repeat_char(59, double_horizontal) + "\xBC");
+  screen.set_cursor(0, 10);
+  screen.write_line("\xC8" + repeat_char(59, double_horizontal) + "\xBC");
   if (monochrome) {
-    con.set_colours(palette[4], palette[0]);
+    screen.set_colours(palette[4], palette[0]);
   } else {
-    con.set_colours(shadow_colour, palette[1]);
+    screen.set_colours(shadow_colour, palette[1]);
   }
-  con.set_cursor(25, 12);
-  con.write_text(repeat_char(61, 219));
+  screen.set_cursor(25, 12);
+  screen.write_text(repeat_char(61, 219));
   for (int row = 14; row <= 24; ++row) {
-    con.set_cursor(row, 71);
-    con.write_text(repeat_char(2, 219));
+    screen.set_cursor(row, 71);
+    screen.write_text(repeat_char(2, 219));
   }
   if (monochrome) {
-    con.set_colours(palette[4], palette[0]);
+    screen.set_colours(palette[4], palette[0]);
   } else {
-    con.set_colours(palette[0], palette[4]);
+    screen.set_colours(palette[0], palette[4]);
   }
 }
 
@@ -154,23 +154,24 @@ const std::vector<NoticeLine>& notice_text() {
   return lines;
 }
 
-void draw_title_frame(Console& con, const Palette& palette) {
-  con.set_colours(7, 0);
-  con.clear_band();
-  con.set_colours(palette[5], palette[0]);
-  con.write_line("\xC9" + repeat_char(30, double_horizontal) + " BBS WORD SNIPPER " +
-                 repeat_char(30, double_horizontal) + "\xBB");
+void draw_title_frame(Screen& screen, const Palette& palette) {
+  screen.set_colours(7, 0);
+  screen.clear_band();
+  screen.set_colours(palette[5], palette[0]);
+  screen.write_line("\xC9" + repeat_char(30, double_horizontal) + " BBS WORD SNIPPER " +
+                    repeat_char(30, double_horizontal) + "\xBB");
   for (int row = 2; row <= 3; ++row) {
-    con.write_text("\xBA");
-    con.move_to_column(80);
-    con.write_line("\xBA");
+    screen.write_text("\xBA");
+    screen.move_to_column(80);
+    screen.write_line("\xBA");
   }
 }
 
 MenuResult run_setup_menu(Console& con, Palette& palette, bool monochrome, base::Settings& settings) {
-  draw_menu(con, palette, monochrome);
+  Screen& screen = con.screen();
+  draw_menu(screen, palette, monochrome);
   settings = base::Settings{};
-  draw_notice_box(con, palette, monochrome);
+  draw_notice_box(screen, palette, monochrome);
   for (;;) {
     const std::string key = con.wait_key();
     if (key.size() != 1) continue;  // special keys change nothing
@@ -179,23 +180,23 @@ MenuResult run_setup_menu(Console& con, Palette& palette, bool monochrome, base:
       case key_esc: return MenuResult::quit;
       case 'F':
         settings.make_subject_file = !settings.make_subject_file;
-        write_value(con, 8, 31, yes_no(settings.make_subject_file), settings);
+        write_value(screen, 8, 31, yes_no(settings.make_subject_file), settings);
         break;
       case 'N':
         settings.all_mode = !settings.all_mode;
-        write_value(con, 8, 68, mode_text(settings.all_mode), settings);
+        write_value(screen, 8, 68, mode_text(settings.all_mode), settings);
         break;
       case 'L':
         settings.make_leftover_file = !settings.make_leftover_file;
-        write_value(con, 9, 31, yes_no(settings.make_leftover_file), settings);
+        write_value(screen, 9, 31, yes_no(settings.make_leftover_file), settings);
         break;
       case 'U':
         settings.upper_case_check = !settings.upper_case_check;
-        write_value(con, 9, 68, yes_no(settings.upper_case_check), settings);
+        write_value(screen, 9, 68, yes_no(settings.upper_case_check), settings);
         break;
       case 'S':
         settings.sound = !settings.sound;
-        write_value(con, 10, 31, on_off(settings.sound), settings);
+        write_value(screen, 10, 31, on_off(settings.sound), settings);
         break;
       default: break;
     }

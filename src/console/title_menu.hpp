@@ -12,7 +12,7 @@
 
 namespace console {
 
-void draw_title_frame(Console& con, const Palette& palette);
+void draw_title_frame(Screen& screen, const Palette& palette);
 
 enum class MenuResult { start, quit };
 

@@ -17,36 +17,36 @@ BoxGeometry box_geometry(std::size_t message_length) {
   return {centre, centre - 6, 86 - centre, 91 - 2 * centre};
 }
 
-void draw_error_box(console::Console& con, console::Palette& palette, bool monochrome, std::string_view message,
-                    int kind) {
+void draw_error_box(console::Screen& screen, console::Palette& palette, bool monochrome, std::string_view message,
+                    ErrorKind kind) {
   if (monochrome) {
     palette[4] = 0;
     palette[3] = 7;
   }
   const BoxGeometry box = box_geometry(message.size());
-  con.set_colours(palette[4], palette[3]);
-  con.set_cursor(8, box.left);
-  con.write_text("\xC9" + console::repeat_char(box.inner_width, double_horizontal));
-  con.move_to_column(box.right);
-  con.write_line("\xBB");
+  screen.set_colours(palette[4], palette[3]);
+  screen.set_cursor(8, box.left);
+  screen.write_text("\xC9" + console::repeat_char(box.inner_width, double_horizontal));
+  screen.move_to_column(box.right);
+  screen.write_line("\xBB");
   auto row = [&](int column, std::string_view text) {
-    con.set_cursor(0, box.left);
-    con.write_text("\xBA");
+    screen.set_cursor(0, box.left);
+    screen.write_text("\xBA");
     if (column > 0) {
-      con.move_to_column(column);
-      con.write_text(text);
+      screen.move_to_column(column);
+      screen.write_text(text);
     }
-    con.move_to_column(box.right);
-    con.write_line("\xBA");
+    screen.move_to_column(box.right);
+    screen.write_line("\xBA");
   };
   row(0, "");
   row(box.centre, message);
   row(25, "Restart with correct file info");
-  if (kind < 2) row(20, syntax_line);
+  if (kind == ErrorKind::with_syntax_line) row(20, syntax_line);
   row(0, "");
   row(28, "Press Esc key to exit...");
-  con.set_cursor(0, box.left);
-  con.write_line("\xC8" + console::repeat_char(box.inner_width, double_horizontal) + "\xBC");
+  screen.set_cursor(0, box.left);
+  screen.write_line("\xC8" + console::repeat_char(box.inner_width, double_horizontal) + "\xBC");
 }
 
 std::string description_line(const base::Failure& failure) {
@@ -59,19 +59,19 @@ std::string description_line(const base::Failure& failure) {
   return line;
 }
 
-void write_failure_description(console::Console& con, const base::Failure& failure) {
-  con.line_end();
-  con.write_line(description_line(failure));
+void write_failure_description(console::Screen& screen, const base::Failure& failure) {
+  screen.line_end();
+  screen.write_line(description_line(failure));
 }
 
 void wait_after_failure(console::Console& con) {
-  con.line_end();
-  con.write_text("Hit any key to return to system");
+  con.screen().line_end();
+  con.screen().write_text("Hit any key to return to system");
   con.present();
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  con.frontend().discard_keys();
-  (void)con.frontend().wait_for_key();
-  con.line_end();
+  con.discard_keys();
+  (void)con.wait_key();
+  con.screen().line_end();
 }
 
 }  // namespace run

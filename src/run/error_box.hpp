@@ -20,15 +20,19 @@ struct BoxGeometry {
 // The message is centred at (80 - length) / 2, a half going to the even side.
 BoxGeometry box_geometry(std::size_t message_length);
 
-// Draws the box for `message` of `kind` (1 with the syntax line, 2 without).
-void draw_error_box(console::Console& con, console::Palette& palette, bool monochrome, std::string_view message,
-                    int kind);
+// Which error box a detected failure shows: the bad argument and the data
+// file's failures add the syntax line, a bad Last Line entry does not.
+enum class ErrorKind { none, with_syntax_line, without_syntax_line };
+
+// Draws the box for `message` of `kind`.
+void draw_error_box(console::Screen& screen, console::Palette& palette, bool monochrome, std::string_view message,
+                    ErrorKind kind);
 
 // The description line of a failure, one screen row at most.
 std::string description_line(const base::Failure& failure);
 
 // Step 1 of the failure report: a line end and the description line.
-void write_failure_description(console::Console& con, const base::Failure& failure);
+void write_failure_description(console::Screen& screen, const base::Failure& failure);
 // Step 3, for a person at the console: the prompt and the wait for any key.
 void wait_after_failure(console::Console& con);
 

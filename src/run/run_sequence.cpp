@@ -22,7 +22,7 @@ class ScanBridge : public scan::ScanEvents {
   ScanBridge(ProgramState& state, console::Console& con) : state_(state), con_(con) {}
 
   bool poll_esc() override {
-    con_.frontend().show_progress(state_.files.message.percent_read());
+    con_.show_progress(state_.files.message.percent_read());
     return console::is_esc(con_.read_key());
   }
   void show_over_long() override { console::show_over_long_flag(view()); }
@@ -37,7 +37,7 @@ class ScanBridge : public scan::ScanEvents {
 };
 
 void show_error_box(ProgramState& state, console::Console& con) {
-  draw_error_box(con, state.palette, state.monochrome, state.error_message, state.error_kind);
+  draw_error_box(con.screen(), state.palette, state.monochrome, state.error_message, state.error_kind);
   final_wait(state, con);
 }
 
@@ -49,7 +49,7 @@ bool load_search_setup(ProgramState& state, console::Console& con) {
   reader.close();
   if (result == datafile::LoadResult::loaded) return true;
   state.error_message = datafile::load_error_message(result);
-  state.error_kind = 1;
+  state.error_kind = ErrorKind::with_syntax_line;
   show_error_box(state, con);
   return false;
 }
@@ -69,7 +69,7 @@ void create_report_files(ProgramState& state) {
 
 // Steps 9 to 22, then the finish.
 void search_message_file(ProgramState& state, console::Console& con) {
-  console::draw_progress_screen(con, state.palette, state.monochrome, state.names.message_file, state.settings,
+  console::draw_progress_screen(con.screen(), state.palette, state.monochrome, state.names.message_file, state.settings,
                                 state.setup.names);
   state.buffer.clear();
   state.files.message.open_for_reading(state.names.message_file);
@@ -79,7 +79,7 @@ void search_message_file(ProgramState& state, console::Console& con) {
     return;
   }
   create_report_files(state);
-  con.set_colours(state.palette[3], state.palette[4]);
+  con.screen().set_colours(state.palette[3], state.palette[4]);
 
   const std::unique_ptr<scan::NameMatcher> matcher = scan::make_fast_matcher(state.setup.names);
   scan::MessageSearch search(*matcher, state.setup.names);
@@ -88,7 +88,7 @@ void search_message_file(ProgramState& state, console::Console& con) {
     if (framed == scan::Flow::finish) break;
     if (framed == scan::Flow::error_box) {
       state.error_message = scan::bad_last_line_message;
-      state.error_kind = 2;
+      state.error_kind = ErrorKind::without_syntax_line;
       show_error_box(state, con);
       return;
     }
@@ -108,9 +108,9 @@ void run_steps(ProgramState& state, console::Console& con, std::string_view tail
   state.data_file_name = datafile::data_file_name;
   state.monochrome = con.display_is_monochrome();
   state.palette = state.monochrome ? console::monochrome_set : console::colour_set;
-  console::draw_title_frame(con, state.palette);
+  console::draw_title_frame(con.screen(), state.palette);
   if (!parse_argument(tail, state.names, state.error_message)) {
-    state.error_kind = 1;
+    state.error_kind = ErrorKind::with_syntax_line;
     show_error_box(state, con);
     return;
   }
@@ -133,8 +133,8 @@ void close_quietly(ProgramState& state) {
 }  // namespace
 
 void finish_search(ProgramState& state, console::Console& con) {
-  con.frontend().show_progress(-1);
-  if (state.error_kind != 0) {
+  con.show_progress(-1);
+  if (state.error_kind != ErrorKind::none) {
     final_wait(state, con);
     return;
   }
@@ -168,10 +168,10 @@ int run_program(console::Console& con, std::string_view tail) {
       throw base::Failure("Out of memory", "");
     }
   } catch (const base::Failure& failure) {
-    write_failure_description(con, failure);
+    write_failure_description(con.screen(), failure);
     close_quietly(*state);
     try {
-      if (con.frontend().is_interactive()) wait_after_failure(con);
+      if (con.is_interactive()) wait_after_failure(con);
     } catch (const base::Interrupted& interrupted) {  // a signal during the key wait
       return 128 + interrupted.signal_number;
     }

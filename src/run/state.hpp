@@ -10,6 +10,7 @@
 #include "datafile/data_file.hpp"
 #include "datafile/line_reader.hpp"
 #include "run/argument.hpp"
+#include "run/error_box.hpp"
 #include "scan/message.hpp"
 #include "scan/reports.hpp"
 
@@ -34,7 +35,7 @@ struct ProgramState {
   OpenFiles files;
   bool end_of_input = false;
   std::string error_message;
-  int error_kind = 0;  // 0 none, 1 with the syntax line, 2 without
+  ErrorKind error_kind = ErrorKind::none;
   std::string outcome_word;
   std::string last_key;
 };

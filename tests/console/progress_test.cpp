@@ -35,12 +35,12 @@ struct Progress {
                     std::string file = "CAPTURE.TXT")
       : frontend(monochrome), con(frontend), settings(s), names(std::move(list)) {
     palette = monochrome ? console::monochrome_set : console::colour_set;
-    console::draw_title_frame(con, palette);
-    con.set_band(4, 25);
-    con.set_colours(palette[0], palette[4]);
-    con.set_cursor(8, 20);
-    con.write_text("menu text that must go");
-    console::draw_progress_screen(con, palette, monochrome, file, settings, names);
+    console::draw_title_frame(con.screen(), palette);
+    con.screen().set_band(4, 25);
+    con.screen().set_colours(palette[0], palette[4]);
+    con.screen().set_cursor(8, 20);
+    con.screen().write_text("menu text that must go");
+    console::draw_progress_screen(con.screen(), palette, monochrome, file, settings, names);
   }
   console::ProgressView view() { return {con, palette}; }
 
@@ -215,7 +215,7 @@ TEST(ProgressScreen, LongFileNamePushesRow2OnByTheWriteRules) {
 TEST(MarkHit, MarkersCounterAndColours) {
   std::vector<std::string> names = numbered(100);
   Progress p(names);
-  p.con.set_colours(p.palette[3], p.palette[4]);
+  p.con.screen().set_colours(p.palette[3], p.palette[4]);
   for (int k : {1, 5, 6, 96, 100}) console::mark_hit(p.view(), p.counters, k, false);
   ExpectedScreen s = frame(default_row3);
   place_names(s, names);
@@ -254,7 +254,7 @@ class Counter : public ::testing::TestWithParam<CounterCase> {};
 TEST_P(Counter, EndsAtColumn80) {
   const CounterCase& c = GetParam();
   Progress p({"Smith"});
-  p.con.set_colours(p.palette[3], p.palette[4]);
+  p.con.screen().set_colours(p.palette[3], p.palette[4]);
   p.counters.messages_searched = c.before;
   console::count_message(p.view(), p.counters);
   EXPECT_EQ(p.counters.messages_searched, c.before + 1);
@@ -273,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(Progress, Counter,
 
 TEST(Counter, SmallCountsStartAtColumn74) {
   Progress p({"Smith"});
-  p.con.set_colours(p.palette[3], p.palette[4]);
+  p.con.screen().set_colours(p.palette[3], p.palette[4]);
   console::count_message(p.view(), p.counters);
   EXPECT_EQ(p.con.screen().cell(2, 74).ch, ' ');
   EXPECT_EQ(p.con.screen().cell(2, 75).ch, '1');
@@ -283,7 +283,7 @@ TEST(Counter, SmallCountsStartAtColumn74) {
 
 TEST(OverLongFlag, CoversTheCounterInBlinkingRed) {
   Progress p({"Smith"});
-  p.con.set_colours(p.palette[3], p.palette[4]);
+  p.con.screen().set_colours(p.palette[3], p.palette[4]);
   for (int i = 0; i < 123; ++i) console::count_message(p.view(), p.counters);
   console::show_over_long_flag(p.view());
   const console::Screen& s = p.con.screen();
@@ -316,7 +316,7 @@ std::string padded(const std::string& text, std::size_t width) {
 TEST_P(Completion, CreatedFileLines) {
   const CompletionCase& c = GetParam();
   Progress p({"Smith"}, make_settings(c.subject, false, c.leftover, true, false));
-  p.con.set_colours(p.palette[3], p.palette[4]);
+  p.con.screen().set_colours(p.palette[3], p.palette[4]);
   console::count_message(p.view(), p.counters);
   console::mark_hit(p.view(), p.counters, 1, false);
   const console::CreatedFiles files{"CAPTUSRT.TXT", c.subject ? "CAPTUSUB.TXT" : "",

@@ -22,7 +22,7 @@ using testing_support::times;
 struct MenuRun {
   explicit MenuRun(bool monochrome = false) : frontend(monochrome), con(frontend) {
     palette = monochrome ? console::monochrome_set : console::colour_set;
-    console::draw_title_frame(con, palette);
+    console::draw_title_frame(con.screen(), palette);
   }
   console::MenuResult run(const std::vector<std::string>& keys) {
     frontend.type(keys);
@@ -35,20 +35,19 @@ struct MenuRun {
 };
 
 TEST(TitleFrame, RowsOneToThreeAndTheCursorOnRow4) {
-  FakeFrontend fe;
-  console::Console con(fe);
-  con.write_text("left over from before");
-  con.set_cursor(25, 1);
-  con.write_text("row 25 too");
-  console::draw_title_frame(con, console::colour_set);
+  console::Screen screen;
+  screen.write_text("left over from before");
+  screen.set_cursor(25, 1);
+  screen.write_text("row 25 too");
+  console::draw_title_frame(screen, console::colour_set);
   ExpectedScreen s;
-  testing_support::expect_screen(con.screen(), testing_support::title_frame(s));
-  EXPECT_EQ(con.screen().cursor_row(), 4);
-  EXPECT_EQ(con.screen().cursor_column(), 1);
-  EXPECT_EQ(con.screen().cell(2, 40).foreground, 9);
-  EXPECT_EQ(con.screen().cell(1, 40).foreground, 9);
-  EXPECT_EQ(con.screen().cell(1, 40).background, 0);
-  EXPECT_EQ(con.screen().cell(10, 40).foreground, 7);  // cleared in the start-up colours
+  testing_support::expect_screen(screen, testing_support::title_frame(s));
+  EXPECT_EQ(screen.cursor_row(), 4);
+  EXPECT_EQ(screen.cursor_column(), 1);
+  EXPECT_EQ(screen.cell(2, 40).foreground, 9);
+  EXPECT_EQ(screen.cell(1, 40).foreground, 9);
+  EXPECT_EQ(screen.cell(1, 40).background, 0);
+  EXPECT_EQ(screen.cell(10, 40).foreground, 7);  // cleared in the start-up colours
 }
 
 TEST(SetupMenu, DefaultsScreen) {

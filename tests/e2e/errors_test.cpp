@@ -24,7 +24,7 @@ using testing_support::error_box;
 ExpectedScreen title_with_box(const std::string& message) {
   ExpectedScreen s;
   testing_support::title_frame(s);
-  error_box(s, message, 1);
+  error_box(s, message, run::ErrorKind::with_syntax_line);
   return s;
 }
 
@@ -116,7 +116,7 @@ TEST(Errors, FirstMessageThatNeverEndsShowsTheKindTwoBox) {
   EXPECT_EQ(run.exit_status, 0);
   ExpectedScreen s = testing_support::progress_frame(" for FIRST Names, Sound OFF, and UPPER CASE Check");
   s.at(6, 5, "Smith");
-  error_box(s, "Probable bad <Last Line> entry in .DAT file.", 2);
+  error_box(s, "Probable bad <Last Line> entry in .DAT file.", run::ErrorKind::without_syntax_line);
   for (int r = 8; r <= 25; ++r) {
     EXPECT_EQ(run.rows[static_cast<std::size_t>(r - 1)], s.utf8(r)) << "row " << r;
   }

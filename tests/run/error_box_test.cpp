@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(ErrorBox, BoxGeometry,
 struct Drawn {
   explicit Drawn(bool monochrome = false) : frontend(monochrome), con(frontend) {
     palette = monochrome ? console::monochrome_set : console::colour_set;
-    console::draw_title_frame(con, palette);
+    console::draw_title_frame(con.screen(), palette);
   }
   testing_support::FakeFrontend frontend;
   console::Console con;
@@ -58,10 +58,10 @@ using testing_support::error_box;
 TEST(ErrorBox, KindOneOverTheTitleFrame) {
   Drawn d;
   const std::string message = "    MISSING SEARCH INFO FILE    ";
-  run::draw_error_box(d.con, d.palette, false, message, 1);
+  run::draw_error_box(d.con.screen(), d.palette, false, message, run::ErrorKind::with_syntax_line);
   ExpectedScreen s;
   testing_support::title_frame(s);
-  error_box(s, message, 1);
+  error_box(s, message, run::ErrorKind::with_syntax_line);
   testing_support::expect_screen(d.con.screen(), s);
   // Rows 8..15, columns 18..62; the message's blanks are part of it.
   EXPECT_EQ(d.con.screen().cell(8, 18).ch, 0xC9);
@@ -77,15 +77,15 @@ TEST(ErrorBox, KindOneOverTheTitleFrame) {
 TEST(ErrorBox, KindTwoHasNoSyntaxLineAndEndsOnRow14) {
   Drawn d;
   for (int r = 4; r <= 24; ++r) {
-    d.con.set_cursor(r, 1);
-    d.con.write_text(std::string(80, '.'));
+    d.con.screen().set_cursor(r, 1);
+    d.con.screen().write_text(std::string(80, '.'));
   }
   const std::string message = "Probable bad <Last Line> entry in .DAT file.";
-  run::draw_error_box(d.con, d.palette, false, message, 2);
+  run::draw_error_box(d.con.screen(), d.palette, false, message, run::ErrorKind::without_syntax_line);
   ExpectedScreen s;
   testing_support::title_frame(s);
   for (int r = 4; r <= 24; ++r) s.at(r, 1, std::string(80, '.'));
-  error_box(s, message, 2);
+  error_box(s, message, run::ErrorKind::without_syntax_line);
   testing_support::expect_screen(d.con.screen(), s);
   EXPECT_EQ(d.con.screen().cell(14, 12).ch, 0xC8);
   EXPECT_EQ(d.con.screen().cell(14, 68).ch, 0xBC);
@@ -96,10 +96,10 @@ TEST(ErrorBox, KindTwoHasNoSyntaxLineAndEndsOnRow14) {
 TEST(ErrorBox, ExtensionMessageBoxSpans12To68) {
   Drawn d;
   const std::string message = "FILE NAME EXTENSION NOT FOUND IN WORDSNIP.DAT";
-  run::draw_error_box(d.con, d.palette, false, message, 1);
+  run::draw_error_box(d.con.screen(), d.palette, false, message, run::ErrorKind::with_syntax_line);
   ExpectedScreen s;
   testing_support::title_frame(s);
-  error_box(s, message, 1);
+  error_box(s, message, run::ErrorKind::with_syntax_line);
   testing_support::expect_screen(d.con.screen(), s);
   EXPECT_EQ(d.con.screen().cell(10, 18).ch, 'F');
   EXPECT_EQ(d.con.screen().cell(10, 62).ch, 'T');
@@ -119,7 +119,7 @@ void expect_box_colours(const console::Screen& s, int left, int right, int last_
 
 TEST(ErrorBox, LightGreyOnRedOnAColourDisplay) {
   Drawn d;
-  run::draw_error_box(d.con, d.palette, false, "BAD FILENAME FORMAT...extension required", 1);
+  run::draw_error_box(d.con.screen(), d.palette, false, "BAD FILENAME FORMAT...extension required", run::ErrorKind::with_syntax_line);
   expect_box_colours(d.con.screen(), 14, 66, 15, 7, 4);
 }
 
@@ -127,7 +127,7 @@ TEST(ErrorBox, BlackOnLightGreyOnAMonochromeDisplay) {
   Drawn d(true);
   console::Palette progress_palette = d.palette;
   progress_palette[3] = 0;  // as the progress screen leaves it
-  run::draw_error_box(d.con, progress_palette, true, "Probable bad <Last Line> entry in .DAT file.", 2);
+  run::draw_error_box(d.con.screen(), progress_palette, true, "Probable bad <Last Line> entry in .DAT file.", run::ErrorKind::without_syntax_line);
   expect_box_colours(d.con.screen(), 12, 68, 14, 0, 7);
 }
 
@@ -142,7 +142,7 @@ TEST(FailureReport, DescriptionLine) {
 
 TEST(FailureReport, DescriptionOnTheRowBelowTheCursorWithoutClearing) {
   Drawn d;  // the cursor is at row 4, column 1 after the title frame
-  run::write_failure_description(d.con, base::Failure("File not found", "opening WORDSNIP.DAT"));
+  run::write_failure_description(d.con.screen(), base::Failure("File not found", "opening WORDSNIP.DAT"));
   ExpectedScreen s;
   testing_support::title_frame(s);
   s.at(5, 1, "File not found (opening WORDSNIP.DAT)");
@@ -152,7 +152,7 @@ TEST(FailureReport, DescriptionOnTheRowBelowTheCursorWithoutClearing) {
 
 TEST(FailureReport, AnEightyCharacterDescriptionTakesOneRow) {
   Drawn d;
-  run::write_failure_description(d.con, base::Failure("Device I/O error", "reading " + std::string(200, 'M')));
+  run::write_failure_description(d.con.screen(), base::Failure("Device I/O error", "reading " + std::string(200, 'M')));
   EXPECT_EQ(console::row_text(d.con.screen(), 6), "");
   EXPECT_EQ(d.con.screen().cursor_row(), 6);
 }
@@ -160,7 +160,7 @@ TEST(FailureReport, AnEightyCharacterDescriptionTakesOneRow) {
 TEST(FailureReport, PromptAfterAnEmptyLineAndAnyKey) {
   Drawn d;
   d.frontend.type({"x", std::string("\0;", 2)});
-  run::write_failure_description(d.con, base::Failure("File not found", "opening WORDSNIP.DAT"));
+  run::write_failure_description(d.con.screen(), base::Failure("File not found", "opening WORDSNIP.DAT"));
   run::wait_after_failure(d.con);
   EXPECT_EQ(console::row_text(d.con.screen(), 6), "");
   EXPECT_EQ(console::row_text(d.con.screen(), 7), "Hit any key to return to system");

@@ -9,7 +9,7 @@
 
 namespace testing_support {
 
-inline void error_box(ExpectedScreen& s, const std::string& message, int kind) {
+inline void error_box(ExpectedScreen& s, const std::string& message, run::ErrorKind kind) {
   const run::BoxGeometry g = run::box_geometry(message.size());
   int row = 8;
   s.at(row++, g.left, "\xC9" + times(g.inner_width, 0xCD) + "\xBB");
@@ -21,7 +21,7 @@ inline void error_box(ExpectedScreen& s, const std::string& message, int kind) {
   line(0, "");
   line(g.centre, message);
   line(25, "Restart with correct file info");
-  if (kind == 1) line(20, "Syntax = WORDSNIP [d:][path]filename.ext");
+  if (kind == run::ErrorKind::with_syntax_line) line(20, "Syntax = WORDSNIP [d:][path]filename.ext");
   line(0, "");
   line(28, "Press Esc key to exit...");
   s.at(row, g.left, "\xC8" + times(g.inner_width, 0xCD) + "\xBC");
