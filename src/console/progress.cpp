@@ -12,7 +12,7 @@ constexpr unsigned char single_horizontal = 196;
 void write_counter_label(Screen& screen, const Palette& palette, int column, std::string_view label) {
   screen.move_to_column(column);
   screen.write_text(label);
-  screen.set_colours(palette[3], palette[4]);
+  screen.set_colours(palette.colours(Role::counter));
   screen.write_line("0   ");
 }
 }  // namespace
@@ -34,10 +34,9 @@ void write_counter(Screen& screen, int row, long long value) {
   screen.write_text(text);
 }
 
-void draw_progress_screen(Screen& screen, Palette& palette, bool monochrome, std::string_view message_file,
+void draw_progress_screen(Screen& screen, const Palette& palette, std::string_view message_file,
                           const base::Settings& settings, std::vector<std::string>& names) {
-  if (monochrome) palette[3] = 0;
-  screen.set_colours(palette[5], palette[0]);
+  screen.set_colours(palette.colours(Role::frame));
   screen.clear_band();
   screen.release_band();
   screen.set_cursor(4, 1);
@@ -46,12 +45,12 @@ void draw_progress_screen(Screen& screen, Palette& palette, bool monochrome, std
   screen.write_line("\xBA");
 
   screen.set_cursor(2, 3);
-  screen.set_colours(palette[1], palette[4]);
+  screen.set_colours(palette.colours(Role::header));
   screen.write_text(" Searching:  ");
   screen.write_text(message_file);
   write_counter_label(screen, palette, 55, "Messages searched:  ");
 
-  screen.set_colours(palette[1], palette[4]);
+  screen.set_colours(palette.colours(Role::header));
   screen.set_cursor(3, 3);
   std::string line = " for ";
   line += settings.all_mode ? "ALL" : "FIRST";
@@ -63,7 +62,7 @@ void draw_progress_screen(Screen& screen, Palette& palette, bool monochrome, std
   screen.write_text(line);
   write_counter_label(screen, palette, 59, "Names matched:  ");
 
-  screen.set_colours(palette[1], palette[4]);
+  screen.set_colours(palette.colours(Role::header));
   if (settings.make_subject_file || settings.make_leftover_file) {
     screen.set_cursor(4, 3);
     std::string creating = " Creating ";
@@ -74,7 +73,7 @@ void draw_progress_screen(Screen& screen, Palette& palette, bool monochrome, std
     screen.move_to_column(79);
   }
 
-  screen.set_colours(palette[5], palette[0]);
+  screen.set_colours(palette.colours(Role::frame));
   screen.set_cursor(5, 1);
   screen.write_text("\xD3\xC2" + repeat_char(29, single_horizontal) + "\xB4 NAMES SEARCHED \xC3" +
                     repeat_char(29, single_horizontal) + "\xC2\xBD");
@@ -86,12 +85,12 @@ void draw_progress_screen(Screen& screen, Palette& palette, bool monochrome, std
   }
   screen.set_cursor(25, 2);
   screen.write_text("\xC0" + repeat_char(18, single_horizontal));
-  screen.set_colours(palette[3], palette[4]);
+  screen.set_colours(palette.colours(Role::version_banner));
   screen.write_text(version_banner);
-  screen.set_colours(palette[5], palette[0]);
+  screen.set_colours(palette.colours(Role::frame));
   screen.write_text(repeat_char(18, single_horizontal) + "\xD9");
 
-  screen.set_colours(palette[2], palette[0]);
+  screen.set_colours(palette.colours(Role::names));
   const int shown = static_cast<int>(std::min<std::size_t>(names.size(), grid_capacity));
   for (int k = 1; k <= shown; ++k) {
     const Place cell = marker_place(k);
@@ -111,34 +110,34 @@ void mark_hit(ProgressView view, Counters& counters, int k, bool sound) {
   ++counters.names_matched;
   write_counter(screen, 3, counters.names_matched);
   const Place place = marker_place(k);
-  screen.set_colours(view.palette[6], view.palette[0]);
+  screen.set_colours(view.palette.colours(Role::marker));
   screen.set_cursor(place.row, place.column);
   screen.write_text("*");
-  screen.set_colours(view.palette[3], view.palette[4]);
+  screen.set_colours(view.palette.colours(Role::counter));
   if (sound) view.con.beep();
 }
 
 void show_over_long_flag(ProgressView view) {
   Screen& screen = view.con.screen();
   screen.set_cursor(2, 75);
-  screen.set_colours(view.palette[8], view.palette[4]);
+  screen.set_colours(view.palette.colours(Role::over_long));
   screen.write_line("!   ");
-  screen.set_colours(view.palette[3], view.palette[4]);
+  screen.set_colours(view.palette.colours(Role::counter));
 }
 
 void show_completion(ProgressView view, bool completed, const CreatedFiles* files) {
   Screen& screen = view.con.screen();
   const Palette& palette = view.palette;
   screen.set_cursor(5, 10);
-  screen.set_colours(palette[5], palette[0]);
+  screen.set_colours(palette.colours(Role::frame));
   screen.write_text("\xB4 ");
-  screen.set_colours(palette[7], palette[0]);
+  screen.set_colours(palette.colours(Role::completion));
   screen.write_text(std::string("WORDSNIPPER SEARCH ") + (completed ? "COMPLET" : "ABANDON") +
                     "ED...Press Esc key to continue..");
-  screen.set_colours(palette[5], palette[0]);
+  screen.set_colours(palette.colours(Role::frame));
   screen.write_line(" \xC3");
   if (files == nullptr) return;
-  screen.set_colours(palette[1], palette[4]);
+  screen.set_colours(palette.colours(Role::header));
   screen.set_cursor(2, 4);
   screen.write_text(std::string(files->results) + " created");
   screen.move_to_column(53);

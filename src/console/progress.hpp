@@ -36,7 +36,7 @@ struct ProgressView {
 };
 
 // Draws the screen with the names as read, then upper-cases `names`.
-void draw_progress_screen(Screen& screen, Palette& palette, bool monochrome, std::string_view message_file,
+void draw_progress_screen(Screen& screen, const Palette& palette, std::string_view message_file,
                           const base::Settings& settings, std::vector<std::string>& names);
 // The cell of name k (from 1), or the marker place of names beyond the grid.
 struct Place {

@@ -20,10 +20,20 @@ namespace console {
 inline constexpr int rows = 25;
 inline constexpr int columns = 80;
 
+// A foreground and a background colour.
+struct Colours {
+  int foreground;
+  int background;
+  bool operator==(const Colours&) const = default;
+};
+
+// The colours at start: light grey on black.
+inline constexpr Colours start_colours{7, 0};
+
 struct Cell {
   unsigned char ch = ' ';
-  std::uint8_t foreground = 7;  // 0..31; 16..31 blink
-  std::uint8_t background = 0;  // 0..7
+  std::uint8_t foreground = start_colours.foreground;  // 0..31; 16..31 blink
+  std::uint8_t background = start_colours.background;  // 0..7
   bool operator==(const Cell&) const = default;
 };
 
@@ -42,6 +52,7 @@ class Screen {
   // Either coordinate may be 0 to keep its value.
   void set_cursor(int row, int column);
   void set_colours(int foreground, int background);
+  void set_colours(Colours colours) { set_colours(colours.foreground, colours.background); }
   void write_text(std::string_view text);
   void write_line(std::string_view text);
   void line_end();
@@ -66,8 +77,8 @@ class Screen {
   std::array<Cell, rows * columns> cells_{};
   int row_ = 1;
   int column_ = 1;
-  int foreground_ = 7;
-  int background_ = 0;
+  int foreground_ = start_colours.foreground;
+  int background_ = start_colours.background;
   int top_ = 1;
   int bottom_ = 24;
   bool changed_ = true;

@@ -13,8 +13,8 @@ std::string_view on_off(bool value) { return value ? "ON " : "OFF"; }
 struct MenuColours {
   Screen& screen;
   const Palette& palette;
-  void normal() { screen.set_colours(palette[0], palette[4]); }
-  void highlight() { screen.set_colours(palette[3], palette[4]); }
+  void normal() { screen.set_colours(palette.colours(Role::menu_text)); }
+  void highlight() { screen.set_colours(palette.colours(Role::menu_key)); }
   // Ends one of rows 5..10: blanks to column 76, the frame line, line end.
   void close_row() {
     screen.move_to_column(76);
@@ -36,12 +36,8 @@ void write_value(Screen& screen, int row, int column, std::string_view text, con
   screen.write_integer(speed_rating(settings));
 }
 
-void draw_menu(Screen& screen, Palette& palette, bool monochrome) {
+void draw_menu(Screen& screen, const Palette& palette) {
   screen.set_band(4, 25);
-  if (monochrome) {
-    palette[0] = 7;
-    palette[4] = 0;
-  }
   MenuColours menu{screen, palette};
   menu.normal();
   screen.set_cursor(4, 5);
@@ -87,14 +83,10 @@ void draw_menu(Screen& screen, Palette& palette, bool monochrome) {
   menu.key_letter("\xC0" + repeat_char(24, single_horizontal) + "\xB6 <", "Enter",
                   "> to START! \xC7" + repeat_char(25, single_horizontal) + "\xD9");
   screen.line_end();
-  if (monochrome) {
-    palette[0] = 0;
-    palette[4] = 7;
-  }
 }
 
-void draw_notice_box(Screen& screen, const Palette& palette, bool monochrome) {
-  screen.set_colours(palette[4], palette[1]);
+void draw_notice_box(Screen& screen, const Palette& palette) {
+  screen.set_colours(palette.colours(Role::notice));
   screen.set_cursor(13, 10);
   screen.write_line("\xC9" + repeat_char(59, double_horizontal) + "\xBB");
   const auto& lines = notice_text();
@@ -112,22 +104,15 @@ void draw_notice_box(Screen& screen, const Palette& palette, bool monochrome) {
   }
   screen.set_cursor(0, 10);
   screen.write_line("\xC8" + repeat_char(59, double_horizontal) + "\xBC");
-  if (monochrome) {
-    screen.set_colours(palette[4], palette[0]);
-  } else {
-    screen.set_colours(shadow_colour, palette[1]);
-  }
+  screen.set_colours(palette.colours(Role::notice_shadow));
   screen.set_cursor(25, 12);
   screen.write_text(repeat_char(61, 219));
   for (int row = 14; row <= 24; ++row) {
     screen.set_cursor(row, 71);
     screen.write_text(repeat_char(2, 219));
   }
-  if (monochrome) {
-    screen.set_colours(palette[4], palette[0]);
-  } else {
-    screen.set_colours(palette[0], palette[4]);
-  }
+  // The values are rewritten in the menu's colours.
+  screen.set_colours(palette.colours(Role::menu_text));
 }
 
 }  // namespace
@@ -155,9 +140,9 @@ const std::vector<NoticeLine>& notice_text() {
 }
 
 void draw_title_frame(Screen& screen, const Palette& palette) {
-  screen.set_colours(7, 0);
+  screen.set_colours(start_colours);
   screen.clear_band();
-  screen.set_colours(palette[5], palette[0]);
+  screen.set_colours(palette.colours(Role::frame));
   screen.write_line("\xC9" + repeat_char(30, double_horizontal) + " BBS WORD SNIPPER " +
                     repeat_char(30, double_horizontal) + "\xBB");
   for (int row = 2; row <= 3; ++row) {
@@ -167,11 +152,11 @@ void draw_title_frame(Screen& screen, const Palette& palette) {
   }
 }
 
-MenuResult run_setup_menu(Console& con, Palette& palette, bool monochrome, base::Settings& settings) {
+MenuResult run_setup_menu(Console& con, const Palette& palette, base::Settings& settings) {
   Screen& screen = con.screen();
-  draw_menu(screen, palette, monochrome);
+  draw_menu(screen, palette);
   settings = base::Settings{};
-  draw_notice_box(screen, palette, monochrome);
+  draw_notice_box(screen, palette);
   for (;;) {
     const std::string key = con.wait_key();
     if (key.size() != 1) continue;  // special keys change nothing

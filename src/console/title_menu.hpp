@@ -18,7 +18,7 @@ enum class MenuResult { start, quit };
 
 // Draws the menu, sets the defaults, draws the notice box and serves keys
 // until Enter (`start`) or Esc (`quit`).
-MenuResult run_setup_menu(Console& con, Palette& palette, bool monochrome, base::Settings& settings);
+MenuResult run_setup_menu(Console& con, const Palette& palette, base::Settings& settings);
 
 // The Speed Rating, a display figure from 1 to 10: each slower choice takes
 // its weight off 10 (Make Leftover File 3, FIRST mode 2, Make Subject File

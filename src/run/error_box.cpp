@@ -17,14 +17,10 @@ BoxGeometry box_geometry(std::size_t message_length) {
   return {centre, centre - 6, 86 - centre, 91 - 2 * centre};
 }
 
-void draw_error_box(console::Screen& screen, console::Palette& palette, bool monochrome, std::string_view message,
+void draw_error_box(console::Screen& screen, const console::Palette& palette, std::string_view message,
                     ErrorKind kind) {
-  if (monochrome) {
-    palette[4] = 0;
-    palette[3] = 7;
-  }
   const BoxGeometry box = box_geometry(message.size());
-  screen.set_colours(palette[4], palette[3]);
+  screen.set_colours(palette.colours(console::Role::error_box));
   screen.set_cursor(8, box.left);
   screen.write_text("\xC9" + console::repeat_char(box.inner_width, double_horizontal));
   screen.move_to_column(box.right);

@@ -25,7 +25,7 @@ BoxGeometry box_geometry(std::size_t message_length);
 enum class ErrorKind { none, with_syntax_line, without_syntax_line };
 
 // Draws the box for `message` of `kind`.
-void draw_error_box(console::Screen& screen, console::Palette& palette, bool monochrome, std::string_view message,
+void draw_error_box(console::Screen& screen, const console::Palette& palette, std::string_view message,
                     ErrorKind kind);
 
 // The description line of a failure, one screen row at most.

@@ -37,7 +37,7 @@ class ScanBridge : public scan::ScanEvents {
 };
 
 void show_error_box(ProgramState& state, console::Console& con) {
-  draw_error_box(con.screen(), state.palette, state.monochrome, state.error_message, state.error_kind);
+  draw_error_box(con.screen(), state.palette, state.error_message, state.error_kind);
   final_wait(state, con);
 }
 
@@ -69,7 +69,7 @@ void create_report_files(ProgramState& state) {
 
 // Steps 9 to 22, then the finish.
 void search_message_file(ProgramState& state, console::Console& con) {
-  console::draw_progress_screen(con.screen(), state.palette, state.monochrome, state.names.message_file, state.settings,
+  console::draw_progress_screen(con.screen(), state.palette, state.names.message_file, state.settings,
                                 state.setup.names);
   state.buffer.clear();
   state.files.message.open_for_reading(state.names.message_file);
@@ -79,7 +79,7 @@ void search_message_file(ProgramState& state, console::Console& con) {
     return;
   }
   create_report_files(state);
-  con.screen().set_colours(state.palette[3], state.palette[4]);
+  con.screen().set_colours(state.palette.colours(console::Role::counter));
 
   const std::unique_ptr<scan::NameMatcher> matcher = scan::make_fast_matcher(state.setup.names);
   scan::MessageSearch search(*matcher, state.setup.names);
@@ -106,8 +106,7 @@ void search_message_file(ProgramState& state, console::Console& con) {
 
 void run_steps(ProgramState& state, console::Console& con, std::string_view tail) {
   state.data_file_name = datafile::data_file_name;
-  state.monochrome = con.display_is_monochrome();
-  state.palette = state.monochrome ? console::monochrome_set : console::colour_set;
+  state.palette = console::Palette(con.display_is_monochrome());
   console::draw_title_frame(con.screen(), state.palette);
   if (!parse_argument(tail, state.names, state.error_message)) {
     state.error_kind = ErrorKind::with_syntax_line;
@@ -115,7 +114,7 @@ void run_steps(ProgramState& state, console::Console& con, std::string_view tail
     return;
   }
   if (!load_search_setup(state, con)) return;
-  if (console::run_setup_menu(con, state.palette, state.monochrome, state.settings) == console::MenuResult::quit) {
+  if (console::run_setup_menu(con, state.palette, state.settings) == console::MenuResult::quit) {
     end_program(state);
     return;
   }

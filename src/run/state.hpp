@@ -22,8 +22,7 @@ struct OpenFiles {
 };
 
 struct ProgramState {
-  console::Palette palette{};
-  bool monochrome = false;
+  console::Palette palette;
   std::string data_file_name;
   ArgumentNames names;
   datafile::SearchSetup setup;

@@ -33,20 +33,19 @@ base::Settings make_settings(bool subject, bool all, bool leftover, bool upper, 
 struct Progress {
   explicit Progress(std::vector<std::string> list, base::Settings s = {}, bool monochrome = false,
                     std::string file = "CAPTURE.TXT")
-      : frontend(monochrome), con(frontend), settings(s), names(std::move(list)) {
-    palette = monochrome ? console::monochrome_set : console::colour_set;
+      : frontend(monochrome), con(frontend), palette(monochrome), settings(s), names(std::move(list)) {
     console::draw_title_frame(con.screen(), palette);
     con.screen().set_band(4, 25);
-    con.screen().set_colours(palette[0], palette[4]);
+    con.screen().set_colours(palette.colours(console::Role::menu_text));
     con.screen().set_cursor(8, 20);
     con.screen().write_text("menu text that must go");
-    console::draw_progress_screen(con.screen(), palette, monochrome, file, settings, names);
+    console::draw_progress_screen(con.screen(), palette, file, settings, names);
   }
   console::ProgressView view() { return {con, palette}; }
 
   FakeFrontend frontend;
   console::Console con;
-  console::Palette palette{};
+  console::Palette palette;
   base::Settings settings;
   std::vector<std::string> names;
   console::Counters counters;
@@ -185,7 +184,7 @@ TEST(ProgressScreen, ColoursOnAColourDisplay) {
 TEST(ProgressScreen, MonochromeTurnsEntry3ToBlack) {
   Progress p({"Smith"}, {}, true);
   const console::Screen& s = p.con.screen();
-  EXPECT_EQ(p.palette[3], 0);
+  EXPECT_EQ(p.palette.colours(console::Role::counter).foreground, 0);
   struct C { int row, column, fg, bg; };
   for (const C& c : {C{2, 3, 0, 7}, C{2, 75, 0, 7}, C{5, 1, 15, 0}, C{6, 5, 7, 0}, C{25, 21, 0, 7}}) {
     EXPECT_EQ(s.cell(c.row, c.column).foreground, c.fg) << c.row << "," << c.column;
@@ -215,7 +214,7 @@ TEST(ProgressScreen, LongFileNamePushesRow2OnByTheWriteRules) {
 TEST(MarkHit, MarkersCounterAndColours) {
   std::vector<std::string> names = numbered(100);
   Progress p(names);
-  p.con.screen().set_colours(p.palette[3], p.palette[4]);
+  p.con.screen().set_colours(p.palette.colours(console::Role::counter));
   for (int k : {1, 5, 6, 96, 100}) console::mark_hit(p.view(), p.counters, k, false);
   ExpectedScreen s = frame(default_row3);
   place_names(s, names);
@@ -254,7 +253,7 @@ class Counter : public ::testing::TestWithParam<CounterCase> {};
 TEST_P(Counter, EndsAtColumn80) {
   const CounterCase& c = GetParam();
   Progress p({"Smith"});
-  p.con.screen().set_colours(p.palette[3], p.palette[4]);
+  p.con.screen().set_colours(p.palette.colours(console::Role::counter));
   p.counters.messages_searched = c.before;
   console::count_message(p.view(), p.counters);
   EXPECT_EQ(p.counters.messages_searched, c.before + 1);
@@ -273,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(Progress, Counter,
 
 TEST(Counter, SmallCountsStartAtColumn74) {
   Progress p({"Smith"});
-  p.con.screen().set_colours(p.palette[3], p.palette[4]);
+  p.con.screen().set_colours(p.palette.colours(console::Role::counter));
   console::count_message(p.view(), p.counters);
   EXPECT_EQ(p.con.screen().cell(2, 74).ch, ' ');
   EXPECT_EQ(p.con.screen().cell(2, 75).ch, '1');
@@ -283,7 +282,7 @@ TEST(Counter, SmallCountsStartAtColumn74) {
 
 TEST(OverLongFlag, CoversTheCounterInBlinkingRed) {
   Progress p({"Smith"});
-  p.con.screen().set_colours(p.palette[3], p.palette[4]);
+  p.con.screen().set_colours(p.palette.colours(console::Role::counter));
   for (int i = 0; i < 123; ++i) console::count_message(p.view(), p.counters);
   console::show_over_long_flag(p.view());
   const console::Screen& s = p.con.screen();
@@ -316,7 +315,7 @@ std::string padded(const std::string& text, std::size_t width) {
 TEST_P(Completion, CreatedFileLines) {
   const CompletionCase& c = GetParam();
   Progress p({"Smith"}, make_settings(c.subject, false, c.leftover, true, false));
-  p.con.screen().set_colours(p.palette[3], p.palette[4]);
+  p.con.screen().set_colours(p.palette.colours(console::Role::counter));
   console::count_message(p.view(), p.counters);
   console::mark_hit(p.view(), p.counters, 1, false);
   const console::CreatedFiles files{"CAPTUSRT.TXT", c.subject ? "CAPTUSUB.TXT" : "",

@@ -20,17 +20,16 @@ using testing_support::FakeFrontend;
 using testing_support::times;
 
 struct MenuRun {
-  explicit MenuRun(bool monochrome = false) : frontend(monochrome), con(frontend) {
-    palette = monochrome ? console::monochrome_set : console::colour_set;
+  explicit MenuRun(bool monochrome = false) : frontend(monochrome), con(frontend), palette(monochrome) {
     console::draw_title_frame(con.screen(), palette);
   }
   console::MenuResult run(const std::vector<std::string>& keys) {
     frontend.type(keys);
-    return console::run_setup_menu(con, palette, frontend.is_monochrome(), settings);
+    return console::run_setup_menu(con, palette, settings);
   }
   FakeFrontend frontend;
   console::Console con;
-  console::Palette palette{};
+  console::Palette palette;
   base::Settings settings;
 };
 
@@ -39,7 +38,7 @@ TEST(TitleFrame, RowsOneToThreeAndTheCursorOnRow4) {
   screen.write_text("left over from before");
   screen.set_cursor(25, 1);
   screen.write_text("row 25 too");
-  console::draw_title_frame(screen, console::colour_set);
+  console::draw_title_frame(screen, console::Palette(false));
   ExpectedScreen s;
   testing_support::expect_screen(screen, testing_support::title_frame(s));
   EXPECT_EQ(screen.cursor_row(), 4);
@@ -179,7 +178,7 @@ TEST(SetupMenu, ColoursOnAColourDisplay) {
                                      {13, 71, 7, 0},   // no shadow beside the top line
                                      {25, 11, 7, 0},
                                  });
-  EXPECT_EQ(m.palette, console::colour_set);
+  EXPECT_EQ(m.palette, console::Palette(false));
 }
 
 TEST(SetupMenu, ColoursOnAMonochromeDisplay) {
@@ -200,7 +199,7 @@ TEST(SetupMenu, ColoursOnAMonochromeDisplay) {
                                      {25, 12, 7, 0},   // shadow: entry 4 on entry 0
                                      {14, 71, 7, 0},
                                  });
-  EXPECT_EQ(m.palette, console::monochrome_set);  // entries 0 and 4 are back
+  EXPECT_EQ(m.palette, console::Palette(true));  // the menu leaves the palette as it was
 }
 
 }  // namespace

@@ -44,13 +44,12 @@ INSTANTIATE_TEST_SUITE_P(ErrorBox, BoxGeometry,
                                            GeometryCase{66, 7, 1, 79, 77}));
 
 struct Drawn {
-  explicit Drawn(bool monochrome = false) : frontend(monochrome), con(frontend) {
-    palette = monochrome ? console::monochrome_set : console::colour_set;
+  explicit Drawn(bool monochrome = false) : frontend(monochrome), con(frontend), palette(monochrome) {
     console::draw_title_frame(con.screen(), palette);
   }
   testing_support::FakeFrontend frontend;
   console::Console con;
-  console::Palette palette{};
+  console::Palette palette;
 };
 
 using testing_support::error_box;
@@ -58,7 +57,7 @@ using testing_support::error_box;
 TEST(ErrorBox, KindOneOverTheTitleFrame) {
   Drawn d;
   const std::string message = "    MISSING SEARCH INFO FILE    ";
-  run::draw_error_box(d.con.screen(), d.palette, false, message, run::ErrorKind::with_syntax_line);
+  run::draw_error_box(d.con.screen(), d.palette, message, run::ErrorKind::with_syntax_line);
   ExpectedScreen s;
   testing_support::title_frame(s);
   error_box(s, message, run::ErrorKind::with_syntax_line);
@@ -81,7 +80,7 @@ TEST(ErrorBox, KindTwoHasNoSyntaxLineAndEndsOnRow14) {
     d.con.screen().write_text(std::string(80, '.'));
   }
   const std::string message = "Probable bad <Last Line> entry in .DAT file.";
-  run::draw_error_box(d.con.screen(), d.palette, false, message, run::ErrorKind::without_syntax_line);
+  run::draw_error_box(d.con.screen(), d.palette, message, run::ErrorKind::without_syntax_line);
   ExpectedScreen s;
   testing_support::title_frame(s);
   for (int r = 4; r <= 24; ++r) s.at(r, 1, std::string(80, '.'));
@@ -96,7 +95,7 @@ TEST(ErrorBox, KindTwoHasNoSyntaxLineAndEndsOnRow14) {
 TEST(ErrorBox, ExtensionMessageBoxSpans12To68) {
   Drawn d;
   const std::string message = "FILE NAME EXTENSION NOT FOUND IN WORDSNIP.DAT";
-  run::draw_error_box(d.con.screen(), d.palette, false, message, run::ErrorKind::with_syntax_line);
+  run::draw_error_box(d.con.screen(), d.palette, message, run::ErrorKind::with_syntax_line);
   ExpectedScreen s;
   testing_support::title_frame(s);
   error_box(s, message, run::ErrorKind::with_syntax_line);
@@ -119,15 +118,15 @@ void expect_box_colours(const console::Screen& s, int left, int right, int last_
 
 TEST(ErrorBox, LightGreyOnRedOnAColourDisplay) {
   Drawn d;
-  run::draw_error_box(d.con.screen(), d.palette, false, "BAD FILENAME FORMAT...extension required", run::ErrorKind::with_syntax_line);
+  run::draw_error_box(d.con.screen(), d.palette, "BAD FILENAME FORMAT...extension required",
+                      run::ErrorKind::with_syntax_line);
   expect_box_colours(d.con.screen(), 14, 66, 15, 7, 4);
 }
 
 TEST(ErrorBox, BlackOnLightGreyOnAMonochromeDisplay) {
   Drawn d(true);
-  console::Palette progress_palette = d.palette;
-  progress_palette[3] = 0;  // as the progress screen leaves it
-  run::draw_error_box(d.con.screen(), progress_palette, true, "Probable bad <Last Line> entry in .DAT file.", run::ErrorKind::without_syntax_line);
+  run::draw_error_box(d.con.screen(), d.palette, "Probable bad <Last Line> entry in .DAT file.",
+                      run::ErrorKind::without_syntax_line);
   expect_box_colours(d.con.screen(), 12, 68, 14, 0, 7);
 }
 
