@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/files.hpp"
+#include "base/input_file.hpp"
 
 namespace datafile {
 

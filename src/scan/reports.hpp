@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/files.hpp"
+#include "base/output_file.hpp"
 #include "base/settings.hpp"
 #include "scan/events.hpp"
 #include "scan/message.hpp"

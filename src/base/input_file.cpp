@@ -1,0 +1,53 @@
+#include "base/input_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "base/failure.hpp"
+#include "base/signals.hpp"
+
+namespace base {
+
+InputFile::~InputFile() { close(); }
+
+void InputFile::open(std::string_view name) {
+  close();
+  name_ = std::string(name);
+  const std::string where = "opening " + name_;
+  if (name.empty() || is_bad_file_name(name)) throw Failure("Bad file name", where);
+  const std::string path = resolve_path(name);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw Failure(describe_open_failure(errno, path), where);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    throw Failure("Path/File access error", where);
+  }
+  fd_ = fd;
+  identity_ = FileIdentity{st.st_dev, st.st_ino, true};
+  size_ = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
+std::size_t InputFile::read(char* buffer, std::size_t size) {
+  for (;;) {
+    check_signal();
+    const ssize_t got = ::read(fd_, buffer, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno == EINTR) continue;
+    throw Failure(describe_errno(errno), "reading " + name_);
+  }
+}
+
+void InputFile::seek_to_start() {
+  if (::lseek(fd_, 0, SEEK_SET) < 0) throw Failure(describe_errno(errno), "rewinding " + name_);
+}
+
+void InputFile::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace base

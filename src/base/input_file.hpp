@@ -1,0 +1,41 @@
+// Reading an input file (the data file, the message file) in blocks, by its
+// descriptor. Failures are thrown as Failure with the description of the
+// system's error and what was being done ("opening CAPTURE.TXT").
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/files.hpp"
+
+namespace base {
+
+class InputFile {
+ public:
+  InputFile() = default;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile();
+
+  // Opens `name`, found as `resolve_path` finds it; throws Failure.
+  void open(std::string_view name);
+  bool is_open() const { return fd_ >= 0; }
+  // Reads up to `size` bytes; 0 at the end; throws Failure on an error.
+  std::size_t read(char* buffer, std::size_t size);
+  void seek_to_start();
+  void close();
+  FileIdentity identity() const { return identity_; }
+  const std::string& name() const { return name_; }
+  // The size in bytes at opening (0 for what is not a regular file).
+  std::uint64_t size() const { return size_; }
+
+ private:
+  int fd_ = -1;
+  std::string name_;
+  FileIdentity identity_;
+  std::uint64_t size_ = 0;
+};
+
+}  // namespace base

@@ -1,0 +1,273 @@
+#include "base/output_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <pthread.h>
+
+#include <cerrno>
+#include <csignal>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "base/failure.hpp"
+#include "base/signals.hpp"
+
+namespace base {
+
+// The writer thread of a report file and what it shares with the file: one
+// buffer at a time is in its hands (`busy`), written while the file's own
+// buffer fills again. Everything but the thread is guarded by the mutex.
+struct OutputFile::Writer {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::string pending;
+  std::size_t pending_used = 0;
+  bool busy = false;
+  bool stop = false;
+  bool empty_first = false;  // the old content is still to be emptied
+  bool failed = false;       // the system refused; nothing further is written
+  Failure failure{"", ""};
+  std::thread thread;
+  std::thread disposal;  // closes the replaced file, see create
+};
+
+namespace {
+
+// Writes all of [data, data + size) to fd; returns 0 or the error number
+// (ENOSPC for a write that takes nothing).
+int write_fully(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t put = ::write(fd, data, size);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (put == 0) return ENOSPC;
+    data += put;
+    size -= static_cast<std::size_t>(put);
+  }
+  return 0;
+}
+
+// Starts a thread that leaves the terminating signals to the main thread,
+// which unwinds on them.
+template <typename F>
+std::thread quiet_thread(F&& f) {
+  const sigset_t handled = terminating_signals();
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, &handled, &before);
+  std::thread thread;
+  try {
+    thread = std::thread(std::forward<F>(f));
+  } catch (const std::system_error&) {
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    throw Failure("Out of memory", "starting a thread");
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return thread;
+}
+
+// A new empty file in place of the existing one at `path` (its only name),
+// with the same permissions; -1 when the entry cannot be replaced and stays.
+int replace_entry(const std::string& path, const struct stat& old, const std::string& where) {
+  // The entry must be the file itself, not a link that leads to it.
+  struct stat entry {};
+  if (::lstat(path.c_str(), &entry) != 0 || !S_ISREG(entry.st_mode) || entry.st_dev != old.st_dev ||
+      entry.st_ino != old.st_ino) {
+    return -1;
+  }
+  if (::unlink(path.c_str()) != 0) return -1;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) throw Failure(describe_open_failure(errno, path), where);
+  // Best effort, as when the entry is emptied: the group and the mode stay.
+  (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  (void)::fchmod(fd, old.st_mode & 07777);
+  return fd;
+}
+
+}  // namespace
+
+OutputFile::OutputFile() = default;
+
+OutputFile::~OutputFile() {
+  try {
+    close();
+  } catch (const Failure&) {
+    // A failure while closing at the end has no further handling.
+  }
+}
+
+void OutputFile::run_writer(int fd, const std::string& name, Writer& w) {
+  std::unique_lock lock(w.mutex);
+  for (;;) {
+    w.changed.wait(lock, [&] { return w.busy || w.stop; });
+    if (!w.busy) return;
+    const bool failed = w.failed;
+    const bool empty_first = w.empty_first;
+    lock.unlock();
+    // While busy, the pending buffer and the file are this thread's alone.
+    int error_number = 0;
+    bool emptying = false;
+    if (!failed && empty_first && ::ftruncate(fd, 0) != 0) {
+      error_number = errno;
+      emptying = true;
+    }
+    if (!failed && error_number == 0) error_number = write_fully(fd, w.pending.data(), w.pending_used);
+    w.pending_used = 0;
+    lock.lock();
+    w.empty_first = false;
+    if (error_number != 0 && !w.failed) {
+      w.failed = true;
+      w.failure = Failure(error_number == ENOSPC ? "Disk full" : describe_errno(error_number),
+                          (emptying ? "creating " : "writing ") + name);
+    }
+    w.busy = false;
+    w.changed.notify_all();
+  }
+}
+
+void OutputFile::create(std::string_view name, const FileIdentity& guard, std::string_view first_bytes) {
+  name_ = std::string(name);
+  const std::string where = "creating " + name_;
+  if (name.empty() || is_bad_file_name(name)) throw Failure("Bad file name", where);
+  const std::string path = resolve_path(name);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (guard == FileIdentity{st.st_dev, st.st_ino, true}) throw Failure("File already open", where);
+    if (S_ISDIR(st.st_mode)) throw Failure("Path/File access error", where);
+  }
+  // Opened without truncation first, so that nothing is emptied before its
+  // identity has been checked.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) throw Failure(describe_open_failure(errno, path), where);
+  if (::fstat(fd, &st) != 0) {
+    const int error_number = errno;
+    ::close(fd);
+    throw Failure(describe_errno(error_number), where);
+  }
+  if (guard == FileIdentity{st.st_dev, st.st_ino, true}) {
+    ::close(fd);
+    throw Failure("File already open", where);
+  }
+  bool empty_first = S_ISREG(st.st_mode) && st.st_size > 0;
+  int old_fd = -1;
+  int file = fd;
+  if (empty_first && st.st_nlink == 1 && st.st_uid == ::geteuid()) {
+    // Emptying a large file takes the system a while (its pages and blocks
+    // are given back one by one). An entry that is the file's only name and
+    // ours is replaced by a new file instead, and the old one is let go on a
+    // thread of its own: the name holds either the old report or the new one
+    // at every moment. Otherwise the file is emptied on the writer thread.
+    try {
+      file = replace_entry(path, st, where);
+    } catch (...) {
+      ::close(fd);
+      throw;
+    }
+    if (file >= 0) {
+      old_fd = fd;
+      empty_first = false;
+    } else {
+      file = fd;
+    }
+  }
+  fd_ = file;
+  failed_ = false;
+  buffer_.assign(default_buffer, '\0');
+  used_ = 0;
+  writer_ = std::make_unique<Writer>();
+  writer_->pending.assign(default_buffer, '\0');
+  writer_->empty_first = empty_first;
+  if (old_fd >= 0) {
+    try {
+      writer_->disposal = quiet_thread([old_fd] { ::close(old_fd); });
+    } catch (const Failure&) {
+      ::close(old_fd);
+    }
+  }
+  writer_->thread = quiet_thread([this] { run_writer(fd_, name_, *writer_); });
+  write(first_bytes);
+  if (empty_first) {
+    hand_over();
+  } else {
+    flush();
+  }
+}
+
+void OutputFile::wait_for_writer() {
+  std::unique_lock lock(writer_->mutex);
+  writer_->changed.wait(lock, [&] { return !writer_->busy; });
+  if (writer_->failed && !failed_) {
+    failed_ = true;
+    throw writer_->failure;
+  }
+}
+
+void OutputFile::hand_over() {
+  wait_for_writer();
+  if (failed_) {
+    used_ = 0;
+    return;
+  }
+  {
+    const std::lock_guard lock(writer_->mutex);
+    buffer_.swap(writer_->pending);
+    writer_->pending_used = used_;
+    used_ = 0;
+    writer_->busy = true;
+  }
+  writer_->changed.notify_all();
+}
+
+void OutputFile::stop_writer() {
+  if (!writer_) return;
+  {
+    const std::lock_guard lock(writer_->mutex);
+    writer_->stop = true;
+  }
+  writer_->changed.notify_all();
+  if (writer_->thread.joinable()) writer_->thread.join();
+  if (writer_->disposal.joinable()) writer_->disposal.join();
+  writer_.reset();
+}
+
+void OutputFile::write_through(std::string_view bytes) {
+  if (!writer_) throw Failure(describe_errno(EBADF), "writing " + name_);
+  while (bytes.size() > buffer_.size() - used_) {
+    const std::size_t room = buffer_.size() - used_;
+    std::memcpy(buffer_.data() + used_, bytes.data(), room);
+    used_ += room;
+    bytes.remove_prefix(room);
+    hand_over();
+  }
+  if (!bytes.empty()) std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
+}
+
+void OutputFile::flush() {
+  if (fd_ < 0) return;
+  if (used_ != 0) hand_over();
+  wait_for_writer();
+}
+
+void OutputFile::close() {
+  if (fd_ < 0) return;
+  try {
+    flush();
+  } catch (...) {
+    stop_writer();
+    ::close(fd_);
+    fd_ = -1;
+    throw;
+  }
+  stop_writer();
+  ::close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace base

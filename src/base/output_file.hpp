@@ -1,0 +1,92 @@
+// The report writer: a file written through buffers that a thread of its
+// own hands to the system, and the two ways an old report of the same name
+// gives way to the new one (replaced by a new file, or emptied in place).
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/files.hpp"
+
+namespace base {
+
+// A report file: created (or emptied) for sequential writing through a
+// buffer of its own. A full buffer goes to the file on a writer thread of the
+// file's own while the next one fills, so the scan does not wait for the
+// system; `flush` and `close` wait until every byte handed to `write` is in
+// the file. The first refusal of the system is thrown as Failure from the
+// next `write` that hands over a buffer, or from `flush` or `close`; what
+// the file received before it stays, nothing after it is written.
+class OutputFile {
+ public:
+  static constexpr std::size_t default_buffer = std::size_t{1} << 18;
+
+  OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();
+
+  // Creates `name`, or empties the existing entry of the same name ignoring
+  // case, refusing a file that is `guard` itself ("File already open"), and
+  // writes `first_bytes` at once, so that a file that cannot be written fails
+  // here. An existing file that has this one name and is ours is replaced by
+  // a new one with its permissions; any other is emptied on the writer
+  // thread before anything else is written, and the first bytes follow there.
+  void create(std::string_view name, const FileIdentity& guard, std::string_view first_bytes = {});
+  bool is_open() const { return fd_ >= 0; }
+  void write(std::string_view bytes) {
+    if (bytes.size() <= buffer_.size() - used_) {
+      if (!bytes.empty()) std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+      used_ += bytes.size();
+    } else {
+      write_through(bytes);
+    }
+  }
+  // `bytes`, then CR LF.
+  void write_line(std::string_view bytes) {
+    if (bytes.size() + 2 <= buffer_.size() - used_) {
+      char* out = buffer_.data() + used_;
+      if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
+      out[bytes.size()] = '\r';
+      out[bytes.size() + 1] = '\n';
+      used_ += bytes.size() + 2;
+    } else {
+      write(bytes);
+      write("\r\n");
+    }
+  }
+  // Room for `size` bytes (at most `default_buffer`) at the end of what has
+  // been written, for the caller to fill and then `commit`.
+  char* claim(std::size_t size) {
+    if (size > buffer_.size() - used_) hand_over();
+    return buffer_.data() + used_;
+  }
+  void commit(std::size_t size) { used_ += size; }
+  void flush();
+  // Flushes and closes; a file that failed is closed without a further try.
+  void close();
+  const std::string& name() const { return name_; }
+
+ private:
+  struct Writer;
+
+  void write_through(std::string_view bytes);
+  // Hands the buffer to the writer thread once it has written the one before.
+  void hand_over();
+  // Waits until the writer thread has written all it was given.
+  void wait_for_writer();
+  void stop_writer();
+  static void run_writer(int fd, const std::string& name, Writer& w);
+
+  int fd_ = -1;
+  bool failed_ = false;
+  std::string name_;
+  std::string buffer_;  // always default_buffer bytes, of which used_ are written
+  std::size_t used_ = 0;
+  std::unique_ptr<Writer> writer_;
+};
+
+}  // namespace base
