@@ -4,20 +4,21 @@
 // report on the screen and that the report files keep exactly what was
 // written before the fault, nothing more and nothing less.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "base/output_file.hpp"
 #include "support/run_binary.hpp"
 
 using testing_support::crlf;
@@ -206,77 +207,88 @@ TEST(Faults, ReportThatWouldBeTheMessageFileStopsWithFileAlreadyOpen) {
 }
 
 TEST(Faults, TerminateSignalDuringAScanEndsWith143AndWholeMessagesInTheReports) {
-  // Some 120 MB of messages, one in ten with a hit: the scan takes a good
-  // while after the results file has appeared, which is when the signal goes.
+  // The results file is a FIFO that the test reads. The program can be ahead
+  // of the reader by no more than the pipe and the report writer's two
+  // buffers hold, and the whole results are several times that: the signal
+  // goes once the results of the first messages have come, the test reads on
+  // until the program has closed the file, and most of the capture is never
+  // scanned, however fast or slow the machine.
   Scratch scratch;
   scratch.write("WORDSNIP.DAT", data_file);
-  constexpr int per_chunk = 1000;
-  constexpr int chunks = 1200;
-  {
-    std::ofstream out(scratch.dir / "capture.txt", std::ios::binary);
-    for (int c = 0; c < chunks; ++c) {
-      std::string chunk;
-      for (int i = c * per_chunk + 1; i <= (c + 1) * per_chunk; ++i) chunk += message(i, i % 10 == 0);
-      out << chunk;
-    }
+  constexpr int messages = 100000;
+  constexpr int signal_after = 1000;  // messages whose results are read before the signal
+  const auto hit = [](int i) { return i % 2 == 0; };
+  std::string capture;
+  std::string all_results = results_header("CAPTURE.TXT");
+  std::size_t signal_at = 0;
+  for (int i = 1; i <= messages; ++i) {
+    capture += message(i, hit(i));
+    if (hit(i)) all_results += results_entry(i);
+    if (i == signal_after) signal_at = all_results.size();
   }
-  const std::string keys_path = (scratch.dir / ".keys").string();
-  std::ofstream(keys_path, std::ios::binary) << "LF\r";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(scratch.dir.c_str()) != 0) _exit(127);
-    std::FILE* in = std::fopen(keys_path.c_str(), "rb");
-    std::FILE* out = std::fopen("/dev/null", "wb");
-    if (in == nullptr || out == nullptr) _exit(127);
-    ::dup2(fileno(in), 0);
-    ::dup2(fileno(out), 1);
-    std::string program = WORDSNIP_BINARY;
-    std::string argument = "capture.txt";
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    ::execv(program.c_str(), argv);
-    _exit(127);
-  }
-  // The leftover file is made last, its header written at once: the scan
-  // has begun when it holds that header.
-  const auto leftover = scratch.dir / "CAPTULFT.TXT";
-  const std::string leftover_file_header = leftover_header("CAPTURE.TXT");
+  scratch.write("capture.txt", capture);
+  const auto results_path = scratch.dir / "CAPTUSRT.TXT";
+  ASSERT_EQ(::mkfifo(results_path.c_str(), 0600), 0);
+  // Opened before the program starts, so that its opening for writing finds
+  // a reader and does not wait.
+  const int fifo = ::open(results_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fifo, 0);
+  const std::size_t ahead =
+      static_cast<std::size_t>(::fcntl(fifo, F_GETPIPE_SZ)) + 2 * base::OutputFile::default_buffer;
+  ASSERT_GT(all_results.size(), signal_at + 4 * ahead);
+
+  const pid_t pid = testing_support::start_wordsnip(scratch, {"capture.txt"}, "LF\r");
+  std::string results;
+  bool signalled = false;
   int status = 0;
-  bool exited_early = false;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);  // a guard against a hang
   for (;;) {
-    std::error_code missing;
-    const auto size = std::filesystem::file_size(leftover, missing);
-    if (!missing && size >= leftover_file_header.size()) break;
-    if (::waitpid(pid, &status, WNOHANG) == pid) {
-      exited_early = true;
-      break;
+    pollfd ready{fifo, POLLIN, 0};
+    ::poll(&ready, 1, 100);
+    char block[1 << 16];
+    const ssize_t got = ::read(fifo, block, sizeof block);
+    if (got > 0) results.append(block, static_cast<std::size_t>(got));
+    if (!signalled && results.size() >= signal_at) {
+      ::kill(pid, SIGTERM);
+      signalled = true;
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (got <= 0 && ::waitpid(pid, &status, WNOHANG) == pid) break;
+    if (std::chrono::steady_clock::now() > give_up) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      ::close(fifo);
+      FAIL() << "the program did not end; " << results.size() << " bytes of results read";
+    }
   }
-  ASSERT_FALSE(exited_early) << "the program ended before its scan began";
-  ::kill(pid, SIGTERM);
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  for (char block[1 << 16];;) {  // what the program wrote just before it ended
+    const ssize_t got = ::read(fifo, block, sizeof block);
+    if (got <= 0) break;
+    results.append(block, static_cast<std::size_t>(got));
+  }
+  ::close(fifo);
+  ASSERT_TRUE(signalled) << "the program ended before its scan was under way";
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 143);
 
   // Every report file is the start of what a whole run writes, cut after a
   // whole message, and the three agree on how many messages were done.
-  const std::string results = scratch.read("CAPTUSRT.TXT");
   const std::string subjects = scratch.read("CAPTUSUB.TXT");
   const std::string leftovers = scratch.read("CAPTULFT.TXT");
   std::string want_results = results_header("CAPTURE.TXT");
   std::string want_subjects = subject_header("CAPTURE.TXT");
-  std::string want_leftovers = leftover_file_header;
+  std::string want_leftovers = leftover_header("CAPTURE.TXT");
   int done = 0;
-  while (want_subjects.size() < subjects.size() && done < per_chunk * chunks) {
+  while (want_subjects.size() < subjects.size() && done < messages) {
     ++done;
     want_subjects += "Subj: note " + std::to_string(done) + "\r\n";
-    if (done % 10 == 0) {
+    if (hit(done)) {
       want_results += results_entry(done);
     } else {
       want_leftovers += "\n\r\r\n" + message(done, false);
     }
   }
-  EXPECT_LT(done, per_chunk * chunks) << "the whole file was scanned before the signal";
+  EXPECT_GE(done, signal_after);
+  EXPECT_LT(done, messages) << "the whole file was scanned before the signal";
   EXPECT_TRUE(same_bytes(subjects, want_subjects));
   EXPECT_TRUE(same_bytes(results, want_results));
   EXPECT_TRUE(same_bytes(leftovers, want_leftovers));

@@ -49,15 +49,14 @@ std::vector<std::string> Scratch::entries() const {
   return names;
 }
 
-RunResult run_wordsnip(const Scratch& scratch, const std::vector<std::string>& args, const std::string& keys,
-                       const RunOptions& options) {
+pid_t start_wordsnip(const Scratch& scratch, const std::vector<std::string>& args, const std::string& keys,
+                     const RunOptions& options) {
   const auto keys_file = scratch.dir / ".keys";
   const auto screen_file = scratch.dir / ".screen";
   {
     std::ofstream out(keys_file, std::ios::binary);
     out << keys;
   }
-  RunResult result;
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(scratch.dir.c_str()) != 0) _exit(127);
@@ -83,6 +82,15 @@ RunResult run_wordsnip(const Scratch& scratch, const std::vector<std::string>& a
     ::execv(program.c_str(), argv.data());
     _exit(127);
   }
+  return pid;
+}
+
+RunResult run_wordsnip(const Scratch& scratch, const std::vector<std::string>& args, const std::string& keys,
+                       const RunOptions& options) {
+  const pid_t pid = start_wordsnip(scratch, args, keys, options);
+  const auto keys_file = scratch.dir / ".keys";
+  const auto screen_file = scratch.dir / ".screen";
+  RunResult result;
   int status = 0;
   ::waitpid(pid, &status, 0);
   result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -3,6 +3,8 @@
 // lines the program prints at its end.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -42,6 +44,9 @@ struct RunOptions {
 // Runs `wordsnip args...` in `scratch.dir` with `keys` on standard input.
 RunResult run_wordsnip(const Scratch& scratch, const std::vector<std::string>& args, const std::string& keys,
                        const RunOptions& options = {});
+// Starts the same run and returns at once; the caller waits for the process.
+pid_t start_wordsnip(const Scratch& scratch, const std::vector<std::string>& args, const std::string& keys,
+                     const RunOptions& options = {});
 
 // CR LF joined lines: {"a","b"} gives "a\r\nb\r\n".
 std::string crlf(const std::vector<std::string>& lines);
