@@ -2,11 +2,19 @@
 // the terminal (ncursesw) or nothing at all (headless, for scripts and tests).
 #pragma once
 
+#include <cstdlib>
 #include <string>
 
 #include "console/screen.hpp"
 
 namespace console {
+
+// True when the environment asks for no colour (NO_COLOR set and not empty):
+// either front end then shows the monochrome palette.
+inline bool no_color_requested() {
+  const char* value = std::getenv("NO_COLOR");
+  return value != nullptr && value[0] != '\0';
+}
 
 class Frontend {
  public:

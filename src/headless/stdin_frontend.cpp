@@ -6,20 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 #include "base/signals.hpp"
 #include "console/text_dump.hpp"
 
 namespace headless {
 
-bool no_color_requested() {
-  const char* value = std::getenv("NO_COLOR");
-  return value != nullptr && value[0] != '\0';
-}
-
 StdinFrontend::StdinFrontend(int input_fd, int output_fd)
-    : input_fd_(input_fd), output_fd_(output_fd), monochrome_(no_color_requested()) {
+    : input_fd_(input_fd), output_fd_(output_fd), monochrome_(console::no_color_requested()) {
   // A file or a pipe holds exactly the bytes written to it: every poll looks.
   struct stat st {};
   exact_polls_ = ::fstat(input_fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode));

@@ -39,7 +39,4 @@ class StdinFrontend : public console::Frontend {
   std::size_t next_ = 0;
 };
 
-// True when the environment asks for no colour (NO_COLOR set and not empty).
-bool no_color_requested();
-
 }  // namespace headless

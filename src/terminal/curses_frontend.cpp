@@ -9,7 +9,6 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -62,11 +61,6 @@ int terminal_colours() {
   return colours < 0 ? 0 : colours;
 }
 
-bool no_color_requested() {
-  const char* value = std::getenv("NO_COLOR");
-  return value != nullptr && value[0] != '\0';
-}
-
 // Wide glyphs need a UTF-8 character type. An unset locale (plain C) is
 // nearly always a shell nobody configured, not an ASCII terminal, so it is
 // taken as C.UTF-8.
@@ -80,7 +74,7 @@ void choose_locale() {
 class CursesFrontend final : public console::Frontend {
  public:
   explicit CursesFrontend(SCREEN* screen) : curses_screen_(screen) {
-    mode_ = colour_mode(terminal_colours(), no_color_requested());
+    mode_ = colour_mode(terminal_colours(), console::no_color_requested());
     if (mode_ != ColourMode::monochrome && start_color() == OK) {
       mode_ = colour_mode(COLORS, false);
     } else {
