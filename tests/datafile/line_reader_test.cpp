@@ -2,8 +2,6 @@
 // sizes, so that no rule depends on where a block happens to end.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <utility>
@@ -11,11 +9,15 @@
 
 #include "base/failure.hpp"
 #include "datafile/line_reader.hpp"
+#include "support/failure_of.hpp"
+#include "support/run_binary.hpp"
 
 namespace {
 
 using datafile::LineReader;
 using datafile::MemorySource;
+using testing_support::failure_of;
+using testing_support::Scratch;
 
 const std::size_t block_sizes[] = {1, 2, 3, 512, LineReader::default_block};
 
@@ -256,32 +258,12 @@ TEST(LineReader, BlockSizeNeverChangesTheLines) {
   }
 }
 
-class TempDir {
- public:
-  TempDir() {
-    std::random_device rd;
-    for (;;) {
-      path = std::filesystem::temp_directory_path() / ("wordsnip-reader-" + std::to_string(rd()));
-      if (std::filesystem::create_directory(path)) break;
-    }
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  void write(const std::string& name, const std::string& bytes) const {
-    std::ofstream out(path / name, std::ios::binary);
-    out << bytes;
-  }
-  std::filesystem::path path;
-};
-
 TEST(LineReader, ReadsARealFileWhateverTheCaseOfItsName) {
-  TempDir dir;
+  Scratch dir;
   dir.write("news.msg", std::string("Msg 1\r\n\0body\r\nend\x1a" "after\r\n", 25));
   // The name comes in capitals, as from the command line.
   LineReader reader(512);
-  reader.open_for_reading((dir.path / "NEWS.MSG").string());
+  reader.open_for_reading((dir.dir / "NEWS.MSG").string());
   EXPECT_TRUE(reader.identity().known);
   std::string line;
   ASSERT_TRUE(reader.read_line(line));
@@ -299,7 +281,7 @@ TEST(LineReader, ReadsARealFileWhateverTheCaseOfItsName) {
 }
 
 TEST(LineReader, ReadsALargeRealFileInBlocks) {
-  TempDir dir;
+  Scratch dir;
   std::string bytes;
   const int count = 30000;
   for (int i = 1; i <= count; ++i) bytes += "line " + std::to_string(i) + "\r\n";
@@ -307,7 +289,7 @@ TEST(LineReader, ReadsALargeRealFileInBlocks) {
   for (std::size_t block : {std::size_t{512}, LineReader::default_block}) {
     SCOPED_TRACE(block);
     LineReader reader(block);
-    reader.open_for_reading((dir.path / "BIG.TXT").string());
+    reader.open_for_reading((dir.dir / "BIG.TXT").string());
     for (int pass = 0; pass < 2; ++pass) {
       std::string line;
       int lines = 0;
@@ -327,20 +309,11 @@ TEST(LineReader, ReadsALargeRealFileInBlocks) {
 }
 
 TEST(LineReader, MissingFileIsFileNotFound) {
-  TempDir dir;
+  Scratch dir;
   LineReader reader;
-  try {
-    reader.open_for_reading((dir.path / "NOSUCH.MSG").string());
-    ADD_FAILURE() << "opened a missing file";
-  } catch (const base::Failure& failure) {
-    EXPECT_EQ(failure.description(), "File not found");
-  }
-  try {
-    reader.open_for_reading((dir.path / "NODIR" / "NOSUCH.MSG").string());
-    ADD_FAILURE() << "opened a file in a missing folder";
-  } catch (const base::Failure& failure) {
-    EXPECT_EQ(failure.description(), "Path not found");
-  }
+  EXPECT_EQ(failure_of([&] { reader.open_for_reading((dir.dir / "NOSUCH.MSG").string()); }), "File not found");
+  EXPECT_EQ(failure_of([&] { reader.open_for_reading((dir.dir / "NODIR" / "NOSUCH.MSG").string()); }),
+            "Path not found");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "support/run_binary.hpp"
 
 using testing_support::crlf;
+using testing_support::hit_header;
 using testing_support::leftover_header;
 using testing_support::results_header;
 using testing_support::row_beginning_with;
@@ -42,7 +43,7 @@ std::string message(int i, bool hit) {
 
 // What the results file holds for the message `message(i, true)` in FIRST mode.
 std::string results_entry(int i) {
-  return "\n\r\n\r***  Name found:  SMITH\n\r\r\n" +
+  return hit_header("SMITH", false) + "\n\r\r\n" +
          crlf({"Msg #" + std::to_string(i), "Subj: note " + std::to_string(i), "a word for Smith today",
                std::string(11, ' ') + "~~~~~", "---"});
 }

@@ -10,10 +10,10 @@
 
 #include "support/run_binary.hpp"
 
+using testing_support::completed;
 using testing_support::crlf;
 using testing_support::row_beginning_with;
 using testing_support::run_wordsnip;
-using testing_support::RunResult;
 using testing_support::Scratch;
 
 namespace {
@@ -21,9 +21,6 @@ namespace {
 const std::string data_file = crlf({"TXT", "Msg", "Subj:", "---", "~~", "Smith", "Lee"});
 const std::string results_header = testing_support::results_header("CAPTURE.TXT");
 
-bool completed(const RunResult& run) {
-  return run.rows[4].find("WORDSNIPPER SEARCH COMPLETED") != std::string::npos;
-}
 
 
 TEST(Hostile, RandomBytesAreScannedToTheEnd) {

@@ -12,7 +12,10 @@
 
 namespace {
 
+using testing_support::after_label;
 using testing_support::crlf;
+using testing_support::hit_header;
+using testing_support::results_header;
 using testing_support::run_wordsnip;
 using testing_support::RunResult;
 using testing_support::Scratch;
@@ -29,21 +32,8 @@ std::string fillers(int count) {
   return keys;
 }
 
-std::string after_label(const RunResult& run, int row, const std::string& label) {
-  const std::string& text = run.rows[static_cast<std::size_t>(row)];
-  const std::size_t at = text.find(label);
-  if (at == std::string::npos) return "<no " + label + ">";
-  std::string rest = text.substr(at + label.size());
-  const std::size_t frame = rest.find("\xE2\x95\x91");
-  if (frame != std::string::npos) rest.resize(frame);
-  while (!rest.empty() && rest.back() == ' ') rest.pop_back();
-  while (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
-  return rest;
-}
-
-const std::string results_header = "***  Results of searching NEWS.MSG\n\r\n\r\r\n";
 std::string copy_of(const std::vector<std::string>& lines, int hit_line, int hit_position) {
-  std::string out = "\n\r\n\r***  Name found:  SMITH\n\r\r\n";
+  std::string out = hit_header("SMITH", false) + "\n\r\r\n";
   for (std::size_t j = 0; j < lines.size(); ++j) {
     out += lines[j] + "\r\n";
     if (static_cast<int>(j) + 1 == hit_line) {
@@ -78,7 +68,7 @@ std::string three_messages() {
 }
 std::string expected_results(int written) {
   const int positions[] = {7, 11, 13};
-  std::string out = results_header;
+  std::string out = results_header("NEWS.MSG");
   for (int m = 0; m < written; ++m) out += copy_of(three[static_cast<std::size_t>(m)], 2, positions[m]);
   return out;
 }
@@ -172,8 +162,8 @@ TEST(Polling, EscPastLine240OfALaterMessage) {
     EXPECT_EQ(after_label(run, 2, "Names matched:"), c.matched);
     const std::string results = scratch.read("NEWSSRT.MSG");
     // Message 1 is written; the over-long message only once it was counted.
-    EXPECT_EQ(results.substr(0, results_header.size() + copy_of(three[0], 2, 7).size()),
-              results_header + copy_of(three[0], 2, 7));
+    EXPECT_EQ(results.substr(0, results_header("NEWS.MSG").size() + copy_of(three[0], 2, 7).size()),
+              results_header("NEWS.MSG") + copy_of(three[0], 2, 7));
     EXPECT_EQ(results.find("Msg 2") != std::string::npos, c.esc_at >= 25);
   }
 }

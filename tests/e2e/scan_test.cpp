@@ -13,7 +13,10 @@
 
 namespace {
 
+using testing_support::after_label;
+using testing_support::completed;
 using testing_support::crlf;
+using testing_support::hit_header;
 using testing_support::leftover_header;
 using testing_support::results_header;
 using testing_support::run_wordsnip;
@@ -29,28 +32,9 @@ std::string golden(const std::string& name) {
   return all.str();
 }
 
-// What stands on `row` (from 0) between `label` and the frame line.
-std::string after_label(const RunResult& run, int row, const std::string& label) {
-  const std::string& text = run.rows[static_cast<std::size_t>(row)];
-  const std::size_t at = text.find(label);
-  if (at == std::string::npos) return "<no " + label + ">";
-  std::string rest = text.substr(at + label.size());
-  const std::size_t frame = rest.find("\xE2\x95\x91");  // the frame's right line
-  if (frame != std::string::npos) rest.resize(frame);
-  while (!rest.empty() && rest.back() == ' ') rest.pop_back();
-  while (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
-  return rest;
-}
 std::string messages_searched(const RunResult& run) { return after_label(run, 1, "Messages searched:"); }
 std::string names_matched(const RunResult& run) { return after_label(run, 2, "Names matched:"); }
-bool completed(const RunResult& run) {
-  return run.rows[4].find("WORDSNIPPER SEARCH COMPLETED...Press Esc key to continue..") != std::string::npos;
-}
-
 const std::string separator = "\n\r\r\n";
-std::string hit_header(const std::string& names, bool all_mode) {
-  return std::string("\n\r\n\r***  Name") + (all_mode ? "s" : "") + " found:  " + names;
-}
 
 // The worked example (and a second message without a hit), with the subject
 // and leftover files on.

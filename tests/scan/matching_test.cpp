@@ -18,6 +18,7 @@
 #include "scan/name_matcher.hpp"
 #include "scan/reports.hpp"
 #include "scan/search.hpp"
+#include "support/run_binary.hpp"
 
 namespace {
 
@@ -183,7 +184,7 @@ class SearchRun {
     std::ifstream in(results, std::ios::binary);
     std::ostringstream all;
     all << in.rdbuf();
-    const std::string header = std::string("***  Results of searching MAIL.CAP\n\r\n\r\r\n");
+    const std::string header = testing_support::results_header("MAIL.CAP");
     EXPECT_EQ(all.str().substr(0, header.size()), header);
     return all.str().substr(header.size());
   }

@@ -129,11 +129,31 @@ std::string leftover_header(const std::string& message_file) {
   return report_header("***  Leftover file from searching ", message_file);
 }
 
+std::string hit_header(const std::string& names, bool all_mode) {
+  return std::string("\n\r\n\r***  Name") + (all_mode ? "s" : "") + " found:  " + names;
+}
+
 int row_beginning_with(const RunResult& run, const std::string& text) {
   for (int i = 0; i < 25 && i < static_cast<int>(run.rows.size()); ++i) {
     if (run.rows[static_cast<std::size_t>(i)].rfind(text, 0) == 0) return i + 1;
   }
   return -1;
+}
+
+std::string after_label(const RunResult& run, int row, const std::string& label) {
+  const std::string& text = run.rows[static_cast<std::size_t>(row)];
+  const std::size_t at = text.find(label);
+  if (at == std::string::npos) return "<no " + label + ">";
+  std::string rest = text.substr(at + label.size());
+  const std::size_t frame = rest.find("\xE2\x95\x91");  // the frame's right line
+  if (frame != std::string::npos) rest.resize(frame);
+  while (!rest.empty() && rest.back() == ' ') rest.pop_back();
+  while (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+  return rest;
+}
+
+bool completed(const RunResult& run) {
+  return run.rows[4].find("WORDSNIPPER SEARCH COMPLETED...Press Esc key to continue..") != std::string::npos;
 }
 
 }  // namespace testing_support

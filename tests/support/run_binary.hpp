@@ -56,7 +56,16 @@ std::string results_header(const std::string& message_file);
 std::string subject_header(const std::string& message_file);
 std::string leftover_header(const std::string& message_file);
 
+// The hit header text of the results file for `names` ("SMITH, LEE"), in
+// ALL mode ("Names found") or FIRST mode ("Name found").
+std::string hit_header(const std::string& names, bool all_mode);
+
 // The first screen row (1..25) that begins with `text`, or -1.
 int row_beginning_with(const RunResult& run, const std::string& text);
+// What stands on `row` (from 0) between `label` and the frame line, without
+// the blanks around it ("3" after "Messages searched:").
+std::string after_label(const RunResult& run, int row, const std::string& label);
+// True when the screen shows the banner of a completed search.
+bool completed(const RunResult& run);
 
 }  // namespace testing_support
