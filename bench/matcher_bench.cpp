@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "automaton_matcher.hpp"
 #include "base/bytes.hpp"
 #include "capture_gen.hpp"
 #include "scan/multi_literal.hpp"

@@ -29,10 +29,8 @@ struct ProgramState {
   base::Settings settings;
   scan::MessageBuffer buffer;
   std::string current_line;
-  scan::HitState hits;
   console::Counters counters;
   OpenFiles files;
-  bool end_of_input = false;
   std::string error_message;
   int error_kind = 0;  // 0 none, 1 with the syntax line, 2 without
   std::string outcome_word;

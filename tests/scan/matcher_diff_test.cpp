@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "automaton_matcher.hpp"
 #include "base/bytes.hpp"
 #include "scan/multi_literal.hpp"
 #include "scan/name_matcher.hpp"
@@ -205,7 +206,7 @@ std::string first_by_lines(scan::ReferenceMatcher& reference, const std::vector<
   return "none";
 }
 
-std::string first_at_once(scan::FirstLineSearch& fast, const std::vector<std::string>& lines, bool case_check) {
+std::string first_at_once(scan::NameMatcher& fast, const std::vector<std::string>& lines, bool case_check) {
   std::string joined;
   std::vector<std::uint32_t> starts;
   for (const auto& line : lines) {
@@ -213,7 +214,7 @@ std::string first_at_once(scan::FirstLineSearch& fast, const std::vector<std::st
     joined += line + " ";
   }
   starts.push_back(static_cast<std::uint32_t>(joined.size()));
-  scan::FirstLineSearch::Result result;
+  scan::LineHit result;
   if (!fast.first_line(joined, starts, case_check, result)) return "none";
   return "line " + std::to_string(result.line) + " " + describe({result.hit});
 }

@@ -13,7 +13,9 @@
 #include "base/bytes.hpp"
 #include "base/failure.hpp"
 #include "base/settings.hpp"
+#include "scan/commit.hpp"
 #include "scan/framer.hpp"
+#include "scan/hits.hpp"
 #include "scan/message.hpp"
 #include "scan/name_matcher.hpp"
 #include "scan/reports.hpp"
@@ -134,15 +136,14 @@ TEST(ReferenceMatcher, AgreesWithThePlainRuleOnRandomTexts) {
   }
 }
 
-// MessageSearch over a message buffer, with the results file in a scratch
-// folder and the progress screen's marks counted.
+// The search of a message buffer and its commit, with the results file in a
+// scratch folder and the progress screen's marks counted.
 
 class Marks : public scan::ScanEvents {
  public:
   bool poll_esc() override { return false; }
   void show_over_long() override {}
   void count_message() override { ++searched; }
-  long long messages_searched() const override { return searched; }
   void mark_hit(int k) override { marked.push_back(k); }
   std::vector<int> marked;
   long long searched = 0;
@@ -162,7 +163,8 @@ class SearchRun {
     std::filesystem::remove_all(dir_, ignored);
   }
 
-  // Searches `lines` (lines 1..n) and returns the hit header text written.
+  // Searches and commits `lines` (lines 1..n) and returns the hit header
+  // text written.
   std::string search(const std::vector<std::string>& names, const std::vector<std::string>& lines, bool all_mode,
                      bool case_check) {
     names_ = upper(names);
@@ -175,20 +177,36 @@ class SearchRun {
     const std::string results = (dir_ / "MAILSRT.CAP").string();
     reports.create({"MAIL.CAP", results, "", ""}, base::FileIdentity{});
     scan::ReferenceMatcher matcher(names_);
-    scan::MessageSearch search(matcher, names_);
-    hits = scan::HitState{};
+    scan::MessageHits found;
+    hits = Recorded{};
     marks = Marks{};
-    search.search(buffer, settings, hits, reports, marks, 1);
+    scan::search_message(buffer, settings, matcher, found);
+    scan::MessageCommit commit(names_, all_mode, reports, marks);
+    commit.commit(buffer, found);
+    hits.hit = found.any();
+    hits.hit_line = found.line;
+    hits.hit_name = found.line > 0 ? static_cast<int>(found.found.front().name) + 1 : 0;
+    hits.hit_position = found.any() ? found.found.back().position + 1 : 0;
     reports.close_all();
     std::ifstream in(results, std::ios::binary);
     std::ostringstream all;
     all << in.rdbuf();
     const std::string header = std::string("***  Results of searching MAIL.CAP\n\r\n\r\r\n");
     EXPECT_EQ(all.str().substr(0, header.size()), header);
-    return all.str().substr(header.size());
+    // The copy of the message follows its separator.
+    const std::string written = all.str().substr(header.size());
+    return written.substr(0, written.find("\n\r\r\n"));
   }
 
-  scan::HitState hits;
+  // The hits as the cases give them: the line and the name (from 1) of a
+  // FIRST mode hit, and the column (from 1) of the last name found.
+  struct Recorded {
+    bool hit = false;
+    int hit_line = 0;
+    int hit_name = 0;
+    std::size_t hit_position = 0;
+  };
+  Recorded hits;
   Marks marks;
 
  private:
