@@ -260,7 +260,6 @@ FUZZCHECK_MODEL inline datafile::LoadResult model_load(const std::vector<std::st
   for (std::string* entry : {&setup.first_line, &setup.subject, &setup.last_line}) {
     if (!r.read(*entry) || *entry == "~~") return LoadResult::bad_section;
   }
-  setup.last_line_length = setup.last_line.size();
   do {
     if (!r.read(line)) return LoadResult::bad_section;
   } while (line != "~~");
@@ -327,7 +326,6 @@ inline void check_data_file(const std::uint8_t* data, std::size_t size) {
   expect_same(got.first_line, want.first_line, "data file: First Line entry");
   expect_same(got.subject, want.subject, "data file: Subject entry");
   expect_same(got.last_line, want.last_line, "data file: Last Line entry");
-  expect(got.last_line_length == want.last_line.size(), "data file: Last Line length");
   expect(got.names.size() == want.names.size(),
          "data file: " + std::to_string(got.names.size()) + " names, want " + std::to_string(want.names.size()));
   for (std::size_t i = 0; i < got.names.size(); ++i) {

@@ -127,12 +127,7 @@ void close_quietly(ProgramState& state) {
 
 void finish_search(ProgramState& state, console::Console& con) {
   con.frontend().show_progress(-1);
-  if (state.error_kind != 0) {
-    final_wait(state, con);
-    return;
-  }
   const bool completed = state.files.message.at_end();
-  state.outcome_word = completed ? "COMPLET" : "ABANDON";
   state.files.message.close();
   state.files.reports.close_all();
   const console::CreatedFiles files{state.names.results_file, state.names.subject_file, state.names.leftover_file};
@@ -141,9 +136,8 @@ void finish_search(ProgramState& state, console::Console& con) {
 }
 
 void final_wait(ProgramState& state, console::Console& con) {
-  do {
-    state.last_key = con.wait_key();
-  } while (!console::is_esc(state.last_key));
+  while (!console::is_esc(con.wait_key())) {
+  }
   end_program(state);
 }
 

@@ -33,8 +33,6 @@ struct ProgramState {
   OpenFiles files;
   std::string error_message;
   int error_kind = 0;  // 0 none, 1 with the syntax line, 2 without
-  std::string outcome_word;
-  std::string last_key;
 };
 
 }  // namespace run

@@ -44,7 +44,6 @@ datafile::SearchSetup entries(std::string first, std::string subject, std::strin
   setup.first_line = std::move(first);
   setup.subject = std::move(subject);
   setup.last_line = std::move(last);
-  setup.last_line_length = setup.last_line.size();
   setup.names = {"X"};
   return setup;
 }
