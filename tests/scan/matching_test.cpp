@@ -20,10 +20,12 @@
 #include "scan/name_matcher.hpp"
 #include "scan/reports.hpp"
 #include "scan/search.hpp"
+#include "support/engines.hpp"
 
 namespace {
 
 using scan::Hit;
+using testing_support::MatcherEngine;
 
 std::vector<std::string> upper(std::vector<std::string> names) {
   for (auto& name : names) base::upper_case(name);
@@ -39,7 +41,10 @@ struct MatchCase {
   std::vector<Hit> hits;  // name index from 0, offset from 0
 };
 
-TEST(ReferenceMatcher, CaseTable) {
+// Every engine is held to the same table.
+class EveryMatcher : public ::testing::TestWithParam<MatcherEngine> {};
+
+TEST_P(EveryMatcher, CaseTable) {
   const std::vector<MatchCase> cases = {
       // The whole-word rule.
       {"a digit after is a separator", {"Smith"}, "SMITH2", true, false, {{0, 0}}},
@@ -83,9 +88,9 @@ TEST(ReferenceMatcher, CaseTable) {
   };
   for (const MatchCase& c : cases) {
     SCOPED_TRACE(c.what);
-    scan::ReferenceMatcher matcher(upper(c.names));
+    const auto matcher = GetParam().make(upper(c.names));
     std::vector<Hit> hits = {{9, 9}};  // cleared by the search
-    matcher.search(c.text, c.case_check, c.first_only, hits);
+    matcher->search(c.text, c.case_check, c.first_only, hits);
     ASSERT_EQ(hits.size(), c.hits.size());
     for (std::size_t i = 0; i < hits.size(); ++i) {
       EXPECT_EQ(hits[i].name, c.hits[i].name) << "hit " << i;
@@ -93,6 +98,9 @@ TEST(ReferenceMatcher, CaseTable) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Matchers, EveryMatcher, ::testing::ValuesIn(testing_support::every_engine),
+                         testing_support::engine_name);
 
 // The rule written out plainly, to hold the matcher to on random texts.
 std::vector<Hit> plain_rule(const std::vector<std::string>& upper_names, const std::string& text, bool check,
@@ -137,7 +145,7 @@ TEST(ReferenceMatcher, AgreesWithThePlainRuleOnRandomTexts) {
 }
 
 // The search of a message buffer and its commit, with the results file in a
-// scratch folder and the progress screen's marks counted.
+// scratch folder and the progress screen's marks counted, through each engine.
 
 class Marks : public scan::ScanEvents {
  public:
@@ -151,7 +159,7 @@ class Marks : public scan::ScanEvents {
 
 class SearchRun {
  public:
-  SearchRun() {
+  explicit SearchRun(const MatcherEngine& engine) : engine_(engine) {
     std::random_device rd;
     for (;;) {
       dir_ = std::filesystem::temp_directory_path() / ("wordsnip-search-" + std::to_string(rd()));
@@ -176,11 +184,11 @@ class SearchRun {
     scan::Reports reports;
     const std::string results = (dir_ / "MAILSRT.CAP").string();
     reports.create({"MAIL.CAP", results, "", ""}, base::FileIdentity{});
-    scan::ReferenceMatcher matcher(names_);
+    const auto matcher = engine_.make(names_);
     scan::MessageHits found;
     hits = Recorded{};
     marks = Marks{};
-    scan::search_message(buffer, settings, matcher, found);
+    scan::search_message(buffer, settings, *matcher, found);
     scan::MessageCommit commit(names_, all_mode, reports, marks);
     commit.commit(buffer, found);
     hits.hit = found.any();
@@ -210,6 +218,7 @@ class SearchRun {
   Marks marks;
 
  private:
+  const MatcherEngine& engine_;
   std::filesystem::path dir_;
   std::vector<std::string> names_;
 };
@@ -218,8 +227,10 @@ const std::vector<std::string> example_names = {"Smith", "Lee", "Jo Ann"};
 const std::vector<std::string> example_message = {"Msg 12 From: ANNE LEEDS", "Subj: lunch with jo ann",
                                                   "Smithers said Lee and Smith agree.", "---"};
 
-TEST(MessageSearch, WorkedExampleFirstMode) {
-  SearchRun run;
+class MessageSearch : public ::testing::TestWithParam<MatcherEngine> {};
+
+TEST_P(MessageSearch, WorkedExampleFirstMode) {
+  SearchRun run(GetParam());
   EXPECT_EQ(run.search(example_names, example_message, false, true), "\n\r\n\r***  Name found:  SMITH");
   EXPECT_TRUE(run.hits.hit);
   EXPECT_EQ(run.hits.hit_line, 3);
@@ -234,8 +245,8 @@ TEST(MessageSearch, WorkedExampleFirstMode) {
   EXPECT_EQ(run.marks.marked, std::vector<int>{3});
 }
 
-TEST(MessageSearch, WorkedExampleAllMode) {
-  SearchRun run;
+TEST_P(MessageSearch, WorkedExampleAllMode) {
+  SearchRun run(GetParam());
   EXPECT_EQ(run.search(example_names, example_message, true, true), "\n\r\n\r***  Names found:  SMITH, LEE");
   EXPECT_EQ(run.marks.marked, (std::vector<int>{1, 2}));
   EXPECT_EQ(run.hits.hit_line, 0);
@@ -258,7 +269,7 @@ struct MessageCase {
   std::size_t hit_position;
 };
 
-TEST(MessageSearch, CaseTable) {
+TEST_P(MessageSearch, CaseTable) {
   const std::vector<MessageCase> cases = {
       {"the end line is never searched", {"Smith"}, {"Msg 1", "text", "Smith"}, false, true, {}, 0, 0},
       {"the end line is never searched (ALL)", {"Smith"}, {"Msg 1", "text", "Smith"}, true, true, {}, 0, 0},
@@ -286,7 +297,7 @@ TEST(MessageSearch, CaseTable) {
   };
   for (const MessageCase& c : cases) {
     SCOPED_TRACE(c.what);
-    SearchRun run;
+    SearchRun run(GetParam());
     run.search(c.names, c.lines, c.all_mode, c.case_check);
     EXPECT_EQ(run.marks.marked, c.marked);
     EXPECT_EQ(run.hits.hit, !c.marked.empty());
@@ -297,8 +308,8 @@ TEST(MessageSearch, CaseTable) {
   }
 }
 
-TEST(MessageSearch, JoinedTextOverTheLimitIsIllegalFunctionCall) {
-  SearchRun run;
+TEST_P(MessageSearch, JoinedTextOverTheLimitIsIllegalFunctionCall) {
+  SearchRun run(GetParam());
   // Two lines and their blanks: 16,383 + 1 + 16,383 + 1 = 32,768 characters.
   const std::vector<std::string> too_long = {std::string(16383, 'a'), std::string(16383, 'b'), "---"};
   try {
@@ -316,5 +327,8 @@ TEST(MessageSearch, JoinedTextOverTheLimitIsIllegalFunctionCall) {
   // FIRST mode has no joined text.
   EXPECT_NO_THROW(run.search({"Lee"}, too_long, false, true));
 }
+
+INSTANTIATE_TEST_SUITE_P(Matchers, MessageSearch, ::testing::ValuesIn(testing_support::every_engine),
+                         testing_support::engine_name);
 
 }  // namespace
