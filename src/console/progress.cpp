@@ -94,7 +94,11 @@ void draw_progress_screen(Console& con, Palette& palette, bool monochrome, std::
   for (int k = 1; k <= shown; ++k) {
     const Place cell = marker_place(k);
     con.set_cursor(cell.row, cell.column);
-    con.write_text(" " + names[static_cast<std::size_t>(k - 1)]);
+    // The blank (the marker's place) and the name are two texts: a name too
+    // long for the rest of the row moves whole to column 1 of the next one,
+    // and the blank stays in its cell.
+    con.write_text(" ");
+    con.write_text(names[static_cast<std::size_t>(k - 1)]);
   }
   for (std::string& name : names) base::upper_case(name);
 }
