@@ -1,13 +1,14 @@
 // The name matchers alone: the per-name reference and the one-pass engines
 // at 10, 1,000 and 100,000 names, on the messages of a generated capture
-// searched as ALL mode does (each message as one text) and line by line as
-// FIRST mode does.
+// searched as ALL mode does (each message as one text), line by line, and
+// as FIRST mode does (each message at once, for its topmost hit).
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "automaton_matcher.hpp"
 #include "base/bytes.hpp"
 #include "capture_gen.hpp"
 #include "scan/multi_literal.hpp"
@@ -17,6 +18,7 @@ namespace {
 
 struct Corpus {
   std::vector<std::string> messages;  // lines joined, each followed by a blank
+  std::vector<std::vector<std::uint32_t>> starts;  // per message: where its lines begin, and its size
   std::vector<std::string> lines;
   std::size_t message_bytes = 0;
   std::size_t line_bytes = 0;
@@ -29,17 +31,24 @@ const Corpus& corpus() {
     std::string capture;
     benchgen::write_capture(1, 4 << 20, pool, [&](std::string_view piece) { capture.append(piece); });
     std::string message;
+    std::vector<std::uint32_t> starts;
     std::size_t at = 0;
     while (at < capture.size()) {
       const std::size_t cut = capture.find("\r\n", at);
       const std::string line = capture.substr(at, cut - at);
       at = cut + 2;
       if (line.rfind(benchgen::last_line_entry, 0) == 0) {
-        if (message.size() <= base::max_text_length) out.messages.push_back(message);
+        if (message.size() <= base::max_text_length) {
+          starts.push_back(static_cast<std::uint32_t>(message.size()));
+          out.messages.push_back(message);
+          out.starts.push_back(starts);
+        }
         out.message_bytes += message.size();
         message.clear();
+        starts.clear();
         continue;
       }
+      starts.push_back(static_cast<std::uint32_t>(message.size()));
       message += line;
       message += ' ';
       out.lines.push_back(line);
@@ -92,6 +101,22 @@ void first_mode(benchmark::State& state) {
 }
 
 template <class Matcher>
+void first_message(benchmark::State& state) {
+  const Corpus& c = corpus();
+  Matcher matcher(upper_names(static_cast<std::size_t>(state.range(0))));
+  scan::LineHit hit;
+  std::size_t i = 0, bytes = 0, found = 0;
+  for (auto _ : state) {
+    const std::string& text = c.messages[i];
+    if (matcher.first_line(text, c.starts[i], true, hit)) ++found;
+    bytes += text.size();
+    if (++i == c.messages.size()) i = 0;
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+  state.counters["hit/text"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+}
+
+template <class Matcher>
 void build(benchmark::State& state) {
   const auto names = upper_names(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
@@ -110,6 +135,9 @@ BENCHMARK_TEMPLATE(first_mode, scan::ReferenceMatcher)->Arg(10)->Arg(1000);
 BENCHMARK_TEMPLATE(first_mode, scan::ReferenceMatcher)->Arg(100000)->Iterations(2000);
 BENCHMARK_TEMPLATE(first_mode, scan::VectorscanMatcher)->Arg(10)->Arg(1000)->Arg(100000);
 BENCHMARK_TEMPLATE(first_mode, scan::AutomatonMatcher)->Arg(10)->Arg(1000)->Arg(100000);
+BENCHMARK_TEMPLATE(first_message, scan::ReferenceMatcher)->Arg(10)->Arg(1000);
+BENCHMARK_TEMPLATE(first_message, scan::VectorscanMatcher)->Arg(10)->Arg(1000)->Arg(100000);
+BENCHMARK_TEMPLATE(first_message, scan::AutomatonMatcher)->Arg(10)->Arg(1000)->Arg(100000);
 BENCHMARK_TEMPLATE(build, scan::VectorscanMatcher)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(build, scan::AutomatonMatcher)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -32,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "automaton_matcher.hpp"
 #include "base/bytes.hpp"
 #include "base/failure.hpp"
 #include "base/files.hpp"
@@ -44,7 +45,7 @@
 #include "scan/multi_literal.hpp"
 #include "scan/name_matcher.hpp"
 #include "scan/reports.hpp"
-#include "scan/search.hpp"
+#include "scan/scan.hpp"
 
 // The models are not the code under test: the fuzzer's coverage feedback
 // and comparison tracing stay out of them (they would cost most of the time).
@@ -259,7 +260,6 @@ FUZZCHECK_MODEL inline datafile::LoadResult model_load(const std::vector<std::st
   for (std::string* entry : {&setup.first_line, &setup.subject, &setup.last_line}) {
     if (!r.read(*entry) || *entry == "~~") return LoadResult::bad_section;
   }
-  setup.last_line_length = setup.last_line.size();
   do {
     if (!r.read(line)) return LoadResult::bad_section;
   } while (line != "~~");
@@ -326,7 +326,6 @@ inline void check_data_file(const std::uint8_t* data, std::size_t size) {
   expect_same(got.first_line, want.first_line, "data file: First Line entry");
   expect_same(got.subject, want.subject, "data file: Subject entry");
   expect_same(got.last_line, want.last_line, "data file: Last Line entry");
-  expect(got.last_line_length == want.last_line.size(), "data file: Last Line length");
   expect(got.names.size() == want.names.size(),
          "data file: " + std::to_string(got.names.size()) + " names, want " + std::to_string(want.names.size()));
   for (std::size_t i = 0; i < got.names.size(); ++i) {
@@ -450,7 +449,6 @@ class QuietEvents : public scan::ScanEvents {
   bool poll_esc() override { return false; }
   void show_over_long() override { ++over_long; }
   void count_message() override { ++searched; }
-  long long messages_searched() const override { return searched; }
   void mark_hit(int k) override {
     if (k < 1 || static_cast<std::size_t>(k) > names_) throw CheckFailed("mark_hit with name " + std::to_string(k));
     ++matched;
@@ -637,26 +635,23 @@ inline ScanResult program_scan(const std::string& message, std::size_t block, co
   auto buffer = std::make_unique<scan::MessageBuffer>();
   datafile::LineReader reader(block);
   reader_from(reader, message, std::string(fuzz_message_file));
-  bool end_of_input = false;
   std::string current;
-  const scan::FramingInput in{reader, setup, end_of_input, current};
+  const scan::FramingInput in{reader, setup, current};
   QuietEvents events(setup.names.size());
   scan::Reports reports;
-  // The search runs with the matcher the program uses; every matcher is
-  // also held to the brute-force one on each message.
+  // The scan runs with the matcher the program uses; every matcher is also
+  // held to the brute-force one on each message.
   MatcherPanel& panel = matchers_for(setup.names);
-  scan::MessageSearch search(*panel.fast, setup.names);
-  scan::HitState hits;
   try {
     buffer->clear();
     expect(scan::learn_subject_position(in, *buffer, events) == scan::Flow::go_on, "learning pass did not go on");
-    expect(!end_of_input, "the learning pass left the end-of-input flag set");
     reports.create(names, base::FileIdentity{});
     out.created = true;
+    scan::MessageScan messages(in, *buffer, settings, setup.names, *panel.fast, reports, events);
     for (;;) {
-      const scan::Flow framed = scan::frame_next_message(in, *buffer, events);
-      if (framed == scan::Flow::finish) break;
-      if (framed == scan::Flow::error_box) {
+      const scan::Flow step = messages.next();
+      if (step == scan::Flow::end || step == scan::Flow::esc) break;
+      if (step == scan::Flow::error_box) {
         out.outcome = Outcome::error_box;
         break;
       }
@@ -664,14 +659,8 @@ inline ScanResult program_scan(const std::string& message, std::size_t block, co
         throw CheckFailed("message of " + std::to_string(buffer->n) + " lines");
       }
       panel.check_message(*buffer, settings);
-      hits.hit = false;
-      search.search(*buffer, settings, hits, reports, events, events.searched + 1);
-      const std::string_view hit_name =
-          hits.hit_name > 0 ? std::string_view(setup.names[static_cast<std::size_t>(hits.hit_name - 1)])
-                            : std::string_view();
-      reports.end_of_message(*buffer, hits, hit_name, events);
-      expect(hits.hit_line == 0, "the hit line was not cleared");
-      if (events.poll_esc() || end_of_input) break;
+      expect(messages.messages_searched() == events.searched, "the scan's count and the screen's differ");
+      if (events.poll_esc() || step == scan::Flow::last) break;
     }
   } catch (const base::Failure& failure) {
     expect(failure.description() == "Illegal function call", "scan: wrong failure " + failure.description());

@@ -25,22 +25,11 @@ std::string upper_cased(std::string_view text) {
   return out;
 }
 
-std::size_t find_from(std::string_view text, std::string_view pattern, std::size_t start) {
-  if (text.empty() || start < 1 || start > text.size()) {
-    return 0;
-  }
-  if (pattern.empty()) {
-    return start;
-  }
-  const std::size_t from = start - 1;
-  if (pattern.size() > text.size() - from) {
-    return 0;
-  }
-  const void* hit = ::memmem(text.data() + from, text.size() - from, pattern.data(), pattern.size());
-  if (hit == nullptr) {
-    return 0;
-  }
-  return static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) + 1;
+bool contains(std::string_view line, std::string_view entry) {
+  if (line.empty()) return false;
+  if (entry.empty()) return true;
+  if (entry.size() > line.size()) return false;
+  return ::memmem(line.data(), line.size(), entry.data(), entry.size()) != nullptr;
 }
 
 std::string decimal(long long n) { return std::to_string(n); }

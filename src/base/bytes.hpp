@@ -13,8 +13,6 @@
 
 namespace base {
 
-using Text = std::string;
-
 // One text holds at most this many bytes.
 inline constexpr std::size_t max_text_length = 32767;
 
@@ -39,16 +37,9 @@ void upper_case(std::string& text);
 void upper_case_into(std::string_view from, std::string& to);
 std::string upper_cased(std::string_view text);
 
-// Plain substring search with 1-based positions: the first position at or
-// after `start` where `pattern` lies wholly inside `text`, or 0. An empty text
-// contains nothing, not even the empty pattern; an empty pattern is found at
-// `start` when that lies within the text.
-std::size_t find_from(std::string_view text, std::string_view pattern, std::size_t start = 1);
-
-// Byte-exact tests on lines as read.
-inline bool contains(std::string_view line, std::string_view entry) {
-  return find_from(line, entry, 1) != 0;
-}
+// Byte-exact tests on lines as read. An empty line contains nothing, not
+// even the empty entry, which every other line contains.
+bool contains(std::string_view line, std::string_view entry);
 inline bool begins_with(std::string_view line, std::string_view entry) {
   if (entry.empty()) return true;
   // Most lines differ at the first byte: test it before calling memcmp.

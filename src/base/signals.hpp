@@ -10,7 +10,6 @@ namespace base {
 // The signals that end the program: interrupt, hang-up, terminate.
 sigset_t terminating_signals();
 void install_signal_handlers();
-int pending_signal();
 // Throws Interrupted when a terminating signal has arrived.
 void check_signal();
 

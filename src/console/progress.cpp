@@ -95,7 +95,11 @@ void draw_progress_screen(Screen& screen, const Palette& palette, std::string_vi
   for (int k = 1; k <= shown; ++k) {
     const Place cell = marker_place(k);
     screen.set_cursor(cell.row, cell.column);
-    screen.write_text(" " + names[static_cast<std::size_t>(k - 1)]);
+    // The blank (the marker's place) and the name are two texts: a name too
+    // long for the rest of the row moves whole to column 1 of the next one,
+    // and the blank stays in its cell.
+    screen.write_text(" ");
+    screen.write_text(names[static_cast<std::size_t>(k - 1)]);
   }
   for (std::string& name : names) base::upper_case(name);
 }

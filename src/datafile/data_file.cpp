@@ -42,7 +42,6 @@ LoadResult load_data_file(LineReader& reader, std::string_view extension, Search
   for (std::string* entry : entries) {
     if (!reader.read_line(*entry) || is_separator(*entry)) return LoadResult::bad_section;
   }
-  setup.last_line_length = setup.last_line.size();
 
   // Over the remaining sections to the separator line.
   do {

@@ -23,7 +23,6 @@ struct SearchSetup {
   std::string first_line;
   std::string subject;
   std::string last_line;
-  std::size_t last_line_length = 0;
   std::vector<std::string> names;  // names 1..N at indices 0..N-1
 };
 

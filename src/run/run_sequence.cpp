@@ -11,7 +11,7 @@
 #include "scan/framer.hpp"
 #include "scan/multi_literal.hpp"
 #include "scan/name_matcher.hpp"
-#include "scan/search.hpp"
+#include "scan/scan.hpp"
 
 namespace run {
 namespace {
@@ -27,7 +27,6 @@ class ScanBridge : public scan::ScanEvents {
   }
   void show_over_long() override { console::show_over_long_flag(view()); }
   void count_message() override { console::count_message(view(), state_.counters); }
-  long long messages_searched() const override { return state_.counters.messages_searched; }
   void mark_hit(int k) override { console::mark_hit(view(), state_.counters, k, state_.settings.sound); }
 
  private:
@@ -55,7 +54,7 @@ bool load_search_setup(ProgramState& state, console::Console& con) {
 }
 
 scan::FramingInput framing(ProgramState& state) {
-  return {state.files.message, state.setup, state.end_of_input, state.current_line};
+  return {state.files.message, state.setup, state.current_line};
 }
 
 void create_report_files(ProgramState& state) {
@@ -74,7 +73,7 @@ void search_message_file(ProgramState& state, console::Console& con) {
   state.buffer.clear();
   state.files.message.open_for_reading(state.names.message_file);
   ScanBridge events(state, con);
-  if (scan::learn_subject_position(framing(state), state.buffer, events) == scan::Flow::finish) {
+  if (scan::learn_subject_position(framing(state), state.buffer, events) == scan::Flow::esc) {
     finish_search(state, con);
     return;
   }
@@ -82,24 +81,18 @@ void search_message_file(ProgramState& state, console::Console& con) {
   con.screen().set_colours(state.palette.colours(console::Role::counter));
 
   const std::unique_ptr<scan::NameMatcher> matcher = scan::make_fast_matcher(state.setup.names);
-  scan::MessageSearch search(*matcher, state.setup.names);
+  scan::MessageScan messages(framing(state), state.buffer, state.settings, state.setup.names, *matcher,
+                             state.files.reports, events);
   for (;;) {
-    const scan::Flow framed = scan::frame_next_message(framing(state), state.buffer, events);
-    if (framed == scan::Flow::finish) break;
-    if (framed == scan::Flow::error_box) {
+    const scan::Flow step = messages.next();
+    if (step == scan::Flow::error_box) {
       state.error_message = scan::bad_last_line_message;
       state.error_kind = ErrorKind::without_syntax_line;
       show_error_box(state, con);
       return;
     }
-    state.hits.hit = false;
-    search.search(state.buffer, state.settings, state.hits, state.files.reports, events,
-                  state.counters.messages_searched + 1);
-    const std::string_view hit_name =
-        state.hits.hit_name > 0 ? std::string_view(state.setup.names[static_cast<std::size_t>(state.hits.hit_name - 1)])
-                                : std::string_view();
-    state.files.reports.end_of_message(state.buffer, state.hits, hit_name, events);
-    if (events.poll_esc() || state.end_of_input) break;
+    if (step == scan::Flow::end || step == scan::Flow::esc) break;
+    if (events.poll_esc() || step == scan::Flow::last) break;
   }
   finish_search(state, con);
 }
@@ -133,12 +126,7 @@ void close_quietly(ProgramState& state) {
 
 void finish_search(ProgramState& state, console::Console& con) {
   con.show_progress(-1);
-  if (state.error_kind != ErrorKind::none) {
-    final_wait(state, con);
-    return;
-  }
   const bool completed = state.files.message.at_end();
-  state.outcome_word = completed ? "COMPLET" : "ABANDON";
   state.files.message.close();
   state.files.reports.close_all();
   const console::CreatedFiles files{state.names.results_file, state.names.subject_file, state.names.leftover_file};
@@ -147,9 +135,8 @@ void finish_search(ProgramState& state, console::Console& con) {
 }
 
 void final_wait(ProgramState& state, console::Console& con) {
-  do {
-    state.last_key = con.wait_key();
-  } while (!console::is_esc(state.last_key));
+  while (!console::is_esc(con.wait_key())) {
+  }
   end_program(state);
 }
 

@@ -19,7 +19,7 @@ namespace run {
 // when signal n ended it).
 int run_program(console::Console& con, std::string_view command_tail);
 
-// The finish: outcome word, closing, completion screen, final wait, end.
+// The finish: closing, completion screen, final wait, end.
 void finish_search(ProgramState& state, console::Console& con);
 // Reads keys until Esc, then ends the program.
 void final_wait(ProgramState& state, console::Console& con);

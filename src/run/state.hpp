@@ -29,14 +29,10 @@ struct ProgramState {
   base::Settings settings;
   scan::MessageBuffer buffer;
   std::string current_line;
-  scan::HitState hits;
   console::Counters counters;
   OpenFiles files;
-  bool end_of_input = false;
   std::string error_message;
   ErrorKind error_kind = ErrorKind::none;
-  std::string outcome_word;
-  std::string last_key;
 };
 
 }  // namespace run

@@ -23,17 +23,17 @@ inline constexpr std::string_view bad_last_line_message = "Probable bad <Last Li
 struct FramingInput {
   datafile::LineReader& reader;
   const datafile::SearchSetup& setup;
-  bool& end_of_input;
-  std::string& current_line;
+  std::string& current_line;  // the line last read while a start line is sought
 };
 
 // The learning pass: finds the first start line, learns the subject-line
-// position, rewinds the file and clears the end-of-input flag. `finish` on Esc.
+// position and rewinds the file. `go_on`, or `esc`.
 Flow learn_subject_position(FramingInput in, MessageBuffer& buffer, ScanEvents& events);
 
-// Reads the next message into the buffer: `go_on` when one is ready, `finish`
-// on Esc or when no further message starts, `error_box` when the first message
+// Reads the next message into the buffer: `go_on` when one is ready, `last`
+// when one is ready and the input ends with it, `end` when no further message
+// starts, `esc` on Esc, `error_box` when the first message (`first_message`)
 // runs past the buffer to the end of the input.
-Flow frame_next_message(FramingInput in, MessageBuffer& buffer, ScanEvents& events);
+Flow frame_next_message(FramingInput in, MessageBuffer& buffer, ScanEvents& events, bool first_message);
 
 }  // namespace scan

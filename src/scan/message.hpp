@@ -66,12 +66,4 @@ struct MessageBuffer {
   }
 };
 
-// What the search leaves for the report writer.
-struct HitState {
-  bool hit = false;      // a hit has been recorded for this message
-  int hit_line = 0;      // FIRST mode: the line of the hit, 0 when none
-  int hit_name = 0;      // FIRST mode: the name's index, from 1
-  std::size_t hit_position = 0;  // 1-based position of the accepted occurrence
-};
-
 }  // namespace scan

@@ -4,12 +4,9 @@
 // upper-case check. Each name keeps its first accepted occurrence; the hits
 // come out in list order, as ReferenceMatcher gives them.
 //
-// Two engines do the finding:
-//  - VectorscanMatcher: the literal-set matcher of the vectorscan library,
-//    caseless for a..z only;
-//  - AutomatonMatcher: an Aho-Corasick automaton of our own over classes of
-//    folded bytes, with a skip loop over bytes that no name starts with.
-// make_fast_matcher picks the one the program uses.
+// The engine is VectorscanMatcher, the literal-set matcher of the vectorscan
+// library (caseless for a..z only); make_fast_matcher builds it. PatternSet
+// and CandidateSink are what any such engine needs around its finding.
 #pragma once
 
 #include <cstdint>
@@ -65,24 +62,9 @@ class CandidateSink {
   std::vector<Hit>* hits_ = nullptr;
 };
 
-// FIRST mode over a whole message at once: the lines are given as one text
-// in which every line is followed by one blank, line i beginning at
-// starts[i] (starts has one more entry, the text's size). The result is the
-// one the line-by-line search gives: the topmost line with an accepted name,
-// and on it the first name of the list, at its first accepted occurrence.
-class FirstLineSearch {
- public:
-  virtual ~FirstLineSearch() = default;
-  struct Result {
-    std::size_t line = 0;  // index into starts
-    Hit hit{};             // position counts in the line, from 0
-  };
-  // False when no line holds an accepted name.
-  virtual bool first_line(std::string_view joined, std::span<const std::uint32_t> starts, bool case_check,
-                          Result& result) = 0;
-};
-
-class VectorscanMatcher : public NameMatcher, public FirstLineSearch {
+// FIRST mode is one pass over the whole message, which keeps the topmost
+// line, the first name of the list on it and its first accepted occurrence.
+class VectorscanMatcher : public NameMatcher {
  public:
   // `names` are the upper-cased names in list order.
   explicit VectorscanMatcher(const std::vector<std::string>& names);
@@ -91,7 +73,7 @@ class VectorscanMatcher : public NameMatcher, public FirstLineSearch {
   VectorscanMatcher& operator=(const VectorscanMatcher&) = delete;
   void search(std::string_view as_read, bool case_check, bool first_only, std::vector<Hit>& hits) override;
   bool first_line(std::string_view joined, std::span<const std::uint32_t> starts, bool case_check,
-                  Result& result) override;
+                  LineHit& result) override;
   // Bytes held by the compiled set and the scratch space.
   std::size_t memory_size() const;
 
@@ -101,25 +83,6 @@ class VectorscanMatcher : public NameMatcher, public FirstLineSearch {
   struct Engine;
   std::unique_ptr<Engine> engine_;
   std::string padded_;
-};
-
-class AutomatonMatcher : public NameMatcher {
- public:
-  // `names` are the upper-cased names in list order.
-  explicit AutomatonMatcher(const std::vector<std::string>& names);
-  void search(std::string_view as_read, bool case_check, bool first_only, std::vector<Hit>& hits) override;
-  std::size_t memory_size() const;
-
- private:
-  PatternSet patterns_;
-  CandidateSink sink_;
-  std::uint8_t klass_[256]{};     // byte -> class of its folded form; 0: in no name
-  bool starts_[256]{};            // byte (either case) begins some name
-  std::uint32_t stride_ = 1;      // classes
-  std::vector<std::uint32_t> next_;   // state * stride + class -> state, top bit: state has output
-  std::vector<std::int32_t> output_;  // state -> pattern ending here, or -1
-  std::vector<std::uint32_t> link_;   // state -> nearest proper suffix state with output, 0 none
-  std::vector<std::uint32_t> depth_;
 };
 
 // The matcher the scan uses.

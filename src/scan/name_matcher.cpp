@@ -6,6 +6,20 @@
 
 namespace scan {
 
+bool first_line_by_lines(NameMatcher& matcher, std::string_view joined, std::span<const std::uint32_t> starts,
+                         bool case_check, std::vector<Hit>& hits, LineHit& result) {
+  for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
+    // Line i without the blank that follows it.
+    const std::string_view line = joined.substr(starts[i], starts[i + 1] - starts[i] - 1);
+    matcher.search(line, case_check, true, hits);
+    if (hits.empty()) continue;
+    result.line = i;
+    result.hit = hits.front();
+    return true;
+  }
+  return false;
+}
+
 ReferenceMatcher::ReferenceMatcher(std::vector<std::string> names) : names_(std::move(names)) {}
 
 void ReferenceMatcher::search(std::string_view as_read, bool case_check, bool first_only, std::vector<Hit>& hits) {
@@ -29,6 +43,11 @@ void ReferenceMatcher::search(std::string_view as_read, bool case_check, bool fi
     }
     if (first_only && !hits.empty()) return;
   }
+}
+
+bool ReferenceMatcher::first_line(std::string_view joined, std::span<const std::uint32_t> starts, bool case_check,
+                                  LineHit& result) {
+  return first_line_by_lines(*this, joined, starts, case_check, line_hits_, result);
 }
 
 }  // namespace scan

@@ -6,10 +6,17 @@
 // bytes and every byte from 128 up are separators. An empty name is never
 // found. Each name is reported once, at its first such occurrence, and the
 // names come in list order.
+//
+// FIRST mode asks for one hit of a whole message: the topmost line that holds
+// an accepted name, and on it the first name of the list that is found, at
+// its first accepted occurrence. The message is given as one text in which
+// every line is followed by one blank, line i beginning at starts[i] (starts
+// has one more entry, the text's size); a name is found only within a line.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +27,12 @@ struct Hit {
   std::uint32_t name;      // index in the name list, from 0
   std::uint32_t position;  // offset of the occurrence in the text, from 0
   bool operator==(const Hit&) const = default;
+};
+
+// The one hit of FIRST mode.
+struct LineHit {
+  std::size_t line = 0;  // index into starts, from 0
+  Hit hit{};             // position counts in the line, from 0
 };
 
 // True when the occurrence of a name of `length` bytes at `offset` of the
@@ -42,18 +55,31 @@ class NameMatcher {
   // Appends the names found in `as_read` to `hits` (which it clears first).
   // With `first_only`, stops at the first name of the list that is found.
   virtual void search(std::string_view as_read, bool case_check, bool first_only, std::vector<Hit>& hits) = 0;
+  // FIRST mode over a whole message (see above); false when no line holds an
+  // accepted name.
+  virtual bool first_line(std::string_view joined, std::span<const std::uint32_t> starts, bool case_check,
+                          LineHit& result) = 0;
 };
 
-// The plain matcher: one substring search per name over the upper-cased text.
+// FIRST mode as its rule reads: `matcher` searches the lines one by one and
+// stops at the first that holds a name. `hits` is scratch space.
+bool first_line_by_lines(NameMatcher& matcher, std::string_view joined, std::span<const std::uint32_t> starts,
+                         bool case_check, std::vector<Hit>& hits, LineHit& result);
+
+// The plain matcher: one substring search per name over the upper-cased text,
+// and FIRST mode line by line.
 class ReferenceMatcher : public NameMatcher {
  public:
   // `names` are the upper-cased names in list order.
   explicit ReferenceMatcher(std::vector<std::string> names);
   void search(std::string_view as_read, bool case_check, bool first_only, std::vector<Hit>& hits) override;
+  bool first_line(std::string_view joined, std::span<const std::uint32_t> starts, bool case_check,
+                  LineHit& result) override;
 
  private:
   std::vector<std::string> names_;
   std::string upper_;
+  std::vector<Hit> line_hits_;
 };
 
 }  // namespace scan

@@ -42,13 +42,13 @@ void Reports::hit_header(std::string_view name, bool first_hit_of_message, bool 
   results.write(name);
 }
 
-void Reports::write_copy(base::OutputFile& file, const MessageBuffer& buffer, HitState& hits,
-                         std::string_view hit_name) {
+void Reports::write_copy(base::OutputFile& file, const MessageBuffer& buffer, const MessageHits& hits,
+                         std::size_t underline_length) {
   file.write(message_separator);
   // Each line with CR LF in place of the blank behind it: one byte more per
   // line than the buffer's text.
   const std::size_t size = buffer.text.size() + static_cast<std::size_t>(buffer.n);
-  if (hits.hit_line == 0 && size <= base::OutputFile::default_buffer) {
+  if (hits.line == 0 && size <= base::OutputFile::default_buffer) {
     char* out = file.claim(size);
     for (int j = 1; j <= buffer.n; ++j) {
       const std::string_view line = buffer.line(j);
@@ -62,26 +62,27 @@ void Reports::write_copy(base::OutputFile& file, const MessageBuffer& buffer, Hi
   }
   for (int j = 1; j <= buffer.n; ++j) {
     file.write_line(buffer.line(j));
-    if (j == hits.hit_line) {
-      scratch_.assign(hits.hit_position > 1 ? hits.hit_position - 1 : 0, ' ');
-      scratch_.append(hit_name.size(), '~');
+    if (j == hits.line) {
+      // The underline begins in the column (from 1) after `position` blanks.
+      scratch_.assign(hits.found.front().position, ' ');
+      scratch_.append(underline_length, '~');
       scratch_ += line_end;
       file.write(scratch_);
-      hits.hit_line = 0;
     }
   }
 }
 
-void Reports::end_of_message(const MessageBuffer& buffer, HitState& hits, std::string_view hit_name,
-                             ScanEvents& events) {
-  events.count_message();
-  if (subject.is_open()) {
-    subject.write_line(buffer.subject_line());
-  }
-  if (hits.hit) {
-    write_copy(results, buffer, hits, hit_name);
+void Reports::write_subject(const MessageBuffer& buffer) {
+  if (subject.is_open()) subject.write_line(buffer.subject_line());
+}
+
+void Reports::write_copy(const MessageBuffer& buffer, const MessageHits& hits,
+                         const std::vector<std::string>& names) {
+  const std::size_t underline = hits.line > 0 ? names[hits.found.front().name].size() : 0;
+  if (hits.any()) {
+    write_copy(results, buffer, hits, underline);
   } else if (leftover.is_open()) {
-    write_copy(leftover, buffer, hits, hit_name);
+    write_copy(leftover, buffer, hits, underline);
   }
 }
 

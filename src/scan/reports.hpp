@@ -7,10 +7,10 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/output_file.hpp"
-#include "base/settings.hpp"
-#include "scan/events.hpp"
+#include "scan/hits.hpp"
 #include "scan/message.hpp"
 
 namespace scan {
@@ -28,12 +28,15 @@ class Reports {
   // the message file's, or a file that is the message file itself, is refused
   // ("File already open").
   void create(const ReportNames& names, const base::FileIdentity& message_file);
-  // The hit header text for a recorded hit on `name` (upper-cased).
+  // The hit header text for a hit on `name` (upper-cased).
   void hit_header(std::string_view name, bool first_hit_of_message, bool all_mode);
-  // The end-of-message output: counts the message, writes its subject line
-  // and copies it to the results or the leftover file.
-  void end_of_message(const MessageBuffer& buffer, HitState& hits, std::string_view hit_name,
-                      ScanEvents& events);
+  // The subject line of a message, when the subject file is made.
+  void write_subject(const MessageBuffer& buffer);
+  // The copy of a message: to the results file when it has a hit, else to
+  // the leftover file when that is made. In FIRST mode the hit line is
+  // followed by its underline, as long as the name found (`names` are the
+  // upper-cased names in list order).
+  void write_copy(const MessageBuffer& buffer, const MessageHits& hits, const std::vector<std::string>& names);
   void close_all();
   bool created() const { return created_; }
 
@@ -42,7 +45,8 @@ class Reports {
   base::OutputFile leftover;
 
  private:
-  void write_copy(base::OutputFile& file, const MessageBuffer& buffer, HitState& hits, std::string_view hit_name);
+  void write_copy(base::OutputFile& file, const MessageBuffer& buffer, const MessageHits& hits,
+                  std::size_t underline_length);
 
   bool created_ = false;
   std::string scratch_;

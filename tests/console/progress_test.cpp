@@ -158,11 +158,14 @@ TEST(ProgressGrid, FifthColumnNamesCoverTheFrameOrMoveWhole) {
     EXPECT_EQ(p.con.screen().cell(6, 80).ch, 'P');
   }
   {
-    Progress p({"a", "b", "c", "d", "ABCDEFGHIJKLMNOPQ"});  // 17: moved whole to row 7, column 1
+    // 17: the name is moved whole to row 7, column 1 (over the frame line in
+    // column 2); the cell's blank stays in row 6, column 64.
+    Progress p({"a", "b", "c", "d", "ABCDEFGHIJKLMNOPQ"});
     ExpectedScreen s = frame(default_row3);
     place_names(s, {"a", "b", "c", "d"});
-    s.at(7, 1, " ABCDEFGHIJKLMNOPQ");
+    s.at(6, 64, " ").at(7, 1, "ABCDEFGHIJKLMNOPQ");
     testing_support::expect_screen(p.con.screen(), s);
+    EXPECT_EQ(p.con.screen().cell(6, 64).foreground, 2);  // written by the grid, in the names' colours
   }
 }
 

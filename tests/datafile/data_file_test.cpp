@@ -59,7 +59,6 @@ TEST(DataFile, WorkedExampleLookups) {
     EXPECT_EQ(setup.first_line, "Msg#");
     EXPECT_EQ(setup.subject, "Subj:");
     EXPECT_EQ(setup.last_line, "--- end ---");
-    EXPECT_EQ(setup.last_line_length, 11u);
     EXPECT_EQ(setup.names, names);
   }
   for (const char* extension : {"TXT", "TX"}) {
@@ -69,7 +68,6 @@ TEST(DataFile, WorkedExampleLookups) {
     EXPECT_EQ(setup.first_line, "Date:");
     EXPECT_EQ(setup.subject, "Title:");
     EXPECT_EQ(setup.last_line, "====");
-    EXPECT_EQ(setup.last_line_length, 4u);
     EXPECT_EQ(setup.names, names);
   }
   {
@@ -153,7 +151,6 @@ TEST(DataFile, EntriesKeepTheirBlanks) {
   EXPECT_EQ(setup.first_line, "  Msg ");
   EXPECT_EQ(setup.subject, "");
   EXPECT_EQ(setup.last_line, "--- ");
-  EXPECT_EQ(setup.last_line_length, 4u);
 }
 
 TEST(DataFile, ErrorTexts) {

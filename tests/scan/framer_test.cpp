@@ -21,7 +21,6 @@ class FakeEvents : public scan::ScanEvents {
   bool poll_esc() override { return ++polls == esc_at_; }
   void show_over_long() override { ++over_long_flags; }
   void count_message() override { ++searched; }
-  long long messages_searched() const override { return searched; }
   void mark_hit(int) override {}
 
   int polls = 0;
@@ -45,7 +44,6 @@ datafile::SearchSetup entries(std::string first, std::string subject, std::strin
   setup.first_line = std::move(first);
   setup.subject = std::move(subject);
   setup.last_line = std::move(last);
-  setup.last_line_length = setup.last_line.size();
   setup.names = {"X"};
   return setup;
 }
@@ -56,25 +54,23 @@ Framed frame(const std::string& bytes, const datafile::SearchSetup& setup, int e
              std::size_t block = 3) {
   datafile::LineReader reader(block);
   reader.open_source(std::make_unique<datafile::MemorySource>(bytes), "TEST.MSG");
-  bool end_of_input = false;
   std::string current;
   scan::MessageBuffer buffer;
   FakeEvents events(esc_at_poll);
   Framed out;
-  const scan::FramingInput in{reader, setup, end_of_input, current};
-  if (scan::learn_subject_position(in, buffer, events) == scan::Flow::finish) {
+  const scan::FramingInput in{reader, setup, current};
+  if (scan::learn_subject_position(in, buffer, events) == scan::Flow::esc) {
     out.end = "esc in learning";
   } else {
     out.subject_position = buffer.subject_position;
-    EXPECT_FALSE(end_of_input) << "the flag is clear when the scanning pass begins";
     for (;;) {
-      const scan::Flow flow = scan::frame_next_message(in, buffer, events);
+      const scan::Flow flow = scan::frame_next_message(in, buffer, events, events.searched == 0);
       if (flow == scan::Flow::error_box) {
         out.end = "error box";
         break;
       }
-      if (flow == scan::Flow::finish) {
-        out.end = end_of_input ? "input" : "esc";
+      if (flow == scan::Flow::end || flow == scan::Flow::esc) {
+        out.end = flow == scan::Flow::end ? "input" : "esc";
         break;
       }
       EXPECT_GE(buffer.n, 2);
@@ -86,7 +82,7 @@ Framed frame(const std::string& bytes, const datafile::SearchSetup& setup, int e
       }
       out.messages.push_back(lines);
       events.count_message();
-      if (end_of_input) {
+      if (flow == scan::Flow::last) {
         out.end = "input";
         break;
       }
@@ -248,14 +244,13 @@ TEST(Framer, SubjectPositionBeyondTheBuffer) {
   lines[259] = "Subj: far down";
   datafile::LineReader reader;
   reader.open_source(std::make_unique<datafile::MemorySource>(crlf(lines)), "TEST.MSG");
-  bool end_of_input = false;
   std::string current;
   scan::MessageBuffer buffer;
   FakeEvents events;
-  const scan::FramingInput in{reader, usual, end_of_input, current};
+  const scan::FramingInput in{reader, usual, current};
   ASSERT_EQ(scan::learn_subject_position(in, buffer, events), scan::Flow::go_on);
   EXPECT_EQ(buffer.subject_position, 260);
-  ASSERT_EQ(scan::frame_next_message(in, buffer, events), scan::Flow::go_on);
+  ASSERT_EQ(scan::frame_next_message(in, buffer, events, true), scan::Flow::go_on);
   EXPECT_EQ(buffer.subject_line(), "");
 }
 

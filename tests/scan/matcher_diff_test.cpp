@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -12,6 +11,7 @@
 #include "base/bytes.hpp"
 #include "scan/multi_literal.hpp"
 #include "scan/name_matcher.hpp"
+#include "support/engines.hpp"
 
 namespace {
 
@@ -22,18 +22,8 @@ std::vector<std::string> upper(std::vector<std::string> names) {
   return names;
 }
 
-using Factory = std::function<std::unique_ptr<scan::NameMatcher>(const std::vector<std::string>&)>;
-
-struct Engine {
-  const char* label;
-  Factory make;
-};
-
-const Engine engines[] = {
-    {"vectorscan", [](const std::vector<std::string>& n) { return std::make_unique<scan::VectorscanMatcher>(n); }},
-    {"automaton", [](const std::vector<std::string>& n) { return std::make_unique<scan::AutomatonMatcher>(n); }},
-    {"chosen", [](const std::vector<std::string>& n) { return scan::make_fast_matcher(n); }},
-};
+using testing_support::MatcherEngine;
+using testing_support::one_pass_engines;
 
 std::string describe(const std::vector<Hit>& hits) {
   std::string out;
@@ -44,7 +34,7 @@ std::string describe(const std::vector<Hit>& hits) {
 // The reference and every engine, built once for a name list.
 struct Matchers {
   explicit Matchers(const std::vector<std::string>& names) : reference(names) {
-    for (const Engine& engine : engines) fast.push_back(engine.make(names));
+    for (const MatcherEngine& engine : one_pass_engines) fast.push_back(engine.make(names));
   }
   scan::ReferenceMatcher reference;
   std::vector<std::unique_ptr<scan::NameMatcher>> fast;
@@ -59,7 +49,7 @@ void expect_same(Matchers& m, std::string_view text, const std::string& context)
         m.reference.search(text, case_check, first_only, want);
         m.fast[e]->search(text, case_check, first_only, got);
         ASSERT_EQ(describe(want), describe(got))
-            << engines[e].label << " case_check=" << case_check << " first_only=" << first_only << " " << context
+            << one_pass_engines[e].label << " case_check=" << case_check << " first_only=" << first_only << " " << context
             << " text=[" << text << "]";
       }
     }
@@ -205,7 +195,7 @@ std::string first_by_lines(scan::ReferenceMatcher& reference, const std::vector<
   return "none";
 }
 
-std::string first_at_once(scan::FirstLineSearch& fast, const std::vector<std::string>& lines, bool case_check) {
+std::string first_at_once(scan::NameMatcher& fast, const std::vector<std::string>& lines, bool case_check) {
   std::string joined;
   std::vector<std::uint32_t> starts;
   for (const auto& line : lines) {
@@ -213,7 +203,7 @@ std::string first_at_once(scan::FirstLineSearch& fast, const std::vector<std::st
     joined += line + " ";
   }
   starts.push_back(static_cast<std::uint32_t>(joined.size()));
-  scan::FirstLineSearch::Result result;
+  scan::LineHit result;
   if (!fast.first_line(joined, starts, case_check, result)) return "none";
   return "line " + std::to_string(result.line) + " " + describe({result.hit});
 }
@@ -236,12 +226,14 @@ TEST(MatcherDiff, WholeMessageFirstMode) {
   };
   for (std::size_t i = 0; i < table.size(); ++i) {
     const auto names = upper(table[i].names);
-    scan::ReferenceMatcher reference(names);
-    scan::VectorscanMatcher fast(names);
-    EXPECT_EQ(table[i].want, first_by_lines(reference, table[i].lines, true)) << "case " << i;
-    for (bool case_check : {true, false}) {
-      EXPECT_EQ(first_by_lines(reference, table[i].lines, case_check), first_at_once(fast, table[i].lines, case_check))
-          << "case " << i << " case_check=" << case_check;
+    Matchers m(names);
+    EXPECT_EQ(table[i].want, first_by_lines(m.reference, table[i].lines, true)) << "case " << i;
+    for (std::size_t e = 0; e < m.fast.size(); ++e) {
+      for (bool case_check : {true, false}) {
+        EXPECT_EQ(first_by_lines(m.reference, table[i].lines, case_check),
+                  first_at_once(*m.fast[e], table[i].lines, case_check))
+            << one_pass_engines[e].label << " case " << i << " case_check=" << case_check;
+      }
     }
   }
   // Random messages.
@@ -254,8 +246,7 @@ TEST(MatcherDiff, WholeMessageFirstMode) {
       for (std::size_t i = 0, n = pick(5); i < n; ++i) name += alphabet[pick(alphabet.size())];
     }
     names = upper(names);
-    scan::ReferenceMatcher reference(names);
-    scan::VectorscanMatcher fast(names);
+    Matchers m(names);
     for (int t = 0; t < 10; ++t) {
       std::vector<std::string> lines(1 + pick(6));
       for (auto& line : lines) {
@@ -263,9 +254,11 @@ TEST(MatcherDiff, WholeMessageFirstMode) {
           line += pick(3) == 0 ? names[pick(names.size())] : std::string(1, alphabet[pick(alphabet.size())]);
         }
       }
-      for (bool case_check : {true, false}) {
-        ASSERT_EQ(first_by_lines(reference, lines, case_check), first_at_once(fast, lines, case_check))
-            << "round " << round;
+      for (std::size_t e = 0; e < m.fast.size(); ++e) {
+        for (bool case_check : {true, false}) {
+          ASSERT_EQ(first_by_lines(m.reference, lines, case_check), first_at_once(*m.fast[e], lines, case_check))
+              << one_pass_engines[e].label << " round " << round;
+        }
       }
     }
   }

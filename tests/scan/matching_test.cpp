@@ -13,16 +13,20 @@
 #include "base/bytes.hpp"
 #include "base/failure.hpp"
 #include "base/settings.hpp"
+#include "scan/commit.hpp"
 #include "scan/framer.hpp"
+#include "scan/hits.hpp"
 #include "scan/message.hpp"
 #include "scan/name_matcher.hpp"
 #include "scan/reports.hpp"
 #include "scan/search.hpp"
 #include "support/run_binary.hpp"
+#include "support/engines.hpp"
 
 namespace {
 
 using scan::Hit;
+using testing_support::MatcherEngine;
 
 std::vector<std::string> upper(std::vector<std::string> names) {
   for (auto& name : names) base::upper_case(name);
@@ -38,7 +42,10 @@ struct MatchCase {
   std::vector<Hit> hits;  // name index from 0, offset from 0
 };
 
-TEST(ReferenceMatcher, CaseTable) {
+// Every engine is held to the same table.
+class EveryMatcher : public ::testing::TestWithParam<MatcherEngine> {};
+
+TEST_P(EveryMatcher, CaseTable) {
   const std::vector<MatchCase> cases = {
       // The whole-word rule.
       {"a digit after is a separator", {"Smith"}, "SMITH2", true, false, {{0, 0}}},
@@ -82,9 +89,9 @@ TEST(ReferenceMatcher, CaseTable) {
   };
   for (const MatchCase& c : cases) {
     SCOPED_TRACE(c.what);
-    scan::ReferenceMatcher matcher(upper(c.names));
+    const auto matcher = GetParam().make(upper(c.names));
     std::vector<Hit> hits = {{9, 9}};  // cleared by the search
-    matcher.search(c.text, c.case_check, c.first_only, hits);
+    matcher->search(c.text, c.case_check, c.first_only, hits);
     ASSERT_EQ(hits.size(), c.hits.size());
     for (std::size_t i = 0; i < hits.size(); ++i) {
       EXPECT_EQ(hits[i].name, c.hits[i].name) << "hit " << i;
@@ -92,6 +99,9 @@ TEST(ReferenceMatcher, CaseTable) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Matchers, EveryMatcher, ::testing::ValuesIn(testing_support::every_engine),
+                         testing_support::engine_name);
 
 // The rule written out plainly, to hold the matcher to on random texts.
 std::vector<Hit> plain_rule(const std::vector<std::string>& upper_names, const std::string& text, bool check,
@@ -135,15 +145,14 @@ TEST(ReferenceMatcher, AgreesWithThePlainRuleOnRandomTexts) {
   }
 }
 
-// MessageSearch over a message buffer, with the results file in a scratch
-// folder and the progress screen's marks counted.
+// The search of a message buffer and its commit, with the results file in a
+// scratch folder and the progress screen's marks counted, through each engine.
 
 class Marks : public scan::ScanEvents {
  public:
   bool poll_esc() override { return false; }
   void show_over_long() override {}
   void count_message() override { ++searched; }
-  long long messages_searched() const override { return searched; }
   void mark_hit(int k) override { marked.push_back(k); }
   std::vector<int> marked;
   long long searched = 0;
@@ -151,7 +160,7 @@ class Marks : public scan::ScanEvents {
 
 class SearchRun {
  public:
-  SearchRun() {
+  explicit SearchRun(const MatcherEngine& engine) : engine_(engine) {
     std::random_device rd;
     for (;;) {
       dir_ = std::filesystem::temp_directory_path() / ("wordsnip-search-" + std::to_string(rd()));
@@ -163,7 +172,8 @@ class SearchRun {
     std::filesystem::remove_all(dir_, ignored);
   }
 
-  // Searches `lines` (lines 1..n) and returns the hit header text written.
+  // Searches and commits `lines` (lines 1..n) and returns the hit header
+  // text written.
   std::string search(const std::vector<std::string>& names, const std::vector<std::string>& lines, bool all_mode,
                      bool case_check) {
     names_ = upper(names);
@@ -175,24 +185,41 @@ class SearchRun {
     scan::Reports reports;
     const std::string results = (dir_ / "MAILSRT.CAP").string();
     reports.create({"MAIL.CAP", results, "", ""}, base::FileIdentity{});
-    scan::ReferenceMatcher matcher(names_);
-    scan::MessageSearch search(matcher, names_);
-    hits = scan::HitState{};
+    const auto matcher = engine_.make(names_);
+    scan::MessageHits found;
+    hits = Recorded{};
     marks = Marks{};
-    search.search(buffer, settings, hits, reports, marks, 1);
+    scan::search_message(buffer, settings, *matcher, found);
+    scan::MessageCommit commit(names_, all_mode, reports, marks);
+    commit.commit(buffer, found);
+    hits.hit = found.any();
+    hits.hit_line = found.line;
+    hits.hit_name = found.line > 0 ? static_cast<int>(found.found.front().name) + 1 : 0;
+    hits.hit_position = found.any() ? found.found.back().position + 1 : 0;
     reports.close_all();
     std::ifstream in(results, std::ios::binary);
     std::ostringstream all;
     all << in.rdbuf();
     const std::string header = testing_support::results_header("MAIL.CAP");
     EXPECT_EQ(all.str().substr(0, header.size()), header);
-    return all.str().substr(header.size());
+    // The copy of the message follows its separator.
+    const std::string written = all.str().substr(header.size());
+    return written.substr(0, written.find("\n\r\r\n"));
   }
 
-  scan::HitState hits;
+  // The hits as the cases give them: the line and the name (from 1) of a
+  // FIRST mode hit, and the column (from 1) of the last name found.
+  struct Recorded {
+    bool hit = false;
+    int hit_line = 0;
+    int hit_name = 0;
+    std::size_t hit_position = 0;
+  };
+  Recorded hits;
   Marks marks;
 
  private:
+  const MatcherEngine& engine_;
   std::filesystem::path dir_;
   std::vector<std::string> names_;
 };
@@ -201,8 +228,10 @@ const std::vector<std::string> example_names = {"Smith", "Lee", "Jo Ann"};
 const std::vector<std::string> example_message = {"Msg 12 From: ANNE LEEDS", "Subj: lunch with jo ann",
                                                   "Smithers said Lee and Smith agree.", "---"};
 
-TEST(MessageSearch, WorkedExampleFirstMode) {
-  SearchRun run;
+class MessageSearch : public ::testing::TestWithParam<MatcherEngine> {};
+
+TEST_P(MessageSearch, WorkedExampleFirstMode) {
+  SearchRun run(GetParam());
   EXPECT_EQ(run.search(example_names, example_message, false, true), "\n\r\n\r***  Name found:  SMITH");
   EXPECT_TRUE(run.hits.hit);
   EXPECT_EQ(run.hits.hit_line, 3);
@@ -217,8 +246,8 @@ TEST(MessageSearch, WorkedExampleFirstMode) {
   EXPECT_EQ(run.marks.marked, std::vector<int>{3});
 }
 
-TEST(MessageSearch, WorkedExampleAllMode) {
-  SearchRun run;
+TEST_P(MessageSearch, WorkedExampleAllMode) {
+  SearchRun run(GetParam());
   EXPECT_EQ(run.search(example_names, example_message, true, true), "\n\r\n\r***  Names found:  SMITH, LEE");
   EXPECT_EQ(run.marks.marked, (std::vector<int>{1, 2}));
   EXPECT_EQ(run.hits.hit_line, 0);
@@ -241,7 +270,7 @@ struct MessageCase {
   std::size_t hit_position;
 };
 
-TEST(MessageSearch, CaseTable) {
+TEST_P(MessageSearch, CaseTable) {
   const std::vector<MessageCase> cases = {
       {"the end line is never searched", {"Smith"}, {"Msg 1", "text", "Smith"}, false, true, {}, 0, 0},
       {"the end line is never searched (ALL)", {"Smith"}, {"Msg 1", "text", "Smith"}, true, true, {}, 0, 0},
@@ -269,7 +298,7 @@ TEST(MessageSearch, CaseTable) {
   };
   for (const MessageCase& c : cases) {
     SCOPED_TRACE(c.what);
-    SearchRun run;
+    SearchRun run(GetParam());
     run.search(c.names, c.lines, c.all_mode, c.case_check);
     EXPECT_EQ(run.marks.marked, c.marked);
     EXPECT_EQ(run.hits.hit, !c.marked.empty());
@@ -280,8 +309,8 @@ TEST(MessageSearch, CaseTable) {
   }
 }
 
-TEST(MessageSearch, JoinedTextOverTheLimitIsIllegalFunctionCall) {
-  SearchRun run;
+TEST_P(MessageSearch, JoinedTextOverTheLimitIsIllegalFunctionCall) {
+  SearchRun run(GetParam());
   // Two lines and their blanks: 16,383 + 1 + 16,383 + 1 = 32,768 characters.
   const std::vector<std::string> too_long = {std::string(16383, 'a'), std::string(16383, 'b'), "---"};
   try {
@@ -299,5 +328,8 @@ TEST(MessageSearch, JoinedTextOverTheLimitIsIllegalFunctionCall) {
   // FIRST mode has no joined text.
   EXPECT_NO_THROW(run.search({"Lee"}, too_long, false, true));
 }
+
+INSTANTIATE_TEST_SUITE_P(Matchers, MessageSearch, ::testing::ValuesIn(testing_support::every_engine),
+                         testing_support::engine_name);
 
 }  // namespace

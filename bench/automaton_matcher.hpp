@@ -1,0 +1,42 @@
+// An Aho-Corasick automaton of our own over classes of folded bytes, with a
+// skip loop over bytes that no name starts with: the engine that the
+// matcher benchmark sets against the library's, and that the tests and the
+// fuzz checks hold to the reference. The program never uses it (the
+// library's engine is faster at every size of name list measured; see
+// bench/RESULTS.md). Its FIRST mode searches line by line.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scan/multi_literal.hpp"
+#include "scan/name_matcher.hpp"
+
+namespace scan {
+
+class AutomatonMatcher : public NameMatcher {
+ public:
+  // `names` are the upper-cased names in list order.
+  explicit AutomatonMatcher(const std::vector<std::string>& names);
+  void search(std::string_view as_read, bool case_check, bool first_only, std::vector<Hit>& hits) override;
+  bool first_line(std::string_view joined, std::span<const std::uint32_t> starts, bool case_check,
+                  LineHit& result) override;
+  std::size_t memory_size() const;
+
+ private:
+  PatternSet patterns_;
+  CandidateSink sink_;
+  std::uint8_t klass_[256]{};     // byte -> class of its folded form; 0: in no name
+  bool starts_[256]{};            // byte (either case) begins some name
+  std::uint32_t stride_ = 1;      // classes
+  std::vector<std::uint32_t> next_;   // state * stride + class -> state, top bit: state has output
+  std::vector<std::int32_t> output_;  // state -> pattern ending here, or -1
+  std::vector<std::uint32_t> link_;   // state -> nearest proper suffix state with output, 0 none
+  std::vector<std::uint32_t> depth_;
+  std::vector<Hit> line_hits_;
+};
+
+}  // namespace scan

@@ -1,0 +1,32 @@
+// What the search of one message found: a value that the search fills and
+// that the commit step and the report writer only read.
+#pragma once
+
+#include <vector>
+
+#include "scan/name_matcher.hpp"
+
+namespace scan {
+
+struct MessageHits {
+  // The names found, each once, in list order: the name's index (from 0) and
+  // the position (from 0) of its accepted occurrence, in the joined text in
+  // ALL mode and in its line in FIRST mode, which finds one name at most.
+  std::vector<Hit> found;
+  // FIRST mode: the line (1..n-1) that holds the hit; 0 when there is none,
+  // and always in ALL mode.
+  int line = 0;
+  // ALL mode: the joined text is longer than a text can be, and the message
+  // cannot be searched; committing it fails.
+  bool too_long = false;
+
+  bool any() const { return !found.empty(); }
+  // Empties the value for the next message, keeping the room of `found`.
+  void clear() {
+    found.clear();
+    line = 0;
+    too_long = false;
+  }
+};
+
+}  // namespace scan

@@ -1,0 +1,50 @@
+// Every name-matching engine by a label, for the tests that hold them all to
+// one expectation: the per-name reference, the library's engine, the
+// automaton, and the one the program builds.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "automaton_matcher.hpp"
+#include "scan/multi_literal.hpp"
+#include "scan/name_matcher.hpp"
+
+namespace testing_support {
+
+struct MatcherEngine {
+  const char* label;
+  std::unique_ptr<scan::NameMatcher> (*make)(const std::vector<std::string>& upper_names);
+};
+
+// The engines that find every name in one pass.
+inline const MatcherEngine one_pass_engines[] = {
+    {"vectorscan",
+     [](const std::vector<std::string>& n) -> std::unique_ptr<scan::NameMatcher> {
+       return std::make_unique<scan::VectorscanMatcher>(n);
+     }},
+    {"automaton",
+     [](const std::vector<std::string>& n) -> std::unique_ptr<scan::NameMatcher> {
+       return std::make_unique<scan::AutomatonMatcher>(n);
+     }},
+    {"chosen", [](const std::vector<std::string>& n) { return scan::make_fast_matcher(n); }},
+};
+
+// The reference and the one-pass engines.
+inline const MatcherEngine every_engine[] = {
+    {"reference",
+     [](const std::vector<std::string>& n) -> std::unique_ptr<scan::NameMatcher> {
+       return std::make_unique<scan::ReferenceMatcher>(n);
+     }},
+    one_pass_engines[0],
+    one_pass_engines[1],
+    one_pass_engines[2],
+};
+
+// For INSTANTIATE_TEST_SUITE_P: the engine's label as the test's name.
+inline std::string engine_name(const testing::TestParamInfo<MatcherEngine>& info) { return info.param.label; }
+
+}  // namespace testing_support
