@@ -1,5 +1,11 @@
 // The line reader alone: every line of a generated 16 MB capture, read from
 // memory at the default block size, as the scan reads them.
+//
+// BM_ReadEveryLine makes a new source each time, and so also copies the 16 MB
+// into it; BM_ReadEveryLineRewound opens the source once and rewinds it, so
+// it times the reader and its block copies alone. BM_AppendEveryLine reads
+// the lines onto the end of one text as framing fills the message buffer: a
+// blank behind each line, the text emptied every 30 lines.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -20,19 +26,54 @@ const std::string& capture() {
   return bytes;
 }
 
-void BM_ReadEveryLine(benchmark::State& state) {
-  const std::string& bytes = capture();
+datafile::LineReader open_capture() {
+  datafile::LineReader reader;
+  reader.open_source(std::make_unique<datafile::MemorySource>(capture()), "BENCH.CAP");
+  return reader;
+}
+
+void set_bytes(benchmark::State& state) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * capture().size()));
+}
+
+// Reads every line, from a new source each time or from one rewound.
+void read_every_line(benchmark::State& state, bool new_source) {
+  datafile::LineReader reader = open_capture();
   std::string line;
   for (auto _ : state) {
-    datafile::LineReader reader;
-    reader.open_source(std::make_unique<datafile::MemorySource>(bytes), "BENCH.CAP");
+    if (new_source) {
+      reader = open_capture();
+    } else {
+      reader.rewind();
+    }
     std::size_t lines = 0;
     while (reader.read_line(line)) ++lines;
     benchmark::DoNotOptimize(lines);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+  set_bytes(state);
 }
+
+void BM_ReadEveryLine(benchmark::State& state) { read_every_line(state, true); }
 BENCHMARK(BM_ReadEveryLine)->Unit(benchmark::kMillisecond);
+
+void BM_ReadEveryLineRewound(benchmark::State& state) { read_every_line(state, false); }
+BENCHMARK(BM_ReadEveryLineRewound)->Unit(benchmark::kMillisecond);
+
+void BM_AppendEveryLine(benchmark::State& state) {
+  datafile::LineReader reader = open_capture();
+  std::string text;
+  for (auto _ : state) {
+    reader.rewind();
+    std::size_t lines = 0;
+    while (reader.append_line(text)) {
+      text += ' ';
+      if (++lines % 30 == 0) text.clear();
+    }
+    benchmark::DoNotOptimize(lines);
+  }
+  set_bytes(state);
+}
+BENCHMARK(BM_AppendEveryLine)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
