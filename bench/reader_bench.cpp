@@ -36,27 +36,31 @@ void set_bytes(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * capture().size()));
 }
 
-// Reads every line, from a new source each time or from one rewound.
-void read_every_line(benchmark::State& state, bool new_source) {
-  datafile::LineReader reader = open_capture();
+std::size_t count_lines(datafile::LineReader& reader, std::string& line) {
+  std::size_t lines = 0;
+  while (reader.read_line(line)) ++lines;
+  return lines;
+}
+
+void BM_ReadEveryLine(benchmark::State& state) {
   std::string line;
   for (auto _ : state) {
-    if (new_source) {
-      reader = open_capture();
-    } else {
-      reader.rewind();
-    }
-    std::size_t lines = 0;
-    while (reader.read_line(line)) ++lines;
-    benchmark::DoNotOptimize(lines);
+    datafile::LineReader reader = open_capture();
+    benchmark::DoNotOptimize(count_lines(reader, line));
   }
   set_bytes(state);
 }
-
-void BM_ReadEveryLine(benchmark::State& state) { read_every_line(state, true); }
 BENCHMARK(BM_ReadEveryLine)->Unit(benchmark::kMillisecond);
 
-void BM_ReadEveryLineRewound(benchmark::State& state) { read_every_line(state, false); }
+void BM_ReadEveryLineRewound(benchmark::State& state) {
+  datafile::LineReader reader = open_capture();
+  std::string line;
+  for (auto _ : state) {
+    reader.rewind();
+    benchmark::DoNotOptimize(count_lines(reader, line));
+  }
+  set_bytes(state);
+}
 BENCHMARK(BM_ReadEveryLineRewound)->Unit(benchmark::kMillisecond);
 
 void BM_AppendEveryLine(benchmark::State& state) {
