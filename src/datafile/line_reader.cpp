@@ -1,6 +1,7 @@
 #include "datafile/line_reader.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -17,68 +18,95 @@ constexpr unsigned char lf = 10;
 constexpr unsigned char nul = 0;
 constexpr unsigned char eof_mark = 26;
 
-struct SpecialTable {
-  bool special[256]{};
-  constexpr SpecialTable() {
-    special[cr] = special[lf] = special[nul] = special[eof_mark] = true;
+// Adds the places base + i of the set bits i of `bits` to `out`, rising, and
+// returns the new end. It writes two places whatever the number, so that
+// the usual 64 bytes of text with one or two line ends take no branch; `out`
+// has room for two more.
+inline std::uint32_t* add_places(std::uint64_t bits, std::uint32_t base, std::uint32_t* out) {
+  const int count = std::popcount(bits);
+  out[0] = base + static_cast<std::uint32_t>(std::countr_zero(bits));
+  bits &= bits - 1;
+  out[1] = base + static_cast<std::uint32_t>(std::countr_zero(bits));
+  if (count <= 2) return out + count;
+  bits &= bits - 1;
+  out += 2;
+  while (bits != 0) {
+    *out++ = base + static_cast<std::uint32_t>(std::countr_zero(bits));
+    bits &= bits - 1;
   }
-};
-constexpr SpecialTable specials{};
-
-// The first CR, LF, NUL or Ctrl-Z in [p, end), or end: 32 bytes at a time
-// with AVX2 where the processor has it, else 16 at a time with SSE2, then
-// byte by byte for the rest. Each compare finds exactly the four bytes, so a
-// tab or another control byte costs nothing.
-#if defined(__SSE2__) && defined(__GNUC__)
-__attribute__((target("avx2"))) const char* find_special_avx2(const char* p, const char* end) {
-  const __m256i v_cr = _mm256_set1_epi8(static_cast<char>(cr));
-  const __m256i v_lf = _mm256_set1_epi8(static_cast<char>(lf));
-  const __m256i v_nul = _mm256_setzero_si256();
-  const __m256i v_eof = _mm256_set1_epi8(static_cast<char>(eof_mark));
-  while (end - p >= 32) {
-    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i hit = _mm256_or_si256(
-        _mm256_or_si256(_mm256_cmpeq_epi8(block, v_cr), _mm256_cmpeq_epi8(block, v_lf)),
-        _mm256_or_si256(_mm256_cmpeq_epi8(block, v_nul), _mm256_cmpeq_epi8(block, v_eof)));
-    const auto mask = static_cast<unsigned>(_mm256_movemask_epi8(hit));
-    if (mask != 0) return p + __builtin_ctz(mask);
-    p += 32;
-  }
-  while (p < end && !specials.special[static_cast<unsigned char>(*p)]) ++p;
-  return p;
+  return out;
 }
-#endif
 
-inline const char* find_special(const char* p, const char* end) {
+// Keeps the bits of `bits` that stand for bytes before `fill`, the 64 bytes
+// starting at `base`.
+inline std::uint64_t within(std::uint64_t bits, std::size_t base, std::size_t fill) {
+  return fill - base >= 64 ? bits : bits & ((std::uint64_t{1} << (fill - base)) - 1);
+}
+
+std::size_t list_specials_bytewise(const char* block, std::size_t fill, std::uint32_t* out) {
+  std::uint32_t* at = out;
+  for (std::size_t i = 0; i < fill; ++i) {
+    const auto b = static_cast<unsigned char>(block[i]);
+    const bool lone_lf = b == lf && static_cast<unsigned char>(block[i - 1]) != cr;
+    if (b == cr || lone_lf || b == nul || b == eof_mark) *at++ = static_cast<std::uint32_t>(i);
+  }
+  return static_cast<std::size_t>(at - out);
+}
+
 #if defined(__SSE2__) && defined(__GNUC__)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) return find_special_avx2(p, end);
-#endif
-#if defined(__SSE2__)
+#define WORDSNIP_LISTERS_X86 1
+inline std::uint64_t special_bits_sse2(const char* p) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
   const __m128i v_cr = _mm_set1_epi8(static_cast<char>(cr));
-  const __m128i v_lf = _mm_set1_epi8(static_cast<char>(lf));
-  const __m128i v_nul = _mm_setzero_si128();
-  const __m128i v_eof = _mm_set1_epi8(static_cast<char>(eof_mark));
-  while (end - p >= 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, v_cr), _mm_cmpeq_epi8(block, v_lf)),
-                                     _mm_or_si128(_mm_cmpeq_epi8(block, v_nul), _mm_cmpeq_epi8(block, v_eof)));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-    if (mask != 0) return p + __builtin_ctz(mask);
-    p += 16;
-  }
-#else
-  while (p + 4 <= end) {
-    if (specials.special[static_cast<unsigned char>(p[0])]) return p;
-    if (specials.special[static_cast<unsigned char>(p[1])]) return p + 1;
-    if (specials.special[static_cast<unsigned char>(p[2])]) return p + 2;
-    if (specials.special[static_cast<unsigned char>(p[3])]) return p + 3;
-    p += 4;
-  }
-#endif
-  while (p < end && !specials.special[static_cast<unsigned char>(*p)]) ++p;
-  return p;
+  const __m128i lone_lf = _mm_andnot_si128(_mm_cmpeq_epi8(before, v_cr),
+                                           _mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(lf))));
+  const __m128i hit = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(x, v_cr), lone_lf),
+      _mm_or_si128(_mm_cmpeq_epi8(x, _mm_setzero_si128()),
+                   _mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(eof_mark)))));
+  return static_cast<std::uint16_t>(_mm_movemask_epi8(hit));
 }
+
+std::size_t list_specials_sse2(const char* block, std::size_t fill, std::uint32_t* out) {
+  std::uint32_t* at = out;
+  for (std::size_t base = 0; base < fill; base += 64) {
+    const std::uint64_t bits = special_bits_sse2(block + base) | special_bits_sse2(block + base + 16) << 16 |
+                               special_bits_sse2(block + base + 32) << 32 |
+                               special_bits_sse2(block + base + 48) << 48;
+    at = add_places(within(bits, base, fill), static_cast<std::uint32_t>(base), at);
+  }
+  return static_cast<std::size_t>(at - out);
+}
+
+// With AVX2, one table look-up by the low four bits finds CR, NUL and
+// Ctrl-Z (their low four bits differ): the table gives back the byte itself
+// for those three and a byte of other low bits, or of the high bit, for
+// the rest; bytes from 128 up look up 0.
+__attribute__((target("avx2,bmi,popcnt"))) inline std::uint64_t special_bits_avx2(const char* p) {
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
+  const auto no = static_cast<char>(0x80);
+  const __m256i table = _mm256_setr_epi8(0, no, no, no, no, no, no, no, no, no, eof_mark, no, no, cr, no, no,  //
+                                         0, no, no, no, no, no, no, no, no, no, eof_mark, no, no, cr, no, no);
+  const __m256i v_cr = _mm256_set1_epi8(static_cast<char>(cr));
+  const __m256i cr_nul_eof = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, x), x);
+  const __m256i lone_lf = _mm256_andnot_si256(_mm256_cmpeq_epi8(before, v_cr),
+                                              _mm256_cmpeq_epi8(x, _mm256_set1_epi8(static_cast<char>(lf))));
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(cr_nul_eof, lone_lf)));
+}
+
+__attribute__((target("avx2,bmi,popcnt"))) std::size_t list_specials_avx2(const char* block, std::size_t fill,
+                                                                          std::uint32_t* out) {
+  std::uint32_t* at = out;
+  for (std::size_t base = 0; base < fill; base += 64) {
+    const std::uint64_t bits = special_bits_avx2(block + base) | special_bits_avx2(block + base + 32) << 32;
+    at = add_places(within(bits, base, fill), static_cast<std::uint32_t>(base), at);
+  }
+  return static_cast<std::size_t>(at - out);
+}
+
+#endif
 
 class FileSource : public ByteSource {
  public:
@@ -94,6 +122,45 @@ class FileSource : public ByteSource {
 
 }  // namespace
 
+namespace detail {
+
+bool has_lister(Lister lister) {
+  switch (lister) {
+    case Lister::bytewise:
+      return true;
+#if defined(WORDSNIP_LISTERS_X86)
+    case Lister::sse2:
+      return true;
+    case Lister::avx2:
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
+#endif
+    default:
+      return false;
+  }
+}
+
+Lister best_lister() {
+  for (Lister lister : {Lister::avx2, Lister::sse2}) {
+    if (has_lister(lister)) return lister;
+  }
+  return Lister::bytewise;
+}
+
+std::size_t list_specials(Lister lister, const char* block, std::size_t fill, std::uint32_t* out) {
+  switch (lister) {
+#if defined(WORDSNIP_LISTERS_X86)
+    case Lister::avx2:
+      return list_specials_avx2(block, fill, out);
+    case Lister::sse2:
+      return list_specials_sse2(block, fill, out);
+#endif
+    default:
+      return list_specials_bytewise(block, fill, out);
+  }
+}
+
+}  // namespace detail
+
 std::size_t MemorySource::read(char* buffer, std::size_t size) {
   const std::size_t n = std::min(size, bytes_.size() - at_);
   std::memcpy(buffer, bytes_.data() + at_, n);
@@ -101,8 +168,13 @@ std::size_t MemorySource::read(char* buffer, std::size_t size) {
   return n;
 }
 
-LineReader::LineReader(std::size_t block_size) : block_size_(std::max<std::size_t>(block_size, 1)) {
-  block_.resize(block_size_);
+LineReader::LineReader(std::size_t block_size)
+    : block_size_(std::max<std::size_t>(block_size, 1)), lister_(detail::best_lister()) {
+  // Bytes are looked at in groups of 64, and the list may hold two places
+  // more than it has, then the stop.
+  const std::size_t groups = (block_size_ + 63) / 64;
+  block_.resize(block_front + groups * 64 + short_line);
+  listed_.resize(groups * 64 + 3);
 }
 
 void LineReader::open_for_reading(std::string_view name) {
@@ -114,43 +186,45 @@ void LineReader::open_for_reading(std::string_view name) {
 void LineReader::open_source(std::unique_ptr<ByteSource> source, std::string name) {
   source_ = std::move(source);
   name_ = std::move(name);
-  fill_ = pos_ = 0;
+  fill_ = pos_ = next_ = 0;
   block_offset_ = 0;
   end_state_ = false;
-  lines_read_ = 0;
+  line_base_ = 0;
 }
 
 void LineReader::close() {
   source_.reset();
-  fill_ = pos_ = 0;
+  fill_ = pos_ = next_ = 0;
   end_state_ = true;
 }
 
 void LineReader::rewind() {
   if (!source_) return;
   source_->seek_to_start();
-  fill_ = pos_ = 0;
+  fill_ = pos_ = next_ = 0;
   block_offset_ = 0;
   end_state_ = false;
-  lines_read_ = 0;
+  line_base_ = 0;
 }
 
 bool LineReader::refill() {
   if (end_state_ || !source_) return false;
   block_offset_ += fill_;
-  pos_ = 0;
-  fill_ = source_->read(block_.data(), block_size_);
+  line_base_ += next_;
+  pos_ = next_ = 0;
+  fill_ = source_->read(block_data(), block_size_);
   if (fill_ == 0) {
     end_state_ = true;
     return false;
   }
+  listed_[detail::list_specials(lister_, block_data(), fill_, listed_.data())] = static_cast<std::uint32_t>(fill_);
   return true;
 }
 
 bool LineReader::byte_ready() {
   if (end_state_) return false;
   if (pos_ == fill_ && !refill()) return false;
-  if (static_cast<unsigned char>(block_[pos_]) == eof_mark) {
+  if (static_cast<unsigned char>(block_data()[pos_]) == eof_mark) {
     end_state_ = true;
     return false;
   }
@@ -159,73 +233,68 @@ bool LineReader::byte_ready() {
 
 bool LineReader::at_end() { return !byte_ready(); }
 
-void LineReader::line_too_long() const {
-  throw base::Failure("Illegal function call", "line " + std::to_string(lines_read_) + " of " + name_);
+void LineReader::line_too_long(std::uint64_t line_number) const {
+  throw base::Failure("Illegal function call", "line " + std::to_string(line_number) + " of " + name_);
 }
 
-bool LineReader::read_line(std::string& target) {
+bool LineReader::read_by_rules(std::string& target, bool replace) {
   if (!byte_ready()) return false;
-  target.clear();
-  take_line(target);
-  return true;
-}
-
-bool LineReader::append_line(std::string& target) {
-  if (!byte_ready()) return false;
+  if (replace) target.clear();
   take_line(target);
   return true;
 }
 
 void LineReader::take_line(std::string& target) {
-  ++lines_read_;
+  const std::uint64_t line_number = line_base_ + next_ + 1;
   const std::size_t line_begin = target.size();
-  {
-    // Most lines stand whole in the block, ended by a CR with a byte behind
-    // it: copied at once, with the LF after the CR swallowed.
-    const char* start = block_.data() + pos_;
-    const char* end = block_.data() + fill_;
-    const char* stop = find_special(start, end);
-    if (end - stop >= 2 && static_cast<unsigned char>(*stop) == cr &&
-        static_cast<std::size_t>(stop - start) <= max_line_length) {
-      target.append(start, static_cast<std::size_t>(stop - start));
-      pos_ = static_cast<std::size_t>(stop - block_.data()) + 1;
-      if (static_cast<unsigned char>(block_[pos_]) == lf) ++pos_;
-      return;
-    }
-  }
+  auto add_byte = [&](unsigned char ch) {
+    if (target.size() - line_begin >= max_line_length) line_too_long(line_number);
+    target.push_back(static_cast<char>(ch));
+  };
   bool after_lf = false;
   for (;;) {
     if (pos_ == fill_ && !refill()) break;  // the last line has no CR
-    const char* start = block_.data() + pos_;
-    const char* end = block_.data() + fill_;
-    const char* stop = find_special(start, end);
-    if (stop != start) {
-      if (target.size() - line_begin + static_cast<std::size_t>(stop - start) > max_line_length) line_too_long();
-      target.append(start, static_cast<std::size_t>(stop - start));
+    const std::size_t stop = listed_[next_];
+    if (stop != pos_) {
+      if (target.size() - line_begin + (stop - pos_) > max_line_length) line_too_long(line_number);
+      target.append(block_data() + pos_, stop - pos_);
       after_lf = false;
+      pos_ = stop;
+      if (stop == fill_) continue;
     }
-    pos_ = static_cast<std::size_t>(stop - block_.data());
-    if (stop == end) continue;
-    const auto ch = static_cast<unsigned char>(*stop);
+    const auto ch = static_cast<unsigned char>(block_data()[stop]);
     if (ch == eof_mark) {
       end_state_ = true;  // the position stays on the mark
       break;
     }
     ++pos_;
+    ++next_;
     if (ch == nul) {
       after_lf = false;
-      continue;
+    } else if (ch == lf) {
+      add_byte(ch);
+      after_lf = true;
+    } else if (after_lf) {
+      // A CR right behind an LF stays in the line. An LF right behind it in
+      // the block is not listed; it too is data of the line.
+      add_byte(ch);
+      after_lf = false;
+      if (pos_ < fill_ && static_cast<unsigned char>(block_data()[pos_]) == lf) {
+        add_byte(lf);
+        ++pos_;
+        after_lf = true;
+      }
+    } else {
+      // A CR that ends the line: one LF right behind it is swallowed. It is
+      // listed only when it begins a new block.
+      if (byte_ready() && static_cast<unsigned char>(block_data()[pos_]) == lf) {
+        if (listed_[next_] == pos_) ++next_;
+        ++pos_;
+      }
+      break;
     }
-    if (ch == lf || after_lf) {  // an LF, or a CR right behind an LF
-      if (target.size() - line_begin >= max_line_length) line_too_long();
-      target.push_back(static_cast<char>(ch));
-      after_lf = ch == lf;
-      continue;
-    }
-    // A CR that ends the line: one LF right behind it is swallowed.
-    if (byte_ready() && static_cast<unsigned char>(block_[pos_]) == lf) ++pos_;
-    break;
   }
+  line_base_ = line_number - next_;
 }
 
 int LineReader::percent_read() const {

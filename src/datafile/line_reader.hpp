@@ -5,9 +5,12 @@
 // at or after it is ever read, also not after `rewind`. A line holds at most
 // 32,766 bytes; reading a longer one is a Failure ("Illegal function call").
 //
-// The file is read in blocks (64 KiB unless told otherwise); runs of ordinary
-// bytes are copied from the block at once, and `at_end` and the look-ahead
-// after a CR only peek into the block.
+// The file is read in blocks (64 KiB unless told otherwise). Each block is
+// looked over once, and the places of its CR, LF, NUL and Ctrl-Z bytes are
+// listed; an LF right behind a CR is left out of the list, so that a CR LF
+// line costs one entry. A line that ends in the block at a CR is then one
+// copy, and only lines with other special bytes take the rules byte by byte.
+// `at_end` and the look-ahead after a CR only peek into the block.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +25,22 @@
 namespace datafile {
 
 inline constexpr std::size_t max_line_length = 32766;
+
+namespace detail {
+
+// The ways to list the places of a block's CR, LF, NUL and Ctrl-Z bytes:
+// byte by byte, 16 bytes at a time with SSE2, 64 at a time with AVX2. The
+// reader takes the fastest that the processor has; the tests compare them.
+enum class Lister { bytewise, sse2, avx2 };
+bool has_lister(Lister lister);
+Lister best_lister();
+// Lists the places in [0, fill) as LineReader::listed_ holds them, without
+// the stop, and returns their number. The byte before `block` is readable
+// and is no CR; `block` is readable up to the next multiple of 64 bytes;
+// `out` has room for fill + 2 places.
+std::size_t list_specials(Lister lister, const char* block, std::size_t fill, std::uint32_t* out);
+
+}  // namespace detail
 
 // Where the reader's blocks come from.
 class ByteSource {
@@ -59,10 +78,14 @@ class LineReader {
 
   // Reads the next line into `target`. When nothing is left, returns false
   // and leaves `target` exactly as it was.
-  [[nodiscard]] bool read_line(std::string& target);
+  [[nodiscard]] bool read_line(std::string& target) {
+    return take_plain_line(target, true) || read_by_rules(target, true);
+  }
   // Reads the next line onto the end of `target`; false, with `target`
   // untouched, when nothing is left.
-  [[nodiscard]] bool append_line(std::string& target);
+  [[nodiscard]] bool append_line(std::string& target) {
+    return take_plain_line(target, false) || read_by_rules(target, false);
+  }
   // True when no further byte can be read; consumes nothing.
   bool at_end();
   void rewind();
@@ -75,22 +98,62 @@ class LineReader {
 
  private:
   bool refill();
-  // Reads the next line onto the end of `target`; a byte is ready.
+  // Reads the line at pos_ into `target` (emptied first when `replace`), when
+  // it is one copy: it stands whole in the block and a CR with a byte
+  // behind it ends it. Else returns false and does nothing.
+  bool take_plain_line(std::string& target, bool replace) {
+    // listed_[next_] is at or after pos_, and no CR can end a line in an
+    // empty block or at its end.
+    const std::size_t stop = listed_[next_];
+    const std::size_t length = stop - pos_;
+    if (stop + 1 >= fill_ || block_data()[stop] != '\r' || length > short_line) return false;
+    const std::size_t keep = replace ? 0 : target.size();
+    // A piece of fixed length is copied and cut back: the same copy every
+    // time costs less than copies of changing lengths. The block has room
+    // for it behind every byte.
+    if (replace) target.clear();
+    target.append(block_data() + pos_, short_line);
+    target.resize(keep + length);
+    ++next_;
+    pos_ = stop + 1;
+    if (block_data()[pos_] == '\n') ++pos_;  // not listed
+    return true;
+  }
+  // Reads the next line by the rules, or returns false when nothing is left.
+  [[gnu::noinline]] bool read_by_rules(std::string& target, bool replace);
+  // Reads the next line onto the end of `target` by the rules, byte by
+  // byte; a byte is ready.
   void take_line(std::string& target);
   // True when a byte can be taken; sets the end state at the end or at Ctrl-Z.
   bool byte_ready();
-  [[noreturn]] void line_too_long() const;
+  [[noreturn]] void line_too_long(std::uint64_t line_number) const;
+
+  static constexpr std::size_t block_front = 64;
+  static constexpr std::size_t short_line = 128;
 
   std::size_t block_size_;
+  detail::Lister lister_;
   std::unique_ptr<ByteSource> source_;
   std::string name_;
   base::FileIdentity identity_;
+  // The bytes of the block start at block_data(); the room before them
+  // holds no CR, and the room behind them lets a short line be copied in
+  // one piece of fixed size.
   std::vector<char> block_;
+  char* block_data() { return block_.data() + block_front; }
+  const char* block_data() const { return block_.data() + block_front; }
+  // The places of the block's CR, NUL and Ctrl-Z bytes and of the LF bytes
+  // that do not stand right behind a CR, rising, then fill_ as a stop.
+  // listed_[next_] is the first of them at or after pos_.
+  std::vector<std::uint32_t> listed_;
+  std::size_t next_ = 0;
   std::size_t fill_ = 0;
   std::size_t pos_ = 0;
-  std::uint64_t block_offset_ = 0;  // file offset of block_[0]
+  std::uint64_t block_offset_ = 0;  // file offset of block_data()[0]
   bool end_state_ = false;
-  std::uint64_t lines_read_ = 0;
+  // The lines read so far are line_base_ + next_: a plain line moves next_
+  // on by one, and the rest make up for what they move it.
+  std::uint64_t line_base_ = 0;
 };
 
 }  // namespace datafile

@@ -2,11 +2,13 @@
 // sizes, so that no rule depends on where a block happens to end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "../../fuzz/fuzz_checks.hpp"
 #include "base/failure.hpp"
 #include "datafile/line_reader.hpp"
 #include "support/failure_of.hpp"
@@ -254,6 +256,126 @@ TEST(LineReader, BlockSizeNeverChangesTheLines) {
     for (std::size_t block : {1, 2, 3, 5, 7}) {
       LineReader reader = open_memory(bytes, block);
       EXPECT_EQ(read_all(reader), expected) << "round " << round << ", block " << block;
+    }
+  }
+}
+
+// Random files dense in CR, LF, NUL and Ctrl-Z bytes, with runs of text
+// around the lengths where the reader changes how it copies a line and
+// where a block ends, read at many block sizes by read_line, append_line and
+// at_end in a random mix, give the lines of the plain byte-by-byte model of
+// the rules. Some end in a line over the limit, which must fail with its
+// line number.
+std::string random_capture(std::mt19937& random) {
+  static constexpr std::string_view pieces[] = {"\r\n",   "\r\n",   "\r\n", "\r",     "\n",    "\n\r",
+                                                "\r\r\n", "\n\n",   "\n\r\n", "\r\n\n", {"\0", 1}};
+  auto add_run = [&](std::string& bytes) {
+    const auto roll = random() % 100;
+    std::size_t run = random() % 90;
+    if (roll < 15) run = 124 + random() % 8;  // around the copy of a fixed length
+    if (roll < 3) run = 200 + random() % 900;
+    for (std::size_t j = 0; j < run; ++j) {
+      const auto b = random() % 256;
+      bytes.push_back(b == 0 ? '\0' : b < 4 ? '\xE1' : static_cast<char>('a' + b % 26));
+    }
+  };
+  std::string bytes;
+  const int chunks = static_cast<int>(random() % 80);
+  for (int i = 0; i < chunks; ++i) {
+    add_run(bytes);
+    if (random() % 60 == 0) bytes.push_back('\x1a');
+    bytes += pieces[random() % std::size(pieces)];
+  }
+  if (random() % 3 == 0) add_run(bytes);  // a last line without an end
+  return bytes;
+}
+
+TEST(LineReader, RandomFilesReadAsTheByteRulesSay) {
+  std::mt19937 random(20240613);
+  const std::size_t blocks[] = {1, 2, 3, 7, 63, 64, 65, 127, 128, 129, 200, 512, 4096, LineReader::default_block};
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes = random_capture(random);
+    if (round % 10 == 9) bytes += std::string(32767, 'x') + "\r\n" + "after\r\n";
+    // The model's lines up to one over the limit (unless a Ctrl-Z came
+    // first), whose read must fail.
+    std::vector<std::string> want = fuzzcheck::model_lines(bytes);
+    const auto refused = std::find_if(want.begin(), want.end(), fuzzcheck::too_long);
+    const bool over_limit = refused != want.end();
+    want.erase(refused, want.end());
+    for (std::size_t block : blocks) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", block " + std::to_string(block));
+      LineReader reader = open_memory(bytes, block);
+      const int mode = static_cast<int>(random() % 3);  // read_line, append_line, or both by turns
+      std::string line = "before";
+      std::string text = "earlier text ";
+      std::size_t got = 0;
+      bool failed = false;
+      try {
+        for (;; ++got) {
+          if (random() % 4 == 0) {
+            ASSERT_EQ(reader.at_end(), got == want.size() && !over_limit) << "at_end before line " << got + 1;
+          }
+          const bool append = mode == 1 || (mode == 2 && random() % 2 == 0);
+          if (append) {
+            const std::string kept = text;
+            if (!reader.append_line(text)) {
+              EXPECT_EQ(text, kept) << "a read past the end changed its target";
+              break;
+            }
+            ASSERT_EQ(text.compare(0, kept.size(), kept), 0) << "append_line changed the text before the line";
+            line = text.substr(kept.size());
+            text += ' ';
+            if (random() % 8 == 0) text.clear();
+          } else {
+            const std::string kept = line;
+            if (!reader.read_line(line)) {
+              EXPECT_EQ(line, kept) << "a read past the end changed its target";
+              break;
+            }
+          }
+          ASSERT_LT(got, want.size()) << "a line past the model's last";
+          ASSERT_EQ(line, want[got]) << "line " << got + 1 << (append ? ", appended" : "");
+        }
+      } catch (const base::Failure& failure) {
+        failed = true;
+        EXPECT_EQ(failure.description(), "Illegal function call");
+        EXPECT_NE(failure.where().find("line " + std::to_string(want.size() + 1) + " of"), std::string::npos)
+            << failure.where();
+      }
+      EXPECT_EQ(failed, over_limit);
+      EXPECT_EQ(got, want.size());
+      if (!failed) {
+        EXPECT_TRUE(reader.at_end());
+      }
+    }
+  }
+}
+
+// The reader lists a block's special bytes with the fastest way the
+// processor has; every way lists the same places as the plain loop, also
+// when the bytes behind the block's end are special ones.
+TEST(LineReader, EveryWayOfListingFindsTheSamePlaces) {
+  using datafile::detail::Lister;
+  std::mt19937 random(77);
+  const char specials[] = {'\r', '\n', '\0', '\x1a'};
+  for (int round = 0; round < 2000; ++round) {
+    const std::size_t fill = random() % 300;
+    // 64 bytes before the block, the block up to a multiple of 64, behind it
+    // bytes that must not be listed.
+    std::vector<char> store(64 + (fill + 63) / 64 * 64, '\r');
+    store[63] = random() % 2 == 0 ? '\n' : 'x';
+    for (std::size_t i = 0; i < fill; ++i) {
+      const auto roll = random() % 512;
+      store[64 + i] = static_cast<char>(roll < 256 ? roll : specials[roll % 4]);
+    }
+    const char* block = store.data() + 64;
+    std::vector<std::uint32_t> want(fill + 2);
+    want.resize(datafile::detail::list_specials(Lister::bytewise, block, fill, want.data()));
+    for (Lister lister : {Lister::sse2, Lister::avx2}) {
+      if (!datafile::detail::has_lister(lister)) continue;
+      std::vector<std::uint32_t> got(fill + 2);
+      got.resize(datafile::detail::list_specials(lister, block, fill, got.data()));
+      ASSERT_EQ(got, want) << "round " << round << ", way " << static_cast<int>(lister);
     }
   }
 }
