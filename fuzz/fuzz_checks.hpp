@@ -191,10 +191,25 @@ inline void check_line_reader(const std::uint8_t* data, std::size_t size) {
   datafile::LineReader reader(block);
   reader_from(reader, bytes, "FUZZ.TXT");
   // The first pass asks at_end before every read, the second only at the
-  // end: peeking must never change what is read.
+  // end: peeking must never change what is read. The second reads each line
+  // onto the end of a text, as framing fills a message.
   for (int pass = 1; pass <= 2; ++pass) {
     const std::string at = "pass " + std::to_string(pass) + ", block " + std::to_string(block);
     std::string line = "(before the first read)";
+    std::string text = "(text before the first line) ";
+    auto read = [&] {
+      if (pass == 1) return reader.read_line(line);
+      if (text.size() > 4000) text.clear();
+      const std::string kept = text;
+      if (!reader.append_line(text)) {
+        expect_same(text, kept, at + ": the text changed at the end");
+        return false;
+      }
+      expect(text.compare(0, kept.size(), kept) == 0, at + ": append_line changed the text before the line");
+      line = text.substr(kept.size());
+      text += ' ';
+      return true;
+    };
     for (std::size_t i = 0;; ++i) {
       auto where = [&] { return at + ", line " + std::to_string(i + 1); };
       if ((pass == 1 || i == want.size()) && reader.at_end() != (i == want.size())) {
@@ -206,13 +221,13 @@ inline void check_line_reader(const std::uint8_t* data, std::size_t size) {
       }
       if (i == want.size()) {
         const std::string before = line;
-        expect(!reader.read_line(line), where() + ": a line was read past the end");
+        expect(!read(), where() + ": a line was read past the end");
         expect_same(line, before, where() + ": the target changed at the end");
         expect(reader.at_end(), where() + ": at_end is false after the end");
         expect(!reader.read_line(line), where() + ": a second read past the end succeeded");
         break;
       }
-      if (!reader.read_line(line)) {
+      if (!read()) {
         throw CheckFailed(where() + ": the read failed with " + std::to_string(want.size() - i) + " lines left");
       }
       if (line.find('\0') != std::string::npos) throw CheckFailed(where() + ": the line holds NUL");
