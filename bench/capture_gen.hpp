@@ -95,6 +95,13 @@ inline std::vector<std::string> make_names(std::uint64_t seed, std::size_t count
   return names;
 }
 
+// The same names upper-cased, as the scan searches for them.
+inline std::vector<std::string> make_upper_names(std::uint64_t seed, std::size_t count) {
+  std::vector<std::string> names = make_names(seed, count);
+  for (auto& name : names) name = detail::upper(std::move(name));
+  return names;
+}
+
 // WORDSNIP.DAT for the capture: one format section for the extension, the
 // separator line and the names, CR LF lines.
 inline std::string data_file(std::string_view extension, const std::vector<std::string>& names) {
@@ -197,6 +204,44 @@ void write_capture(std::uint64_t seed, std::uint64_t size, const std::vector<std
     sink(std::string_view(out));
     written += out.size();
   }
+}
+
+// A capture cut at its Last Line entries as the scan cuts it: each message's
+// lines joined, each followed by a blank (as ALL mode searches them), with
+// where its lines begin and then its size (as FIRST mode searches a whole
+// message), and the lines one by one. The end lines are left out, and so
+// are messages longer than `longest`.
+struct MessageTexts {
+  std::vector<std::string> messages;
+  std::vector<std::vector<std::uint32_t>> starts;
+  std::vector<std::string> lines;
+};
+
+inline MessageTexts split_messages(std::string_view capture, std::size_t longest) {
+  MessageTexts out;
+  std::string message;
+  std::vector<std::uint32_t> starts;
+  std::size_t at = 0;
+  while (at < capture.size()) {
+    const std::size_t cut = capture.find("\r\n", at);
+    const std::string line(capture.substr(at, cut - at));
+    at = cut + 2;
+    if (line.rfind(last_line_entry, 0) == 0) {
+      if (message.size() <= longest) {
+        starts.push_back(static_cast<std::uint32_t>(message.size()));
+        out.messages.push_back(message);
+        out.starts.push_back(starts);
+      }
+      message.clear();
+      starts.clear();
+      continue;
+    }
+    starts.push_back(static_cast<std::uint32_t>(message.size()));
+    message += line;
+    message += ' ';
+    out.lines.push_back(line);
+  }
+  return out;
 }
 
 }  // namespace benchgen

@@ -30,42 +30,18 @@ const Corpus& corpus() {
     const auto pool = benchgen::make_names(1, 10000);
     std::string capture;
     benchgen::write_capture(1, 4 << 20, pool, [&](std::string_view piece) { capture.append(piece); });
-    std::string message;
-    std::vector<std::uint32_t> starts;
-    std::size_t at = 0;
-    while (at < capture.size()) {
-      const std::size_t cut = capture.find("\r\n", at);
-      const std::string line = capture.substr(at, cut - at);
-      at = cut + 2;
-      if (line.rfind(benchgen::last_line_entry, 0) == 0) {
-        if (message.size() <= base::max_text_length) {
-          starts.push_back(static_cast<std::uint32_t>(message.size()));
-          out.messages.push_back(message);
-          out.starts.push_back(starts);
-        }
-        out.message_bytes += message.size();
-        message.clear();
-        starts.clear();
-        continue;
-      }
-      starts.push_back(static_cast<std::uint32_t>(message.size()));
-      message += line;
-      message += ' ';
-      out.lines.push_back(line);
-      out.line_bytes += line.size();
-    }
-    out.message_bytes = 0;
+    benchgen::MessageTexts texts = benchgen::split_messages(capture, base::max_text_length);
+    out.messages = std::move(texts.messages);
+    out.starts = std::move(texts.starts);
+    out.lines = std::move(texts.lines);
     for (const auto& m : out.messages) out.message_bytes += m.size();
+    for (const auto& l : out.lines) out.line_bytes += l.size();
     return out;
   }();
   return c;
 }
 
-std::vector<std::string> upper_names(std::size_t count) {
-  auto names = benchgen::make_names(1, count);
-  for (auto& n : names) base::upper_case(n);
-  return names;
-}
+std::vector<std::string> upper_names(std::size_t count) { return benchgen::make_upper_names(1, count); }
 
 template <class Matcher>
 void all_mode(benchmark::State& state) {
