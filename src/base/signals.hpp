@@ -7,7 +7,8 @@
 
 namespace base {
 
-// The signals that end the program: interrupt, hang-up, terminate.
+// The signals that end the program: interrupt, hang-up, terminate, quit.
+// A handler is installed only for those not ignored when the program starts.
 sigset_t terminating_signals();
 void install_signal_handlers();
 // Throws Interrupted when a terminating signal has arrived.

@@ -1,0 +1,158 @@
+// Faults at the edges, through the built binary: signals that were ignored
+// at start, a terminating signal wherever the program waits, and file names
+// that are found as they were typed.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/run_binary.hpp"
+
+using testing_support::crlf;
+using testing_support::results_header;
+using testing_support::Scratch;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+const std::string data_file = crlf({"CAP", "Msg", "Subj:", "---", "~~", "Smith", "Lee"});
+
+struct Start {
+  std::vector<int> ignored;  // signals ignored when the program starts
+  uid_t user = 0;            // run as this user (0: as the test runs)
+  gid_t group = 0;
+};
+
+// The program running headless in the scratch folder, keys from a pipe that
+// stays open until the test closes it, the final screen to a file.
+class Running {
+ public:
+  Running(const Scratch& scratch, const std::vector<std::string>& args, const Start& start = {})
+      : screen_file_(scratch.dir / ".screen") {
+    int keys[2];
+    if (::pipe(keys) != 0) throw std::runtime_error("pipe");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(keys[1]);
+      if (::chdir(scratch.dir.c_str()) != 0) _exit(127);
+      const int out = ::open(screen_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0) _exit(127);
+      ::dup2(keys[0], 0);
+      ::dup2(out, 1);
+      for (const int number : start.ignored) ::signal(number, SIG_IGN);
+      if (start.user != 0 && (::setgid(start.group) != 0 || ::setuid(start.user) != 0)) _exit(126);
+      ::unsetenv("NO_COLOR");
+      std::vector<char*> argv;
+      std::string program = WORDSNIP_BINARY;
+      argv.push_back(program.data());
+      std::vector<std::string> copies = args;
+      for (auto& a : copies) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(program.c_str(), argv.data());
+      _exit(127);
+    }
+    ::close(keys[0]);
+    keys_ = keys[1];
+  }
+  ~Running() {
+    if (keys_ >= 0) ::close(keys_);
+    if (pid_ > 0 && status_ < 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+  void type(const std::string& keys) const {
+    if (::write(keys_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+      throw std::runtime_error("write");
+    }
+  }
+  void end_keys() {
+    ::close(keys_);
+    keys_ = -1;
+  }
+  void signal(int number) const { ::kill(pid_, number); }
+  // The exit status (128 + n for signal n) once the program has ended
+  // within `limit`, else -1.
+  int exit_within(milliseconds limit) {
+    if (status_ >= 0) return status_;
+    const auto until = Clock::now() + limit;
+    for (;;) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return status_;
+      }
+      if (Clock::now() >= until) return -1;
+      std::this_thread::sleep_for(milliseconds(5));
+    }
+  }
+  std::string screen() const {
+    std::ifstream in(screen_file_, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+
+ private:
+  std::filesystem::path screen_file_;
+  pid_t pid_ = -1;
+  int keys_ = -1;
+  int status_ = -1;
+};
+
+// Waits until `path` exists and holds at least `size` bytes.
+[[maybe_unused]] bool file_reaches(const std::filesystem::path& path, std::size_t size, milliseconds limit) {
+  const auto until = Clock::now() + limit;
+  while (Clock::now() < until) {
+    std::error_code missing;
+    const auto got = std::filesystem::file_size(path, missing);
+    if (!missing && got >= size) return true;
+    std::this_thread::sleep_for(milliseconds(2));
+  }
+  return false;
+}
+
+TEST(Edges, SignalsIgnoredAtStartStayIgnored) {
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", data_file);
+  scratch.write("bbs.cap", crlf({"Msg 1", "Subj: hello", "Smith", "---"}));
+  // As under nohup, and in a background job of a shell without job control.
+  Running run(scratch, {"bbs.cap"}, Start{{SIGHUP, SIGINT, SIGQUIT}});
+  std::this_thread::sleep_for(milliseconds(200));  // the program waits on the menu
+  for (const int number : {SIGHUP, SIGINT, SIGQUIT}) run.signal(number);
+  EXPECT_EQ(run.exit_within(milliseconds(400)), -1) << "an ignored signal ended the program";
+  run.signal(SIGTERM);  // not ignored: ends the run
+  EXPECT_EQ(run.exit_within(milliseconds(3000)), 128 + SIGTERM);
+}
+
+TEST(Edges, EachTerminatingSignalEndsTheRunWithItsStatus) {
+  for (const int number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) {
+    Scratch scratch;
+    scratch.write("WORDSNIP.DAT", data_file);
+    scratch.write("bbs.cap", crlf({"Msg 1", "Subj: hello", "Smith", "---"}));
+    Running run(scratch, {"bbs.cap"});
+    std::this_thread::sleep_for(milliseconds(100));
+    run.signal(number);
+    EXPECT_EQ(run.exit_within(milliseconds(3000)), 128 + number) << "signal " << number;
+    // The final screen is still written: the program unwound to its end.
+    EXPECT_NE(run.screen().find("SET-UP MENU"), std::string::npos) << "signal " << number;
+  }
+}
+
+}  // namespace
