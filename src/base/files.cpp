@@ -1,6 +1,7 @@
 #include "base/files.hpp"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "base/bytes.hpp"
+#include "base/signals.hpp"
 
 namespace base {
 namespace {
@@ -116,6 +118,14 @@ std::string resolve_path(std::string_view name) {
     while (i < name.size() && is_separator(name[i])) ++i;
   }
   return resolved;
+}
+
+int open_unless_signalled(const std::string& path, int flags, mode_t mode) {
+  for (;;) {
+    const int fd = ::open(path.c_str(), flags, mode);
+    if (fd >= 0 || errno != EINTR) return fd;
+    check_signal();
+  }
 }
 
 }  // namespace base

@@ -29,6 +29,10 @@ std::string describe_errno(int error_number);
 // directory on its way does not exist, else as `describe_errno`.
 std::string describe_open_failure(int error_number, const std::string& path);
 
+// open(2) of `path`; an open that waits (a FIFO with nobody at its other
+// end) is broken off by a terminating signal, which throws Interrupted.
+int open_unless_signalled(const std::string& path, int flags, mode_t mode);
+
 // True when the name holds "*", "?" or a control byte.
 bool is_bad_file_name(std::string_view name);
 

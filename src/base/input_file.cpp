@@ -19,7 +19,7 @@ void InputFile::open(std::string_view name) {
   const std::string where = "opening " + name_;
   if (name.empty() || is_bad_file_name(name)) throw Failure("Bad file name", where);
   const std::string path = resolve_path(name);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open_unless_signalled(path, O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) throw Failure(describe_open_failure(errno, path), where);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {

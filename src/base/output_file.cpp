@@ -143,7 +143,7 @@ void OutputFile::create(std::string_view name, const FileIdentity& guard, std::s
   }
   // Opened without truncation first, so that nothing is emptied before its
   // identity has been checked.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  const int fd = open_unless_signalled(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) throw Failure(describe_open_failure(errno, path), where);
   if (::fstat(fd, &st) != 0) {
     const int error_number = errno;

@@ -55,14 +55,7 @@ class Running {
       for (const int number : start.ignored) ::signal(number, SIG_IGN);
       if (start.user != 0 && (::setgid(start.group) != 0 || ::setuid(start.user) != 0)) _exit(126);
       ::unsetenv("NO_COLOR");
-      std::vector<char*> argv;
-      std::string program = WORDSNIP_BINARY;
-      argv.push_back(program.data());
-      std::vector<std::string> copies = args;
-      for (auto& a : copies) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(program.c_str(), argv.data());
-      _exit(127);
+      testing_support::exec_wordsnip(args);
     }
     ::close(keys[0]);
     keys_ = keys[1];
@@ -152,6 +145,34 @@ TEST(Edges, EachTerminatingSignalEndsTheRunWithItsStatus) {
     EXPECT_EQ(run.exit_within(milliseconds(3000)), 128 + number) << "signal " << number;
     // The final screen is still written: the program unwound to its end.
     EXPECT_NE(run.screen().find("SET-UP MENU"), std::string::npos) << "signal " << number;
+  }
+}
+
+TEST(Edges, SignalDuringAnOpenThatWaitsEndsTheRun) {
+  // A FIFO with no writer: opening it waits. The message file after Enter,
+  // and the data file at start.
+  struct Case {
+    std::string fifo;
+    std::string keys;
+    std::string on_screen;  // what the final screen shows
+  };
+  const Case cases[] = {
+      {"bbs.cap", "\r", "Searching:  BBS.CAP"},
+      {"WORDSNIP.DAT", "", "BBS WORD SNIPPER"},
+  };
+  for (const Case& c : cases) {
+    Scratch scratch;
+    if (c.fifo != "WORDSNIP.DAT") scratch.write("WORDSNIP.DAT", data_file);
+    ASSERT_EQ(::mkfifo((scratch.dir / c.fifo).c_str(), 0644), 0);
+    Running run(scratch, {"bbs.cap"});
+    run.type(c.keys);
+    std::this_thread::sleep_for(milliseconds(300));
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.exit_within(milliseconds(2000)), 128 + SIGTERM) << c.fifo;
+    const std::string screen = run.screen();
+    EXPECT_NE(screen.find(c.on_screen), std::string::npos) << c.fifo << "\n" << screen;
+    EXPECT_EQ(screen.find("Interrupted"), std::string::npos) << c.fifo << "\n" << screen;
+    EXPECT_EQ(screen.find("Hit any key"), std::string::npos) << c.fifo << "\n" << screen;
   }
 }
 

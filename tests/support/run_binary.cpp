@@ -73,14 +73,7 @@ pid_t start_wordsnip(const Scratch& scratch, const std::vector<std::string>& arg
     ::unsetenv("NO_COLOR");
     if (options.no_color) ::setenv("NO_COLOR", "1", 1);
     for (const auto& [key, value] : options.env) ::setenv(key.c_str(), value.c_str(), 1);
-    std::vector<char*> argv;
-    std::string program = WORDSNIP_BINARY;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = args;
-    for (auto& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    _exit(127);
+    exec_wordsnip(args);
   }
   return pid;
 }
@@ -105,6 +98,17 @@ RunResult run_wordsnip(const Scratch& scratch, const std::vector<std::string>& a
   while (std::getline(lines, line)) result.rows.push_back(line);
   result.rows.resize(25);
   return result;
+}
+
+void exec_wordsnip(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  std::string program = WORDSNIP_BINARY;
+  argv.push_back(program.data());
+  std::vector<std::string> copies = args;
+  for (auto& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ::execv(program.c_str(), argv.data());
+  _exit(127);
 }
 
 std::string crlf(const std::vector<std::string>& lines) {
