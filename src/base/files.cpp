@@ -25,14 +25,20 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The entry of `directory` named `component`, exactly or ignoring case.
+// The entry of `directory` named `component`, exactly or ignoring case. A
+// directory that can be entered but not listed is asked for the name in
+// capitals as well.
 std::string match_component(const std::string& directory, const std::string& component) {
   const std::string dir = directory.empty() ? "." : directory;
-  const std::string exact = dir + "/" + component;
   struct stat st {};
-  if (::lstat(exact.c_str(), &st) == 0) return component;
+  if (::lstat((dir + "/" + component).c_str(), &st) == 0) return component;
   DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return component;
+  if (d == nullptr) {
+    std::string capitals = component;
+    upper_case(capitals);
+    if (::lstat((dir + "/" + capitals).c_str(), &st) == 0) return capitals;
+    return component;
+  }
   std::vector<std::string> matches;
   while (dirent* entry = ::readdir(d)) {
     if (same_ignoring_case(entry->d_name, component)) matches.emplace_back(entry->d_name);

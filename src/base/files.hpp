@@ -1,6 +1,6 @@
-// Files by name on Linux. Names arrive in capitals from the command line, so
-// every component of a path is looked up ignoring the case of a..z (an exact
-// match wins). Both "/" and "\" separate directories. The system's refusals
+// Files by name on Linux. Every component of a path is looked up as it stands
+// first, then ignoring the case of a..z; in a directory that cannot be listed,
+// as it stands and in capitals. Both "/" and "\" separate directories. The system's refusals
 // are described as the user reads them ("File not found", "Disk full").
 #pragma once
 
@@ -37,8 +37,9 @@ int open_unless_signalled(const std::string& path, int flags, mode_t mode);
 bool is_bad_file_name(std::string_view name);
 
 // The path of an existing entry that `name` denotes, each component matched
-// ignoring the case of a..z; components with no match are kept as given, so
-// that opening the result fails as the system sees fit.
+// as it stands, else ignoring the case of a..z (or, where the directory
+// cannot be listed, in capitals); components with no match are kept as given,
+// so that opening the result fails as the system sees fit.
 std::string resolve_path(std::string_view name);
 
 // Splits a path at its last "/" or "\": the directory part (with the

@@ -13,12 +13,13 @@ namespace base {
 
 InputFile::~InputFile() { close(); }
 
-void InputFile::open(std::string_view name) {
+void InputFile::open(std::string_view name, std::string_view lookup) {
   close();
   name_ = std::string(name);
+  if (lookup.empty()) lookup = name;
   const std::string where = "opening " + name_;
-  if (name.empty() || is_bad_file_name(name)) throw Failure("Bad file name", where);
-  const std::string path = resolve_path(name);
+  if (lookup.empty() || is_bad_file_name(lookup)) throw Failure("Bad file name", where);
+  const std::string path = resolve_path(lookup);
   const int fd = open_unless_signalled(path, O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) throw Failure(describe_open_failure(errno, path), where);
   struct stat st {};

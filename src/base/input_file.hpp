@@ -19,8 +19,9 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
   ~InputFile();
 
-  // Opens `name`, found as `resolve_path` finds it; throws Failure.
-  void open(std::string_view name);
+  // Opens the file the user knows as `name`, found by `lookup` (by `name`
+  // when that is empty) as `resolve_path` finds it; throws Failure.
+  void open(std::string_view name, std::string_view lookup = {});
   bool is_open() const { return fd_ >= 0; }
   // Reads up to `size` bytes; 0 at the end; throws Failure on an error.
   std::size_t read(char* buffer, std::size_t size);

@@ -131,11 +131,13 @@ void OutputFile::run_writer(int fd, const std::string& name, Writer& w) {
   }
 }
 
-void OutputFile::create(std::string_view name, const FileIdentity& guard, std::string_view first_bytes) {
+void OutputFile::create(std::string_view name, const FileIdentity& guard, std::string_view first_bytes,
+                        std::string_view lookup) {
   name_ = std::string(name);
+  if (lookup.empty()) lookup = name;
   const std::string where = "creating " + name_;
-  if (name.empty() || is_bad_file_name(name)) throw Failure("Bad file name", where);
-  const std::string path = resolve_path(name);
+  if (lookup.empty() || is_bad_file_name(lookup)) throw Failure("Bad file name", where);
+  const std::string path = resolve_path(lookup);
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) {
     if (guard == FileIdentity{st.st_dev, st.st_ino, true}) throw Failure("File already open", where);

@@ -35,7 +35,9 @@ class OutputFile {
   // here. An existing file that has this one name and is ours is replaced by
   // a new one with its permissions; any other is emptied on the writer
   // thread before anything else is written, and the first bytes follow there.
-  void create(std::string_view name, const FileIdentity& guard, std::string_view first_bytes = {});
+  // `lookup`, when given, is what the file named `name` is looked up by.
+  void create(std::string_view name, const FileIdentity& guard, std::string_view first_bytes = {},
+              std::string_view lookup = {});
   bool is_open() const { return fd_ >= 0; }
   void write(std::string_view bytes) {
     if (bytes.size() <= buffer_.size() - used_) {

@@ -110,7 +110,7 @@ __attribute__((target("avx2,bmi,popcnt"))) std::size_t list_specials_avx2(const 
 
 class FileSource : public ByteSource {
  public:
-  explicit FileSource(std::string_view name) { file_.open(name); }
+  FileSource(std::string_view name, std::string_view path) { file_.open(name, path); }
   std::size_t read(char* buffer, std::size_t size) override { return file_.read(buffer, size); }
   void seek_to_start() override { file_.seek_to_start(); }
   std::uint64_t size() const override { return file_.size(); }
@@ -177,8 +177,8 @@ LineReader::LineReader(std::size_t block_size)
   listed_.resize(groups * 64 + 3);
 }
 
-void LineReader::open_for_reading(std::string_view name) {
-  auto source = std::make_unique<FileSource>(name);
+void LineReader::open_for_reading(std::string_view name, std::string_view path) {
+  auto source = std::make_unique<FileSource>(name, path);
   identity_ = source->identity();
   open_source(std::move(source), std::string(name));
 }

@@ -71,8 +71,9 @@ class LineReader {
 
   explicit LineReader(std::size_t block_size = default_block);
 
-  // Opens the named file (its name is looked up ignoring case); throws Failure.
-  void open_for_reading(std::string_view name);
+  // Opens the named file, looked up by `path` (by `name` when empty) first as
+  // it stands, then ignoring case; throws Failure.
+  void open_for_reading(std::string_view name, std::string_view path = {});
   // Reads from a source of the caller's.
   void open_source(std::unique_ptr<ByteSource> source, std::string name);
 

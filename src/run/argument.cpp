@@ -25,7 +25,8 @@ bool parse_argument(std::string_view tail, ArgumentNames& names, std::string& er
   while (start < tail.size() && tail[start] == ' ') ++start;
   std::size_t stop = start;
   while (stop < tail.size() && tail[stop] != '\r' && tail[stop] != '\0') ++stop;
-  std::string text(tail.substr(start, stop - start));
+  const std::string typed(tail.substr(start, stop - start));
+  std::string text = typed;
   base::upper_case(text);
   if (text.empty()) {
     error_message = missing_argument_message;
@@ -38,6 +39,7 @@ bool parse_argument(std::string_view tail, ArgumentNames& names, std::string& er
     return false;
   }
   names.message_file = name;
+  names.message_file_as_typed = typed.substr(0, name.size());
   names.extension = name.substr(dot + 1);
   names.output_base = output_base_of(name.substr(0, dot));
   return true;
@@ -49,6 +51,12 @@ std::string report_file_name(const ArgumentNames& names, std::string_view suffix
   out += '.';
   out += names.extension;
   return out;
+}
+
+std::string report_directory_as_typed(const ArgumentNames& names) {
+  const std::size_t cut = names.output_base.find_last_of("\\/");
+  if (cut == std::string::npos) return {};
+  return names.message_file_as_typed.substr(0, cut + 1);
 }
 
 }  // namespace run

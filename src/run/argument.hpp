@@ -17,6 +17,7 @@ inline constexpr std::string_view syntax_line = "Syntax = WORDSNIP [d:][path]fil
 
 struct ArgumentNames {
   std::string message_file;
+  std::string message_file_as_typed;  // the same before a..z became A..Z: the file opened
   std::string extension;
   std::string output_base;
   std::string results_file;
@@ -30,5 +31,9 @@ struct ArgumentNames {
 
 // output base + suffix + "." + extension.
 std::string report_file_name(const ArgumentNames& names, std::string_view suffix);
+
+// The directory part of the output base (up to its last "/" or "\") as it
+// was typed: report files are looked up in it as the message file was.
+std::string report_directory_as_typed(const ArgumentNames& names);
 
 }  // namespace run

@@ -62,7 +62,7 @@ void create_report_files(ProgramState& state) {
   if (state.settings.make_subject_file) state.names.subject_file = report_file_name(state.names, "SUB");
   if (state.settings.make_leftover_file) state.names.leftover_file = report_file_name(state.names, "LFT");
   const scan::ReportNames names{state.names.message_file, state.names.results_file, state.names.subject_file,
-                                state.names.leftover_file};
+                                state.names.leftover_file, report_directory_as_typed(state.names)};
   state.files.reports.create(names, state.files.message.identity());
 }
 
@@ -71,7 +71,7 @@ void search_message_file(ProgramState& state, console::Console& con) {
   console::draw_progress_screen(con.screen(), state.palette, state.names.message_file, state.settings,
                                 state.setup.names);
   state.buffer.clear();
-  state.files.message.open_for_reading(state.names.message_file);
+  state.files.message.open_for_reading(state.names.message_file, state.names.message_file_as_typed);
   ScanBridge events(state, con);
   if (scan::learn_subject_position(framing(state), state.buffer, events) == scan::Flow::esc) {
     finish_search(state, con);

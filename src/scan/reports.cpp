@@ -18,7 +18,8 @@ void create_one(base::OutputFile& file, const std::string& name, std::string_vie
   header += names.message_file;
   header += two_lf_cr;
   header += line_end;
-  file.create(name, message_file, header);  // a file that cannot be written fails here
+  const std::string path = names.directory_as_typed + name.substr(names.directory_as_typed.size());
+  file.create(name, message_file, header, path);  // a file that cannot be written fails here
 }
 
 }  // namespace

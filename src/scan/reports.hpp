@@ -20,6 +20,9 @@ struct ReportNames {
   std::string results;
   std::string subject;   // empty when Make Subject File is NO
   std::string leftover;  // empty when Make Leftover File is NO
+  // The directory part that the names share, as the user typed it; each file
+  // is looked up through it, and is shown by its name above.
+  std::string directory_as_typed{};
 };
 
 class Reports {

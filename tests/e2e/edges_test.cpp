@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -173,6 +174,46 @@ TEST(Edges, SignalDuringAnOpenThatWaitsEndsTheRun) {
     EXPECT_NE(screen.find(c.on_screen), std::string::npos) << c.fifo << "\n" << screen;
     EXPECT_EQ(screen.find("Interrupted"), std::string::npos) << c.fifo << "\n" << screen;
     EXPECT_EQ(screen.find("Hit any key"), std::string::npos) << c.fifo << "\n" << screen;
+  }
+}
+
+// One message that names `name`.
+std::string message_naming(const std::string& name) { return crlf({"Msg 1", "Subj: hello", "a word for " + name, "---"}); }
+
+TEST(Edges, TheFileTypedIsTheFileSearched) {
+  // Two files whose names differ only in case: the one typed is searched,
+  // and the report goes beside it, under the names in capitals.
+  struct Case {
+    std::string typed;
+    std::string name_found;
+    std::string results;  // where the results file is
+  };
+  const Case cases[] = {
+      {"bbs.cap", "SMITH", "BBSSRT.CAP"},
+      {"BBS.CAP", "LEE", "BBSSRT.CAP"},
+      {"sub/bbs.cap", "SMITH", "sub/BBSSRT.CAP"},
+      {"SUB/BBS.CAP", "LEE", "SUB/BBSSRT.CAP"},
+  };
+  for (const Case& c : cases) {
+    Scratch scratch;
+    scratch.write("WORDSNIP.DAT", data_file);
+    std::filesystem::create_directory(scratch.dir / "sub");
+    std::filesystem::create_directory(scratch.dir / "SUB");
+    for (const std::string dir : {"", "sub/", "SUB/"}) {
+      scratch.write(dir + "bbs.cap", message_naming("Smith"));
+      scratch.write(dir + "BBS.CAP", message_naming("Lee"));
+    }
+    const auto run = testing_support::run_wordsnip(scratch, {c.typed}, "\r");
+    EXPECT_EQ(run.exit_status, 0) << c.typed;
+    const auto capitals = [](std::string text) {
+      for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      return text;
+    };
+    const std::string shown = capitals(c.typed);
+    EXPECT_NE(run.rows[1].find(capitals(c.results) + " created"), std::string::npos) << run.screen;
+    const std::string results = scratch.read(c.results);
+    EXPECT_EQ(results.rfind(results_header(shown), 0), 0U) << c.typed << ": " << results;
+    EXPECT_NE(results.find("***  Name found:  " + c.name_found), std::string::npos) << c.typed << ": " << results;
   }
 }
 

@@ -101,4 +101,25 @@ TEST(RefusedArgument, MessagesHaveTheirLengths) {
   EXPECT_EQ(run::syntax_line, "Syntax = WORDSNIP [d:][path]filename.ext");
 }
 
+TEST(ArgumentAsTyped, TheFileIsOpenedAsTypedAndReportsLookedUpInItsDirectory) {
+  struct Case {
+    std::string typed;
+    std::string as_typed;
+    std::string report_directory;
+  };
+  const Case cases[] = {
+      {"  Caps/Bbs.Cap more", "Caps/Bbs.Cap", "Caps/"},
+      {"bbs.cap", "bbs.cap", ""},
+      {"c:\\bbs.dir\\file.txt", "c:\\bbs.dir\\file.txt", "c:\\"},
+      {"a:b:longname.txt", "a:b:longname.txt", ""},
+  };
+  for (const Case& c : cases) {
+    run::ArgumentNames names;
+    std::string error;
+    ASSERT_TRUE(run::parse_argument(c.typed, names, error)) << c.typed;
+    EXPECT_EQ(names.message_file_as_typed, c.as_typed);
+    EXPECT_EQ(run::report_directory_as_typed(names), c.report_directory) << c.typed;
+  }
+}
+
 }  // namespace
