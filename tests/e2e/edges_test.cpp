@@ -217,4 +217,36 @@ TEST(Edges, TheFileTypedIsTheFileSearched) {
   }
 }
 
+TEST(Edges, AFolderThatCanBeEnteredButNotListed) {
+  // x711 may be passed through but not read; the file in it is found as
+  // typed, or in capitals, and its reports are made beside it. Root may
+  // list any folder, so as root the program runs as nobody.
+  struct Case {
+    std::string folder;  // the folder inside x711 as it is on disk
+    std::string file;
+  };
+  const Case cases[] = {{"caps", "bbs.cap"}, {"CAPS", "BBS.CAP"}};
+  for (const Case& c : cases) {
+    Scratch scratch;
+    scratch.write("WORDSNIP.DAT", data_file);
+    const auto folder = scratch.dir / "x711" / c.folder;
+    std::filesystem::create_directories(folder);
+    scratch.write("x711/" + c.folder + "/" + c.file, message_naming("Smith"));
+    std::filesystem::permissions(folder, std::filesystem::perms::all);
+    std::filesystem::permissions(scratch.dir / "x711", std::filesystem::perms(0711));
+    Start start;
+    if (::geteuid() == 0) start = Start{{}, 65534, 65534};
+    Running run(scratch, {"x711/caps/bbs.cap"}, start);
+    run.type("\r");
+    run.end_keys();
+    EXPECT_EQ(run.exit_within(milliseconds(5000)), 0) << c.folder;
+    const std::string screen = run.screen();
+    EXPECT_NE(screen.find("X711/CAPS/BBSSRT.CAP created"), std::string::npos) << c.folder << "\n" << screen;
+    std::ifstream in(folder / "BBSSRT.CAP", std::ios::binary);
+    std::ostringstream results;
+    results << in.rdbuf();
+    EXPECT_NE(results.str().find("***  Name found:  SMITH"), std::string::npos) << c.folder << ": " << results.str();
+  }
+}
+
 }  // namespace
