@@ -249,4 +249,24 @@ TEST(Edges, AFolderThatCanBeEnteredButNotListed) {
   }
 }
 
+TEST(Edges, AReportNameIsNeverCutInsideAUtf8Character) {
+  struct Case {
+    std::string message_file;
+    std::string results;
+  };
+  const Case cases[] = {
+      {"\xC3\xA9\xC3\xA9\xC3\xA9.cap", "\xC3\xA9\xC3\xA9SRT.CAP"},  // ééé: two whole characters
+      {"\x82t\x82t\x82t.cap", "\x82T\x82T\x82SRT.CAP"},              // code page 437: five bytes
+  };
+  for (const Case& c : cases) {
+    Scratch scratch;
+    scratch.write("WORDSNIP.DAT", data_file);
+    scratch.write(c.message_file, message_naming("Smith"));
+    const auto run = testing_support::run_wordsnip(scratch, {c.message_file}, "\r");
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_TRUE(scratch.exists(c.results)) << run.screen;
+    EXPECT_NE(scratch.read(c.results).find("***  Name found:  SMITH"), std::string::npos);
+  }
+}
+
 }  // namespace

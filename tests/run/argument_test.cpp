@@ -52,6 +52,16 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"\tcapture.txt", "\tCAPTURE.TXT", "TXT", "\tCAPT", "\tCAPTSRT.TXT"},
         ArgumentCase{"\x81ml\x84ut.txt", "\x81ML\x84UT.TXT", "TXT", "\x81ML\x84U", "\x81ML\x84USRT.TXT"},
         ArgumentCase{"a:b:longname.txt", "A:B:LONGNAME.TXT", "TXT", "A:B:LONGN", "A:B:LONGNSRT.TXT"},
+        // A name part in UTF-8 is cut before a character that does not fit
+        // whole; one that is not UTF-8 (code page 437) keeps five bytes.
+        ArgumentCase{"\xC3\xA9\xC3\xA9\xC3\xA9.cap", "\xC3\xA9\xC3\xA9\xC3\xA9.CAP", "CAP", "\xC3\xA9\xC3\xA9",
+                     "\xC3\xA9\xC3\xA9SRT.CAP"},
+        ArgumentCase{"bbs/abcd\xC3\xA9.cap", "BBS/ABCD\xC3\xA9.CAP", "CAP", "BBS/ABCD", "BBS/ABCDSRT.CAP"},
+        ArgumentCase{"a\xF0\x9F\x98\x80" "b.cap", "A\xF0\x9F\x98\x80" "B.CAP", "CAP", "A\xF0\x9F\x98\x80",
+                     "A\xF0\x9F\x98\x80SRT.CAP"},
+        ArgumentCase{"\x82t\x82t\x82t.cap", "\x82T\x82T\x82T.CAP", "CAP", "\x82T\x82T\x82", "\x82T\x82T\x82SRT.CAP"},
+        ArgumentCase{"abcd\xC3.cap", "ABCD\xC3.CAP", "CAP", "ABCD\xC3", "ABCD\xC3SRT.CAP"},
+        ArgumentCase{"abcd\xC3(x.cap", "ABCD\xC3(X.CAP", "CAP", "ABCD\xC3", "ABCD\xC3SRT.CAP"},
         // A backslash rules out the colon rule, wherever the colon stands.
         ArgumentCase{"c:\\x:longname.txt", "C:\\X:LONGNAME.TXT", "TXT", "C:\\X:LON", "C:\\X:LONSRT.TXT"},
         // On Linux "/" separates directories too; the last "/" or "\" counts.
