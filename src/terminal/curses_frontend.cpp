@@ -327,17 +327,39 @@ class CursesFrontend final : public console::Frontend {
   bool look_next_poll_ = true;
 };
 
+// Said once, on standard error, when a terminal cannot show the screen: the
+// user would otherwise see nothing and not know that keys need Enter.
+void say_running_headless() {
+  const char* term = std::getenv("TERM");
+  std::string text = "wordsnip: ";
+  if (term == nullptr || term[0] == '\0') {
+    text += "TERM is not set";
+  } else {
+    text += "TERM=";
+    text += term;
+  }
+  text +=
+      ": this terminal cannot show the screen, so wordsnip runs headless (keys need Enter).\n"
+      "Set TERM to the terminal's type to see the screen, for example TERM=xterm-256color.\n";
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
 }  // namespace
 
 std::unique_ptr<console::Frontend> make_curses_frontend() {
   choose_locale();
   SCREEN* screen = newterm(nullptr, stdout, stdin);
-  if (screen == nullptr) return nullptr;
+  if (screen == nullptr) {
+    say_running_headless();
+    return nullptr;
+  }
   set_term(screen);
   if (tigetstr("cup") == nullptr || tigetstr("cup") == reinterpret_cast<char*>(-1)) {
     // No cursor addressing: nothing full-screen can be shown.
     endwin();
     delscreen(screen);
+    say_running_headless();
     return nullptr;
   }
   cbreak();  // not raw: Ctrl-C still interrupts

@@ -15,8 +15,9 @@
 
 namespace terminal {
 
-// Null when the terminal cannot be set up (unknown TERM, no cursor
-// addressing); the program then runs headless.
+// Null when the terminal cannot be set up (TERM unset or unknown, no cursor
+// addressing), after saying so on standard error; the program then runs
+// headless.
 std::unique_ptr<console::Frontend> make_curses_frontend();
 
 }  // namespace terminal
