@@ -105,6 +105,7 @@ class CursesFrontend final : public console::Frontend {
         continue;
       }
       look_next_poll_ = true;
+      if (alt_chord(got, ch)) return {};
       return key_text(static_cast<int>(ch), got == KEY_CODE_YES);
     }
   }
@@ -128,6 +129,10 @@ class CursesFrontend final : public console::Frontend {
       }
       if (got == KEY_CODE_YES && ch == KEY_RESIZE) {
         draw();
+        continue;
+      }
+      if (alt_chord(got, ch)) {
+        wtimeout(stdscr, 100);
         continue;
       }
       std::string key = key_text(static_cast<int>(ch), got == KEY_CODE_YES);
@@ -175,6 +180,25 @@ class CursesFrontend final : public console::Frontend {
   }
 
  private:
+  // A terminal sends Alt+key as Esc and the key's bytes at once. Curses hands
+  // the Esc over alone when what follows it within the Esc delay makes no key
+  // it knows, and keeps what followed: an Esc with something right behind it
+  // is such a chord, and the chord as a whole is no key. Takes the rest of it.
+  bool alt_chord(int got, wint_t ch) {
+    if (got != OK || ch != 27) return false;
+    nodelay(stdscr, TRUE);
+    for (;;) {
+      wint_t next = 0;
+      const int more = wget_wch(stdscr, &next);
+      if (more == ERR) return false;
+      if (more == KEY_CODE_YES && next == KEY_RESIZE) {
+        draw();
+        continue;
+      }
+      return true;
+    }
+  }
+
   void take_model(const console::Screen& screen) {
     for (int r = 1; r <= console::rows; ++r) {
       for (int c = 1; c <= console::columns; ++c) model_[cell_index(r, c)] = screen.cell(r, c);
