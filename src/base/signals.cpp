@@ -1,5 +1,9 @@
 #include "base/signals.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 
 #include "base/failure.hpp"
@@ -8,7 +12,27 @@ namespace base {
 namespace {
 volatile std::sig_atomic_t caught = 0;
 
-extern "C" void on_signal(int number) { caught = number; }
+// A run stopped with Ctrl-Z and then killed (kill %1) goes on in the
+// background, where any use of the terminal would stop it again. The terminal
+// was restored when the run stopped; from here on the program leaves it
+// alone: what would have gone to it goes nowhere, and the run ends at once.
+void let_go_of_the_terminal_in_the_background() {
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+    const pid_t owner = ::tcgetpgrp(fd);
+    if (owner <= 0 || owner == ::getpgrp()) continue;
+    const int nowhere = ::open("/dev/null", O_RDWR);
+    if (nowhere < 0) continue;
+    ::dup2(nowhere, fd);
+    ::close(nowhere);
+  }
+}
+
+extern "C" void on_signal(int number) {
+  const int saved_errno = errno;
+  caught = number;
+  let_go_of_the_terminal_in_the_background();
+  errno = saved_errno;
+}
 }  // namespace
 
 constexpr int terminating[] = {SIGINT, SIGHUP, SIGTERM, SIGQUIT};

@@ -1,6 +1,7 @@
 // The one static of the program: the number of the terminating signal that
-// has arrived (0 while none has). The handler only stores it; the program
-// looks at it where it reads keys and file blocks, and unwinds from there.
+// has arrived (0 while none has). The handler stores it (and, when the program
+// is in the background, lets go of the terminal); the program looks at it
+// where it reads keys and file blocks, and unwinds from there.
 #pragma once
 
 #include <csignal>

@@ -193,3 +193,15 @@ prompt_last() { [ "$(pane_history | tail -n 1)" = "$WS_PROMPT" ]; }
 
 # crlf LINES...: the lines joined with CR LF, as captures and data files have them.
 crlf() { printf '%s\r\n' "$@"; }
+
+# The pane's terminal modes as "A C K P": alternate screen, cursor shown,
+# keypad cursor keys, keypad mode (1 on, 0 off).
+terminal_modes() { tm display-message -p -t ws '#{alternate_on} #{cursor_flag} #{keypad_cursor_flag} #{keypad_flag}'; }
+
+# save_stty FILE: the shell writes its terminal settings (stty -a) to FILE in
+# the scratch folder.
+save_stty() {
+  rm -f "$WS_DIR/$1"
+  tm send-keys -t ws "stty -a > $1" Enter
+  wait_until 5 test -s "$WS_DIR/$1" || fail "the shell does not answer"
+}
