@@ -3,6 +3,8 @@
 // terminal; the headless one serves scripts and tests.
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "base/signals.hpp"
@@ -19,5 +21,11 @@ int main(int argc, char** argv) {
   console::Console con(*frontend);
   const int status = run::run_program(con, run::command_tail(argc, argv));
   frontend->close(con.screen());
+  if (status >= 128) {
+    // Ended by a signal, perhaps with a helper thread still at work (a name
+    // list being prepared): the process ends now, without waiting for it.
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
   return status;
 }

@@ -3,8 +3,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <pthread.h>
+
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "base/failure.hpp"
 
@@ -63,6 +72,49 @@ void check_signal() {
   if (caught != 0) {
     throw Interrupted{caught};
   }
+}
+
+void run_watching_signals(std::function<void()> work) {
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable done_changed;
+    bool done = false;
+    std::exception_ptr failure;
+  };
+  const auto shared = std::make_shared<Shared>();
+  const sigset_t handled = terminating_signals();
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, &handled, &before);
+  std::thread thread;
+  try {
+    thread = std::thread([shared, work = std::move(work)] {
+      std::exception_ptr failure;
+      try {
+        work();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      const std::lock_guard lock(shared->mutex);
+      shared->failure = failure;
+      shared->done = true;
+      shared->done_changed.notify_all();
+    });
+  } catch (const std::system_error&) {
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    throw Failure("Out of memory", "starting a thread");
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  std::unique_lock lock(shared->mutex);
+  while (!shared->done_changed.wait_for(lock, std::chrono::milliseconds(20), [&] { return shared->done; })) {
+    if (caught != 0) {
+      lock.unlock();
+      thread.detach();
+      check_signal();
+    }
+  }
+  lock.unlock();
+  thread.join();
+  if (shared->failure) std::rethrow_exception(shared->failure);
 }
 
 }  // namespace base

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <csignal>
+#include <functional>
 
 namespace base {
 
@@ -14,5 +15,13 @@ sigset_t terminating_signals();
 void install_signal_handlers();
 // Throws Interrupted when a terminating signal has arrived.
 void check_signal();
+
+// Runs `work` on a thread of its own, which leaves the terminating signals to
+// this one, and waits for it, looking for a signal every 20 ms: long work of
+// a library (preparing a very long name list) does not hold up the end of
+// the run. Throws Interrupted when a signal comes first; the work then runs
+// out unseen, so it must own everything it touches. What `work` throws is
+// thrown here.
+void run_watching_signals(std::function<void()> work);
 
 }  // namespace base

@@ -31,6 +31,8 @@ class Console {
 
   // Shows the screen as it is now.
   void present() { frontend_.present(screen_, true); }
+  // Shows the screen unless the front end has shown it very lately.
+  void present_when_due() { frontend_.present(screen_, false); }
   // The share of the message file read so far, 0..100, or -1 for none.
   void show_progress(int percent) { frontend_.show_progress(percent); }
 

@@ -213,6 +213,7 @@ bool LineReader::refill() {
   line_base_ += next_;
   pos_ = next_ = 0;
   fill_ = source_->read(block_data(), block_size_);
+  if (block_read_) block_read_();
   if (fill_ == 0) {
     end_state_ = true;
     return false;

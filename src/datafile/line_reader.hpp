@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -93,6 +94,9 @@ class LineReader {
   void close();
 
   bool is_open() const { return source_ != nullptr; }
+  // Called after every block read from the source, also in the middle of a
+  // line: a line that never ends (a run of NUL bytes) is read block by block.
+  void on_block_read(std::function<void()> hook) { block_read_ = std::move(hook); }
   base::FileIdentity identity() const { return identity_; }
   // The share of the file consumed so far, 0..100, or -1 when unknown.
   int percent_read() const;
@@ -155,6 +159,7 @@ class LineReader {
   // The lines read so far are line_base_ + next_: a plain line moves next_
   // on by one, and the rest make up for what they move it.
   std::uint64_t line_base_ = 0;
+  std::function<void()> block_read_;
 };
 
 }  // namespace datafile

@@ -2,8 +2,10 @@
 
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "base/failure.hpp"
+#include "base/signals.hpp"
 #include "console/progress.hpp"
 #include "console/title_menu.hpp"
 #include "datafile/data_file.hpp"
@@ -53,6 +55,15 @@ bool load_search_setup(ProgramState& state, console::Console& con) {
   return false;
 }
 
+// The matcher for the upper-cased names. A list of 100,000 names takes the
+// library seconds to prepare; meanwhile a signal still ends the run.
+std::unique_ptr<scan::NameMatcher> prepare_matcher(const std::vector<std::string>& upper_names) {
+  auto names = std::make_shared<const std::vector<std::string>>(upper_names);
+  auto made = std::make_shared<std::unique_ptr<scan::NameMatcher>>();
+  base::run_watching_signals([names, made] { *made = scan::make_fast_matcher(*names); });
+  return std::move(*made);
+}
+
 scan::FramingInput framing(ProgramState& state) {
   return {state.files.message, state.setup, state.current_line};
 }
@@ -70,8 +81,14 @@ void create_report_files(ProgramState& state) {
 void search_message_file(ProgramState& state, console::Console& con) {
   console::draw_progress_screen(con.screen(), state.palette, state.names.message_file, state.settings,
                                 state.setup.names);
+  con.present();  // at once: what follows may read for a long time before the first poll
   state.buffer.clear();
   state.files.message.open_for_reading(state.names.message_file, state.names.message_file_as_typed);
+  // The share read moves in the banner also while one long line is read.
+  state.files.message.on_block_read([&state, &con] {
+    con.show_progress(state.files.message.percent_read());
+    con.present_when_due();
+  });
   ScanBridge events(state, con);
   if (scan::learn_subject_position(framing(state), state.buffer, events) == scan::Flow::esc) {
     finish_search(state, con);
@@ -80,7 +97,7 @@ void search_message_file(ProgramState& state, console::Console& con) {
   create_report_files(state);
   con.screen().set_colours(state.palette.colours(console::Role::counter));
 
-  const std::unique_ptr<scan::NameMatcher> matcher = scan::make_fast_matcher(state.setup.names);
+  const std::unique_ptr<scan::NameMatcher> matcher = prepare_matcher(state.setup.names);
   scan::MessageScan messages(framing(state), state.buffer, state.settings, state.setup.names, *matcher,
                              state.files.reports, events);
   for (;;) {

@@ -111,7 +111,7 @@ class Running {
 };
 
 // Waits until `path` exists and holds at least `size` bytes.
-[[maybe_unused]] bool file_reaches(const std::filesystem::path& path, std::size_t size, milliseconds limit) {
+bool file_reaches(const std::filesystem::path& path, std::size_t size, milliseconds limit) {
   const auto until = Clock::now() + limit;
   while (Clock::now() < until) {
     std::error_code missing;
@@ -267,6 +267,26 @@ TEST(Edges, AReportNameIsNeverCutInsideAUtf8Character) {
     EXPECT_TRUE(scratch.exists(c.results)) << run.screen;
     EXPECT_NE(scratch.read(c.results).find("***  Name found:  SMITH"), std::string::npos);
   }
+}
+
+TEST(Edges, ASignalWhileTheNamesArePreparedEndsTheRunAtOnce) {
+  // 100,000 names take the matching library seconds to prepare; that happens
+  // after the results file is made. A signal then ends the run within a
+  // fraction of that time.
+  std::vector<std::string> lines{"CAP", "Msg", "Subj:", "---", "~~"};
+  for (int k = 1; k <= 100000; ++k) lines.push_back("N" + std::to_string(k * 7919) + "Q" + std::to_string(k % 97));
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", crlf(lines));
+  scratch.write("bbs.cap", message_naming("Smith"));
+  Running run(scratch, {"bbs.cap"});
+  run.type("\r");
+  ASSERT_TRUE(file_reaches(scratch.dir / "BBSSRT.CAP", results_header("BBS.CAP").size(), milliseconds(20000)));
+  const auto signalled = Clock::now();
+  run.signal(SIGTERM);
+  EXPECT_EQ(run.exit_within(milliseconds(10000)), 128 + SIGTERM);
+  const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - signalled);
+  EXPECT_LT(took.count(), 1000) << "the run ended " << took.count() << " ms after the signal";
+  EXPECT_EQ(scratch.read("BBSSRT.CAP"), results_header("BBS.CAP"));
 }
 
 }  // namespace
