@@ -5,8 +5,8 @@
 # - Ctrl-\ (quit) on the menu ends it with status 131, the last screen left
 #   visible, as interrupt does;
 # - Ctrl-Z stops it and gives the terminal back to the shell; `kill %1` then
-#   ends it at once with status 143, without waiting for `fg` (wait -f waits
-#   until the job has ended).
+#   ends it at once with status 143, without waiting for `fg` (the shell says
+#   "Exit 143" for the job once it has ended).
 . "$(dirname "$0")/lib.sh"
 
 crlf "CAP" "Msg" "Subj:" "---" "~~" "Smith" >"$WS_DIR/WORDSNIP.DAT"
@@ -37,10 +37,13 @@ wait_until 5 pane_has "SET-UP MENU" || fail "the menu did not appear the second 
 tm send-keys -t ws C-z
 wait_until 5 pane_has "Stopped" || fail "Ctrl-Z did not stop the program"
 wait_until 5 status_written || fail "the shell did not take the terminal back"
-rm -f "$WS_DIR/status"
-tm send-keys -t ws "clear; kill %1; wait -f %1; echo \$? > status" Enter
-expect_exit 3 143
-! kill -0 "$(cat "$WS_DIR/pid")" 2>/dev/null || fail "the program is still there after kill %1"
+tm send-keys -t ws "clear; kill %1" Enter
+# The shell reports the end of a job before its next prompt.
+gone() { ! kill -0 "$(cat "$WS_DIR/pid")" 2>/dev/null; }
+wait_until 3 gone || fail "the program is still there after kill %1"
+tm send-keys -t ws "true" Enter
+reported() { pane_history | grep -qF "Exit 143"; }
+wait_until 3 reported || fail "the shell does not report the job's end with status 143"
 expect_terminal_as_before "after kill %1"
 tm send-keys -t ws "jobs > jobs.txt" Enter
 wait_until 5 test -e "$WS_DIR/jobs.txt" || fail "the shell does not answer after the kill"
