@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "base/signals.hpp"
 #include "run/argument.hpp"
 
 namespace run {
@@ -64,7 +65,10 @@ void wait_after_failure(console::Console& con) {
   con.screen().line_end();
   con.screen().write_text("Hit any key to return to system");
   con.present();
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  for (int slice = 0; slice < 8; ++slice) {  // a signal is still seen at once
+    base::check_signal();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   con.discard_keys();
   (void)con.wait_key();
   con.screen().line_end();
