@@ -372,6 +372,13 @@ void say_running_headless() {
 }  // namespace
 
 std::unique_ptr<console::Frontend> make_curses_frontend() {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || term[0] == '\0') {
+    // Curses would find no terminal description either (and keep what it
+    // made for the attempt).
+    say_running_headless();
+    return nullptr;
+  }
   choose_locale();
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
