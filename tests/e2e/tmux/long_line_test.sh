@@ -2,12 +2,12 @@
 # A message file whose first line never ends: the progress screen shows at
 # once after Enter, the share read moves in the banner while that one line is
 # read, and Ctrl-C ends the run at once (status 130). /dev/zero has no size,
-# so no share; a sparse file of 100 GB reads as NUL bytes and has one.
+# so no share; a sparse file of 10 GB reads as NUL bytes and has one.
 . "$(dirname "$0")/lib.sh"
 
 crlf "CAP" "Msg" "Subj:" "---" "~~" "Smith" >"$WS_DIR/WORDSNIP.DAT"
 ln -s /dev/zero "$WS_DIR/zero.cap"
-truncate -s 100G "$WS_DIR/sparse.cap" || fail "no sparse file"
+truncate -s 10G "$WS_DIR/sparse.cap" || fail "no sparse file"
 
 # The share read over the banner's last columns, e.g. "name s  37% ──".
 share_shown() { pane_row 25 | grep -oE ' [0-9]+% ─'; }
