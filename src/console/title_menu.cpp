@@ -152,13 +152,23 @@ void draw_title_frame(Screen& screen, const Palette& palette) {
   }
 }
 
-MenuResult run_setup_menu(Console& con, const Palette& palette, base::Settings& settings) {
+MenuResult run_setup_menu(Console& con, const Palette& palette, base::Settings& settings,
+                          const base::Settings& preset) {
   Screen& screen = con.screen();
   draw_menu(screen, palette);
   settings = base::Settings{};
   draw_notice_box(screen, palette);
+  // The preset, as the keys that toggle each value away from its default.
+  const base::Settings defaults;
+  std::string keys;
+  if (preset.make_subject_file != defaults.make_subject_file) keys += 'F';
+  if (preset.all_mode != defaults.all_mode) keys += 'N';
+  if (preset.make_leftover_file != defaults.make_leftover_file) keys += 'L';
+  if (preset.upper_case_check != defaults.upper_case_check) keys += 'U';
+  if (preset.sound != defaults.sound) keys += 'S';
+  std::size_t next_preset = 0;
   for (;;) {
-    const std::string key = con.wait_key();
+    const std::string key = next_preset < keys.size() ? std::string(1, keys[next_preset++]) : con.wait_key();
     if (key.size() != 1) continue;  // special keys change nothing
     switch (key[0]) {
       case key_enter: return MenuResult::start;

@@ -16,9 +16,12 @@ void draw_title_frame(Screen& screen, const Palette& palette);
 
 enum class MenuResult { start, quit };
 
-// Draws the menu, sets the defaults, draws the notice box and serves keys
-// until Enter (`start`) or Esc (`quit`).
-MenuResult run_setup_menu(Console& con, const Palette& palette, base::Settings& settings);
+// Draws the menu, sets the settings to `preset` (the defaults unless the
+// command line chose others), draws the notice box and serves keys until
+// Enter (`start`) or Esc (`quit`). A preset value other than the default is
+// shown as if its key had been pressed.
+MenuResult run_setup_menu(Console& con, const Palette& palette, base::Settings& settings,
+                          const base::Settings& preset = {});
 
 // The Speed Rating, a display figure from 1 to 10: each slower choice takes
 // its weight off 10 (Make Leftover File 3, FIRST mode 2, Make Subject File

@@ -14,11 +14,12 @@ std::string right_trimmed(std::string line) {
 
 }  // namespace
 
-std::string load_error_message(LoadResult result) {
+std::string load_error_message(LoadResult result, std::string_view shown_name) {
+  const std::string name(shown_name);
   switch (result) {
-    case LoadResult::no_section: return "FILE NAME EXTENSION NOT FOUND IN " + std::string(data_file_name);
-    case LoadResult::bad_section: return "BAD FORMAT SECTION IN " + std::string(data_file_name);
-    case LoadResult::no_names: return "NO NAMES TO SEARCH FOR IN " + std::string(data_file_name);
+    case LoadResult::no_section: return "FILE NAME EXTENSION NOT FOUND IN " + name;
+    case LoadResult::bad_section: return "BAD FORMAT SECTION IN " + name;
+    case LoadResult::no_names: return "NO NAMES TO SEARCH FOR IN " + name;
     case LoadResult::loaded: break;
   }
   return {};

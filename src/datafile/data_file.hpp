@@ -33,8 +33,8 @@ enum class LoadResult {
   no_names,     // nothing but empty names follows the separator
 };
 
-// The error box text for a result other than `loaded`.
-std::string load_error_message(LoadResult result);
+// The error box text for a result other than `loaded`, naming the data file.
+std::string load_error_message(LoadResult result, std::string_view shown_name = data_file_name);
 
 // Loads from a reader already open on the data file; the caller closes it.
 [[nodiscard]] LoadResult load_data_file(LineReader& reader, std::string_view extension, SearchSetup& setup);

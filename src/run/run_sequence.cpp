@@ -1,5 +1,7 @@
 #include "run/run_sequence.hpp"
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <vector>
@@ -28,18 +30,41 @@ class ScanBridge : public scan::ScanEvents {
     return console::is_esc(con_.read_key());
   }
   void show_over_long() override { console::show_over_long_flag(view()); }
-  void count_message() override { console::count_message(view(), state_.counters); }
-  void mark_hit(int k) override { console::mark_hit(view(), state_.counters, k, state_.settings.sound); }
+  // The commit step marks a message's hits, then counts the message.
+  void count_message() override {
+    console::count_message(view(), state_.counters);
+    if (message_has_hit_) ++state_.tally.messages_with_hits;
+    message_has_hit_ = false;
+  }
+  void mark_hit(int k) override {
+    console::mark_hit(view(), state_.counters, k, state_.settings.sound);
+    ++state_.tally.name_messages[static_cast<std::size_t>(k - 1)];
+    message_has_hit_ = true;
+  }
 
  private:
   console::ProgressView view() { return {con_, state_.palette}; }
   ProgramState& state_;
   console::Console& con_;
+  bool message_has_hit_ = false;
 };
 
 void show_error_box(ProgramState& state, console::Console& con) {
   draw_error_box(con.screen(), state.palette, state.error_message, state.error_kind);
   final_wait(state, con);
+}
+
+// The data file's name in its error box, which holds 66 characters: the name
+// as given, else its last part, else the end of that.
+std::string data_file_error(datafile::LoadResult result, const std::string& name) {
+  constexpr std::size_t box_room = 66;
+  std::string message = datafile::load_error_message(result, name);
+  if (message.size() <= box_room) return message;
+  const std::string leaf = base::split_path(name).second;
+  message = datafile::load_error_message(result, leaf);
+  if (message.size() <= box_room) return message;
+  const std::size_t keep = box_room - datafile::load_error_message(result, "...").size();
+  return datafile::load_error_message(result, "..." + leaf.substr(leaf.size() - keep));
 }
 
 // Step 7: the data file. False when the run has gone to the error box.
@@ -48,8 +73,11 @@ bool load_search_setup(ProgramState& state, console::Console& con) {
   reader.open_for_reading(state.data_file_name);
   const datafile::LoadResult result = datafile::load_data_file(reader, state.names.extension, state.setup);
   reader.close();
-  if (result == datafile::LoadResult::loaded) return true;
-  state.error_message = datafile::load_error_message(result);
+  if (result == datafile::LoadResult::loaded) {
+    state.tally.name_messages.assign(state.setup.names.size(), 0);
+    return true;
+  }
+  state.error_message = data_file_error(result, state.data_file_name);
   state.error_kind = ErrorKind::with_syntax_line;
   show_error_box(state, con);
   return false;
@@ -114,8 +142,9 @@ void search_message_file(ProgramState& state, console::Console& con) {
   finish_search(state, con);
 }
 
-void run_steps(ProgramState& state, console::Console& con, std::string_view tail) {
-  state.data_file_name = datafile::data_file_name;
+void run_steps(ProgramState& state, console::Console& con, std::string_view tail, const RunOptions& options) {
+  state.data_file_name = options.data_file.empty() ? std::string(datafile::data_file_name) : options.data_file;
+  state.batch = options.batch;
   state.palette = console::Palette(con.display_is_monochrome());
   console::draw_title_frame(con.screen(), state.palette);
   if (!parse_argument(tail, state.names, state.error_message)) {
@@ -124,11 +153,34 @@ void run_steps(ProgramState& state, console::Console& con, std::string_view tail
     return;
   }
   if (!load_search_setup(state, con)) return;
-  if (console::run_setup_menu(con, state.palette, state.settings) == console::MenuResult::quit) {
+  if (state.batch) {
+    state.settings = options.settings;
+  } else if (console::run_setup_menu(con, state.palette, state.settings, options.settings) ==
+             console::MenuResult::quit) {
     end_program(state);
     return;
   }
   search_message_file(state, con);
+}
+
+// What the run leaves for a batch summary.
+void fill_record(const ProgramState& state, RunRecord& record) {
+  record.messages = state.counters.messages_searched;
+  record.names_matched = state.counters.names_matched;
+  record.messages_with_hits = state.tally.messages_with_hits;
+  record.names = state.setup.names;
+  record.name_messages = state.tally.name_messages;
+  record.name_messages.resize(record.names.size());
+  record.reports.clear();
+  if (state.files.reports.created()) {
+    for (const std::string* name : {&state.names.results_file, &state.names.subject_file, &state.names.leftover_file}) {
+      if (name->empty()) continue;
+      std::string path = base::resolve_path(*name);
+      std::error_code ignored;
+      if (std::filesystem::exists(path, ignored)) record.reports.push_back(std::move(path));
+    }
+  }
+  if (state.error_kind != ErrorKind::none) record.error = state.error_message;
 }
 
 // Closes what is open without letting a second failure through.
@@ -152,7 +204,9 @@ void finish_search(ProgramState& state, console::Console& con) {
 }
 
 void final_wait(ProgramState& state, console::Console& con) {
-  while (!console::is_esc(con.wait_key())) {
+  if (!state.batch) {
+    while (!console::is_esc(con.wait_key())) {
+    }
   }
   end_program(state);
 }
@@ -162,17 +216,24 @@ void end_program(ProgramState& state) {
   state.files.reports.close_all();
 }
 
-int run_program(console::Console& con, std::string_view tail) {
+int run_program(console::Console& con, std::string_view tail, const RunOptions& options, RunRecord* record) {
   auto state = std::make_unique<ProgramState>();
+  const auto keep_record = [&](const base::Failure* failure) {
+    if (record == nullptr) return;
+    fill_record(*state, *record);
+    if (failure != nullptr) record->error = description_line(*failure);
+  };
   try {
     try {
-      run_steps(*state, con, tail);
+      run_steps(*state, con, tail, options);
+      keep_record(nullptr);
     } catch (const std::bad_alloc&) {
       throw base::Failure("Out of memory", "");
     }
   } catch (const base::Failure& failure) {
     write_failure_description(con.screen(), failure);
     close_quietly(*state);
+    keep_record(&failure);
     try {
       if (con.is_interactive()) wait_after_failure(con);
     } catch (const base::Interrupted& interrupted) {  // a signal during the key wait
@@ -180,16 +241,21 @@ int run_program(console::Console& con, std::string_view tail) {
     }
   } catch (const base::Interrupted& interrupted) {
     close_quietly(*state);
+    keep_record(nullptr);
     return 128 + interrupted.signal_number;
   }
   return 0;
 }
 
 std::string command_tail(int argc, char** argv) {
+  return command_tail(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+}
+
+std::string command_tail(const std::vector<std::string>& args) {
   std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) tail += ' ';
+    tail += args[i];
   }
   return tail;
 }

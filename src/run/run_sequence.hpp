@@ -9,15 +9,19 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.hpp"
+#include "run/run_options.hpp"
 #include "run/state.hpp"
 
 namespace run {
 
 // The whole run; returns the exit status (0 for every orderly end, 128 + n
-// when signal n ended it).
-int run_program(console::Console& con, std::string_view command_tail);
+// when signal n ended it). `record`, when given, receives the run's counts,
+// report files and error text.
+int run_program(console::Console& con, std::string_view command_tail, const RunOptions& options = {},
+                RunRecord* record = nullptr);
 
 // The finish: closing, completion screen, final wait, end.
 void finish_search(ProgramState& state, console::Console& con);
@@ -28,5 +32,6 @@ void end_program(ProgramState& state);
 
 // Joins the program's arguments with single blanks.
 std::string command_tail(int argc, char** argv);
+std::string command_tail(const std::vector<std::string>& args);
 
 }  // namespace run

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/settings.hpp"
 #include "console/palette.hpp"
@@ -21,6 +22,13 @@ struct OpenFiles {
   scan::Reports reports;
 };
 
+// The counts a batch summary gives beside the screen's two counters: taken
+// from each message's hits as the scan records them.
+struct Tally {
+  long long messages_with_hits = 0;
+  std::vector<long long> name_messages;  // per name (index k - 1): messages it was found in
+};
+
 struct ProgramState {
   console::Palette palette;
   std::string data_file_name;
@@ -33,6 +41,8 @@ struct ProgramState {
   OpenFiles files;
   std::string error_message;
   ErrorKind error_kind = ErrorKind::none;
+  Tally tally;
+  bool batch = false;  // a batch run: no set-up menu, no final wait
 };
 
 }  // namespace run

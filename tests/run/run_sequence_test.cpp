@@ -39,11 +39,13 @@ struct Program {
     scratch.write("capture.txt", crlf({"Msg 1", "Subj: one", "Smith was here", "---", "Msg 2", "Subj: two",
                                        "nobody", "---"}));
   }
-  int go(const std::string& tail, const std::vector<std::string>& keys) {
+  int go(const std::string& tail, const std::vector<std::string>& keys, const run::RunOptions& options = {},
+         run::RunRecord* record = nullptr) {
     frontend.type(keys);
     InFolder in(scratch.dir);
-    return run::run_program(con, tail);
+    return run::run_program(con, tail, options, record);
   }
+  std::string screen_text() const { return console::text_dump(con.screen()); }
   std::string row(int r) const { return console::row_text(con.screen(), r); }
 
   Scratch scratch;
@@ -101,6 +103,94 @@ TEST(RunSequence, ErrorBoxWaitsForEscOnly) {
   EXPECT_EQ(r.frontend.keys_left(), 1u);
   EXPECT_EQ(r.row(10).substr(0, 13 + 3), std::string(13, ' ') + "\xE2\x95\x91");
   EXPECT_EQ(r.scratch.entries(), (std::vector<std::string>{"WORDSNIP.DAT", "capture.txt"}));
+}
+
+TEST(RunSequence, PresetSettingsShowOnTheMenuAsIfTheirKeysWerePressed) {
+  run::RunOptions options;
+  options.settings.make_subject_file = true;
+  options.settings.all_mode = true;
+  options.settings.make_leftover_file = true;
+  options.settings.upper_case_check = false;
+  options.settings.sound = true;
+  Program preset;
+  EXPECT_EQ(preset.go("capture.txt", {"\x1b"}, options), 0);
+  Program keyed;
+  EXPECT_EQ(keyed.go("capture.txt", {"F", "N", "L", "U", "S", "\x1b"}), 0);
+  EXPECT_EQ(preset.screen_text(), keyed.screen_text());
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      ASSERT_EQ(preset.con.screen().cell(row, column).foreground, keyed.con.screen().cell(row, column).foreground);
+      ASSERT_EQ(preset.con.screen().cell(row, column).background, keyed.con.screen().cell(row, column).background);
+    }
+  }
+  EXPECT_NE(preset.row(10).find("Speed Rating:  4 "), std::string::npos) << preset.row(10);
+  // The keys still toggle a preset value: F turns the subject file off again.
+  Program toggled;
+  EXPECT_EQ(toggled.go("capture.txt", {"F", "\r"}, options), 0);
+  EXPECT_EQ(toggled.scratch.entries(),
+            (std::vector<std::string>{"CAPTULFT.TXT", "CAPTUSRT.TXT", "WORDSNIP.DAT", "capture.txt"}));
+}
+
+TEST(RunSequence, BatchRunSkipsMenuAndFinalWaitAndKeepsItsCounts) {
+  Program r;
+  run::RunOptions options;
+  options.batch = true;
+  options.settings.make_subject_file = true;
+  run::RunRecord record;
+  EXPECT_EQ(r.go("capture.txt", {"x"}, options, &record), 0);
+  EXPECT_EQ(r.frontend.waits, 0);
+  EXPECT_EQ(record.messages, 2);
+  EXPECT_EQ(record.messages_with_hits, 1);
+  EXPECT_EQ(record.names_matched, 1);
+  EXPECT_EQ(record.names, (std::vector<std::string>{"SMITH", "LEE"}));
+  EXPECT_EQ(record.name_messages, (std::vector<long long>{1, 0}));
+  EXPECT_EQ(record.reports, (std::vector<std::string>{"CAPTUSRT.TXT", "CAPTUSUB.TXT"}));
+  EXPECT_EQ(record.error, "");
+}
+
+TEST(RunSequence, BatchRunRecordsTheErrorText) {
+  run::RunOptions options;
+  options.batch = true;
+  struct Case {
+    std::string tail;
+    std::string error;
+  };
+  for (const Case& c : {Case{"capture.", "BAD FILENAME FORMAT...extension required"},
+                        Case{"capture.zip", "FILE NAME EXTENSION NOT FOUND IN WORDSNIP.DAT"},
+                        Case{"missing.txt", "File not found (opening MISSING.TXT)"}}) {
+    Program r;
+    run::RunRecord record;
+    EXPECT_EQ(r.go(c.tail, {}, options, &record), 0);
+    EXPECT_EQ(record.error, c.error);
+    EXPECT_EQ(r.frontend.waits, 0);
+    EXPECT_TRUE(record.reports.empty());
+  }
+}
+
+TEST(RunSequence, DataFileFromTheOptionsIsNamedInItsBoxWithinTheBox) {
+  struct Case {
+    std::string data_file;
+    std::string message;
+  };
+  const std::string deep = "a/very/long/folder/name/that/goes/on/";
+  const Case cases[] = {
+      {"other.dat", "FILE NAME EXTENSION NOT FOUND IN other.dat"},
+      {deep + "other.dat", "FILE NAME EXTENSION NOT FOUND IN other.dat"},
+      {"a-data-file-with-a-name-far-too-long-for-the-box.dat",
+       "FILE NAME EXTENSION NOT FOUND IN ...e-far-too-long-for-the-box.dat"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data_file);
+    Program r;
+    std::filesystem::create_directories(r.scratch.dir / deep);
+    const std::string dat = crlf({"ZIP", "Msg", "Subj:", "---", "~~", "Smith"});
+    r.scratch.write(c.data_file, dat);
+    run::RunOptions options;
+    options.data_file = c.data_file;
+    EXPECT_EQ(r.go("capture.txt", {"\x1b"}, options), 0);
+    EXPECT_LE(c.message.size(), 66u);
+    EXPECT_NE(r.screen_text().find(c.message), std::string::npos) << r.screen_text();
+  }
 }
 
 TEST(CommandTail, ArgumentsJoinedWithSingleBlanks) {

@@ -1,0 +1,32 @@
+// How one run starts and what it leaves behind for a batch summary. The
+// options come from the command line: the settings (a preset of the set-up
+// menu, or the settings of a batch run) and the data file. A batch run skips
+// the menu and the final wait and otherwise is the same run, so its report
+// files are those of the run at the terminal with the same settings.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/settings.hpp"
+
+namespace run {
+
+struct RunOptions {
+  base::Settings settings;  // the defaults unless the command line chose others
+  std::string data_file;    // empty: WORDSNIP.DAT in the current directory
+  bool batch = false;       // no set-up menu and no final wait
+};
+
+// What a run recorded, from the scan's own counts.
+struct RunRecord {
+  long long messages = 0;            // messages searched
+  long long messages_with_hits = 0;  // messages with at least one hit
+  long long names_matched = 0;       // hits recorded: one per message in FIRST mode, every name in ALL mode
+  std::vector<std::string> names;    // the name list, upper-cased, in list order
+  std::vector<long long> name_messages;  // for each name, the messages it was found in
+  std::vector<std::string> reports;  // the report files created, as their paths stand on disk
+  std::string error;                 // the text of the error box or the failure report; empty when none
+};
+
+}  // namespace run
