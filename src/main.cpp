@@ -10,16 +10,20 @@
 #include "base/signals.hpp"
 #include "console/console.hpp"
 #include "headless/stdin_frontend.hpp"
+#include "run/modes.hpp"
+#include "run/options.hpp"
 #include "run/run_sequence.hpp"
 #include "terminal/curses_frontend.hpp"
 
 int main(int argc, char** argv) {
   base::install_signal_handlers();
+  const run::CommandLine command_line = run::parse_command_line(argc, argv);
+  if (command_line.mode != run::Mode::menu) return run::run_mode(command_line);
   std::unique_ptr<console::Frontend> frontend;
   if (::isatty(0) && ::isatty(1)) frontend = terminal::make_curses_frontend();
   if (!frontend) frontend = std::make_unique<headless::StdinFrontend>();
   console::Console con(*frontend);
-  const int status = run::run_program(con, run::command_tail(argc, argv));
+  const int status = run::run_program(con, run::command_tail(command_line.files), command_line.run);
   frontend->close(con.screen());
   if (status >= 128) {
     // Ended by a signal, perhaps with a helper thread still at work (a name

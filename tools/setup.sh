@@ -19,9 +19,10 @@ if command -v clang >/dev/null 2>&1; then
   if [[ $major =~ ^[0-9]+$ ]]; then clang_rt=libclang-rt-$major-dev; fi
 fi
 
-# libvectorscan-dev: the library of the multi-name search.
-packages=(g++ cmake make pkg-config libncurses-dev libvectorscan-dev libgtest-dev libbenchmark-dev tmux clang
-          "$clang_rt" "$@")
+# libvectorscan-dev: the library of the multi-name search. nlohmann-json3-dev:
+# the JSON summaries of batch runs (and the tests that read them back).
+packages=(g++ cmake make pkg-config libncurses-dev libvectorscan-dev nlohmann-json3-dev libgtest-dev
+          libbenchmark-dev tmux clang "$clang_rt" "$@")
 
 if ! command -v dpkg-query >/dev/null 2>&1; then
   echo "setup: this machine has no dpkg; install these packages (or their equivalents) by hand:" >&2

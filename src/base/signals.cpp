@@ -68,6 +68,8 @@ void install_signal_handlers() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
+int pending_signal() { return caught; }
+
 void check_signal() {
   if (caught != 0) {
     throw Interrupted{caught};

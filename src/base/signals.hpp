@@ -13,6 +13,8 @@ namespace base {
 // A handler is installed only for those not ignored when the program starts.
 sigset_t terminating_signals();
 void install_signal_handlers();
+// The number of the terminating signal that has arrived, 0 while none has.
+int pending_signal();
 // Throws Interrupted when a terminating signal has arrived.
 void check_signal();
 

@@ -53,6 +53,7 @@ pid_t start_wordsnip(const Scratch& scratch, const std::vector<std::string>& arg
                      const RunOptions& options) {
   const auto keys_file = scratch.dir / ".keys";
   const auto screen_file = scratch.dir / ".screen";
+  const auto errors_file = scratch.dir / ".errors";
   {
     std::ofstream out(keys_file, std::ios::binary);
     out << keys;
@@ -62,9 +63,11 @@ pid_t start_wordsnip(const Scratch& scratch, const std::vector<std::string>& arg
     if (::chdir(scratch.dir.c_str()) != 0) _exit(127);
     std::FILE* in = std::fopen(keys_file.c_str(), "rb");
     std::FILE* out = std::fopen(screen_file.c_str(), "wb");
-    if (in == nullptr || out == nullptr) _exit(127);
+    std::FILE* err = std::fopen(errors_file.c_str(), "wb");
+    if (in == nullptr || out == nullptr || err == nullptr) _exit(127);
     ::dup2(fileno(in), 0);
     ::dup2(fileno(out), 1);
+    ::dup2(fileno(err), 2);
     if (options.file_size_limit != 0) {
       ::signal(SIGXFSZ, SIG_IGN);
       const rlimit size_limit{options.file_size_limit, options.file_size_limit};
@@ -83,16 +86,24 @@ RunResult run_wordsnip(const Scratch& scratch, const std::vector<std::string>& a
   const pid_t pid = start_wordsnip(scratch, args, keys, options);
   const auto keys_file = scratch.dir / ".keys";
   const auto screen_file = scratch.dir / ".screen";
+  const auto errors_file = scratch.dir / ".errors";
   RunResult result;
   int status = 0;
   ::waitpid(pid, &status, 0);
   result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::ifstream in(screen_file, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  result.screen = all.str();
+  const auto slurp = [](const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+  };
+  result.screen = slurp(screen_file);
+  result.errors = slurp(errors_file);
+  // A sanitizer's report is for the person reading the test log.
+  if (result.errors.find("Sanitizer") != std::string::npos) std::fputs(result.errors.c_str(), stderr);
   std::filesystem::remove(keys_file);
   std::filesystem::remove(screen_file);
+  std::filesystem::remove(errors_file);
   std::istringstream lines(result.screen);
   std::string line;
   while (std::getline(lines, line)) result.rows.push_back(line);

@@ -28,7 +28,8 @@ struct Scratch {
 };
 
 struct RunResult {
-  std::string screen;             // what the program printed
+  std::string screen;             // what the program printed on standard output
+  std::string errors;             // what it printed on standard error
   std::vector<std::string> rows;  // rows 1..25 at [0..24]
   int exit_status = -1;           // 128 + n when killed by signal n
 };

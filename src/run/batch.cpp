@@ -1,0 +1,281 @@
+#include "run/batch.hpp"
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "base/files.hpp"
+#include "base/signals.hpp"
+#include "console/console.hpp"
+#include "run/argument.hpp"
+#include "run/clashes.hpp"
+#include "run/run_sequence.hpp"
+#include "run/summary.hpp"
+
+namespace run {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The front end of one run in a batch: nothing is drawn and no key is ever
+// waiting; the share of the message file read goes to the progress line.
+class QuietFrontend : public console::Frontend {
+ public:
+  explicit QuietFrontend(std::atomic<int>& percent) : percent_(percent) {}
+
+  std::string poll_key() override { return {}; }
+  std::string wait_for_key() override { return std::string(1, console::key_esc); }
+  void discard_keys() override {}
+  void present(const console::Screen&, bool) override {}
+  void beep() override {}
+  bool is_monochrome() const override { return false; }
+  bool is_interactive() const override { return false; }
+  void show_progress(int percent) override {
+    if (percent >= 0) percent_.store(percent, std::memory_order_relaxed);
+  }
+  void close(const console::Screen&) override {}
+
+ private:
+  std::atomic<int>& percent_;
+};
+
+// One file of the batch. `result` belongs to the thread that runs the file
+// until `done` is set under the batch's mutex.
+struct Slot {
+  FileResult result;
+  std::uint64_t size = 0;
+  std::atomic<int> percent{0};
+  bool done = false;
+};
+
+// The size of the message file that `file` names, 0 when unknown.
+std::uint64_t size_of(const std::string& file) {
+  ArgumentNames names;
+  std::string ignored;
+  if (!parse_argument(file, names, ignored)) return 0;
+  struct stat st {};
+  if (::stat(base::resolve_path(names.message_file).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+void run_one(Slot& slot, const RunOptions& options) {
+  QuietFrontend frontend(slot.percent);
+  console::Console con(frontend);
+  const Clock::time_point start = Clock::now();
+  try {
+    // A signal ends the whole batch, which tells it by its exit status.
+    (void)run_program(con, slot.result.file, options, &slot.result.record);
+  } catch (const std::exception&) {  // memory ran out outside the run's own handling
+    slot.result.record.error = "Out of memory";
+  }
+  slot.result.seconds = seconds_since(start);
+  slot.result.ran = true;
+}
+
+// The one-line progress on standard error, when that is a terminal: files
+// done and the share of all bytes read. Blanks erase it, which any terminal
+// understands.
+class ProgressLine {
+ public:
+  explicit ProgressLine(bool shown) : shown_(shown) {}
+  void show(const std::string& text) {
+    if (!shown_) return;
+    std::string line = "\r" + text;
+    if (text.size() < width_) line.append(width_ - text.size(), ' ');
+    width_ = text.size();
+    write_out(2, line);
+  }
+  void erase() {
+    if (!shown_ || width_ == 0) return;
+    write_out(2, "\r" + std::string(width_, ' ') + "\r");
+    width_ = 0;
+  }
+
+ private:
+  bool shown_;
+  std::size_t width_ = 0;
+};
+
+class Batch {
+ public:
+  explicit Batch(const CommandLine& command_line) : line_(command_line) {
+    const std::vector<std::string> refused = find_report_clashes(line_.files, line_.run.settings);
+    for (std::size_t i = 0; i < line_.files.size(); ++i) {
+      auto slot = std::make_unique<Slot>();
+      slot->result.file = line_.files[i];
+      if (refused[i].empty()) {
+        slot->size = size_of(slot->result.file);
+        total_bytes_ += slot->size;
+        to_run_.push_back(slot.get());
+      } else {
+        slot->result.record.error = refused[i];
+        slot->done = true;
+      }
+      slots_.push_back(std::move(slot));
+    }
+  }
+
+  int run() {
+    const Clock::time_point start = Clock::now();
+    start_workers();
+    if (workers_.empty()) work();  // no thread could start: the files one by one, here
+    std::size_t next_out = 0;
+    bool workers_told = false;
+    ProgressLine progress(::isatty(2) == 1);
+    for (;;) {
+      std::vector<Slot*> ready;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::milliseconds(100), [&] {
+          return slots_[next_out]->done || running_ == 0 || (base::pending_signal() != 0 && !workers_told);
+        });
+        while (next_out < slots_.size() && slots_[next_out]->done) ready.push_back(slots_[next_out++].get());
+      }
+      const int signal_number = base::pending_signal();
+      if (signal_number != 0 && !workers_told) {
+        // A run blocked in a read must see the signal too.
+        for (std::thread& t : workers_) ::pthread_kill(t.native_handle(), signal_number);
+        workers_told = true;
+      }
+      if (!ready.empty()) progress.erase();
+      if (signal_number == 0) {  // after a signal nothing more is told: the exit status says it
+        for (const Slot* slot : ready) emit(*slot);
+      }
+      if (next_out == slots_.size()) break;
+      if (signal_number != 0 && running_ == 0) break;
+      progress.show(progress_text());
+    }
+    progress.erase();
+    for (std::thread& t : workers_) t.join();
+    if (base::pending_signal() != 0) return 128 + base::pending_signal();
+    std::vector<FileResult> results;
+    for (const auto& slot : slots_) results.push_back(slot->result);
+    if (!line_.quiet) {
+      if (line_.json) {
+        write_out(1, json_total(results, seconds_since(start)));
+      } else if (results.size() > 1) {
+        write_out(1, text_total(results));
+      }
+    }
+    return exit_status(results);
+  }
+
+ private:
+  void start_workers() {
+    const int wanted = line_.jobs > 0 ? line_.jobs : available_processors();
+    const std::size_t jobs = std::min<std::size_t>(static_cast<std::size_t>(std::max(wanted, 1)), to_run_.size());
+    running_ = static_cast<int>(jobs);
+    for (std::size_t j = 0; j < jobs; ++j) {
+      try {
+        workers_.emplace_back([this] {
+          work();
+          const std::lock_guard lock(mutex_);
+          --running_;
+          changed_.notify_all();
+        });
+      } catch (const std::system_error&) {  // fewer threads then
+        const std::lock_guard lock(mutex_);
+        running_ = static_cast<int>(workers_.size());
+        break;
+      }
+    }
+  }
+
+  // Takes the next file and runs it, until none is left or a signal came.
+  void work() {
+    for (;;) {
+      if (base::pending_signal() != 0) return;
+      const std::size_t i = next_run_.fetch_add(1);
+      if (i >= to_run_.size()) return;
+      Slot& slot = *to_run_[i];
+      run_one(slot, line_.run);
+      const std::lock_guard lock(mutex_);
+      slot.done = true;
+      changed_.notify_all();
+    }
+  }
+
+  void emit(const Slot& slot) const {
+    const FileResult& result = slot.result;
+    if (!result.record.error.empty()) write_out(2, error_line(result));
+    if (line_.quiet) return;
+    if (line_.json) {
+      write_out(1, json_summary(result, line_.tally));
+    } else if (result.record.error.empty()) {
+      write_out(1, text_summary(result, line_.tally));
+    }
+  }
+
+  std::string progress_text() const {
+    std::size_t done = 0;
+    std::uint64_t bytes = 0;
+    {
+      const std::lock_guard lock(mutex_);
+      for (const Slot* slot : to_run_) {
+        if (slot->done) {
+          ++done;
+          bytes += slot->size;
+        } else {
+          bytes += slot->size / 100 * static_cast<std::uint64_t>(slot->percent.load(std::memory_order_relaxed));
+        }
+      }
+    }
+    std::string text = "wordsnip: " + std::to_string(done) + " of " + std::to_string(to_run_.size()) + " files";
+    if (total_bytes_ > 0) text += ", " + std::to_string(bytes * 100 / total_bytes_) + "% read";
+    return text;
+  }
+
+  int exit_status(const std::vector<FileResult>& results) const {
+    bool found = false;
+    bool failed = false;
+    for (const FileResult& r : results) {
+      found = found || r.record.names_matched > 0;
+      failed = failed || !r.record.error.empty();
+    }
+    if (line_.quiet && found) return 0;
+    if (failed) return 2;
+    return found ? 0 : 1;
+  }
+
+  const CommandLine& line_;
+  std::vector<std::unique_ptr<Slot>> slots_;
+  std::vector<Slot*> to_run_;
+  std::uint64_t total_bytes_ = 0;
+  std::atomic<std::size_t> next_run_{0};
+  std::vector<std::thread> workers_;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  int running_ = 0;  // workers still at work, guarded by the mutex
+};
+
+}  // namespace
+
+int available_processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+int run_batch(const CommandLine& command_line) {
+  Batch batch(command_line);
+  return batch.run();
+}
+
+}  // namespace run

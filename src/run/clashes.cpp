@@ -1,0 +1,89 @@
+#include "run/clashes.hpp"
+
+#include <sys/stat.h>
+
+#include <map>
+#include <optional>
+#include <utility>
+
+#include "base/bytes.hpp"
+#include "base/files.hpp"
+#include "run/argument.hpp"
+
+namespace run {
+namespace {
+
+// Where a name leads: an existing file by its identity (through links), or a
+// file still to be made by its directory's identity and its name in it.
+struct Spot {
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string leaf;  // empty for an existing file
+  auto operator<=>(const Spot& other) const = default;
+};
+
+std::optional<Spot> spot_of(const std::string& name) {
+  const std::string path = base::resolve_path(name);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) return Spot{st.st_dev, st.st_ino, {}};
+  const auto [directory, leaf] = base::split_path(path);
+  if (::stat(directory.empty() ? "." : directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  return Spot{st.st_dev, st.st_ino, base::upper_cased(leaf)};
+}
+
+// Who, of the files accepted so far, reads or writes a spot.
+struct Owner {
+  const std::string* file;
+  std::string report;  // the report file's name, or empty for the message file
+};
+
+using Reports = std::vector<std::pair<std::string, Spot>>;
+
+// Why a file that reads `message` and writes `reports` clashes with the files
+// accepted so far, or "".
+std::string clash(const std::optional<Spot>& message, const Reports& reports, const std::map<Spot, Owner>& taken) {
+  if (message) {
+    if (const auto it = taken.find(*message); it != taken.end()) {
+      const Owner& o = it->second;
+      if (o.report.empty()) return "the same file as " + *o.file + ", given before; not searched";
+      return "it is report file " + o.report + " of " + *o.file + " in this batch; not searched";
+    }
+  }
+  for (const auto& [name, spot] : reports) {
+    if (const auto it = taken.find(spot); it != taken.end()) {
+      const Owner& o = it->second;
+      if (o.report.empty()) {
+        return "report file " + name + " would overwrite " + *o.file + ", searched in this batch; not searched";
+      }
+      return "report file " + name + " would also be written for " + *o.file + "; not searched";
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<std::string> find_report_clashes(const std::vector<std::string>& files, const base::Settings& settings) {
+  std::vector<std::string> refused(files.size());
+  std::map<Spot, Owner> taken;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    ArgumentNames names;
+    std::string ignored;
+    if (!parse_argument(files[i], names, ignored)) continue;
+    const std::optional<Spot> message = spot_of(names.message_file);
+    std::vector<std::string> report_names{report_file_name(names, "SRT")};
+    if (settings.make_subject_file) report_names.push_back(report_file_name(names, "SUB"));
+    if (settings.make_leftover_file) report_names.push_back(report_file_name(names, "LFT"));
+    Reports reports;
+    for (std::string& name : report_names) {
+      if (const auto spot = spot_of(name)) reports.emplace_back(std::move(name), *spot);
+    }
+    refused[i] = clash(message, reports, taken);
+    if (!refused[i].empty()) continue;
+    if (message) taken.emplace(*message, Owner{&files[i], {}});
+    for (const auto& [name, spot] : reports) taken.emplace(spot, Owner{&files[i], name});
+  }
+  return refused;
+}
+
+}  // namespace run

@@ -1,0 +1,12 @@
+// The modes of the command line other than the run at the console: --help,
+// --version, a usage error and a batch run.
+#pragma once
+
+#include "run/options.hpp"
+
+namespace run {
+
+// Runs `command_line` (whose mode is not `menu`) and returns the exit status.
+int run_mode(const CommandLine& command_line);
+
+}  // namespace run

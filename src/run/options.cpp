@@ -1,0 +1,202 @@
+#include "run/options.hpp"
+
+#include <getopt.h>
+
+#include <charconv>
+
+namespace run {
+namespace {
+
+// Long options without a short one.
+constexpr int opt_sound = 1000;
+constexpr int opt_json = 1001;
+
+constexpr char short_options[] = "-:saclbtqhVd:j:";  // "-": operands in order; ":": missing arguments apart
+
+const option long_options[] = {
+    {"subjects", no_argument, nullptr, 's'},      {"all", no_argument, nullptr, 'a'},
+    {"leftover", no_argument, nullptr, 'l'},      {"no-case-check", no_argument, nullptr, 'c'},
+    {"sound", no_argument, nullptr, opt_sound},   {"data", required_argument, nullptr, 'd'},
+    {"batch", no_argument, nullptr, 'b'},         {"jobs", required_argument, nullptr, 'j'},
+    {"tally", no_argument, nullptr, 't'},         {"json", no_argument, nullptr, opt_json},
+    {"quiet", no_argument, nullptr, 'q'},         {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},       {nullptr, 0, nullptr, 0},
+};
+
+std::string long_name_of(int value) {
+  for (const option* o = long_options; o->name != nullptr; ++o) {
+    if (o->val == value) return o->name;
+  }
+  return {};
+}
+
+// What is wrong with the long option `token` ("--name" or "--name=value")
+// that getopt refused without naming it.
+std::string long_option_error(const std::string& token) {
+  const std::string name = token.substr(2, token.find('=') - 2);
+  std::vector<std::string> candidates;
+  for (const option* o = long_options; o->name != nullptr; ++o) {
+    const std::string full = o->name;
+    if (full == name) return "option '--" + full + "' takes no argument";
+    if (full.compare(0, name.size(), name) == 0) candidates.push_back(full);
+  }
+  if (candidates.size() > 1) {
+    std::string list;
+    for (const std::string& c : candidates) list += (list.empty() ? "--" : ", --") + c;
+    return "option '--" + name + "' is ambiguous (" + list + ")";
+  }
+  if (candidates.size() == 1) return "option '--" + candidates.front() + "' takes no argument";
+  return "unknown option '--" + name + "'";
+}
+
+bool only_blanks(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+// Parses `value` as a number of jobs; false when it is not 1..max_jobs.
+bool parse_jobs(const char* value, int& jobs) {
+  const std::string_view text(value);
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
+  return error == std::errc() && end == text.data() + text.size() && jobs >= 1 && jobs <= max_jobs;
+}
+
+CommandLine usage_error(std::string error) {
+  CommandLine wrong;
+  wrong.mode = Mode::usage_error;
+  wrong.error = std::move(error);
+  return wrong;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(int argc, char** argv) {
+  CommandLine line;
+  bool batch = false;
+  bool help = false;
+  bool version = false;
+  std::string batch_only;  // the first option given that needs --batch
+  const auto needs_batch = [&](const std::string& name) {
+    if (batch_only.empty()) batch_only = name;
+  };
+  optind = 0;  // a full new start of getopt's scan
+  opterr = 0;  // every message is ours
+  for (;;) {
+    // The argument that this call looks at: getopt moves past it only once
+    // it is done with it (a bundle such as -sa is one argument).
+    const int at = optind == 0 ? 1 : optind;
+    const int c = getopt_long(argc, argv, short_options, long_options, nullptr);
+    if (c == -1) break;
+    const std::string token = at < argc ? argv[at] : "";
+    const bool as_long = token.rfind("--", 0) == 0;
+    switch (c) {
+      case 1: line.files.emplace_back(optarg); break;
+      case 's': line.run.settings.make_subject_file = true; break;
+      case 'a': line.run.settings.all_mode = true; break;
+      case 'l': line.run.settings.make_leftover_file = true; break;
+      case 'c': line.run.settings.upper_case_check = false; break;
+      case opt_sound: line.run.settings.sound = true; break;
+      case 'd':
+        if (optarg[0] == '\0') return usage_error("the data file name is empty");
+        line.run.data_file = optarg;
+        break;
+      case 'b': batch = true; break;
+      case 'j':
+        if (!parse_jobs(optarg, line.jobs)) {
+          return usage_error("invalid number of jobs '" + std::string(optarg) + "' (give 1 to " +
+                             std::to_string(max_jobs) + ")");
+        }
+        needs_batch(as_long ? "--jobs" : "-j");
+        break;
+      case 't':
+        line.tally = true;
+        needs_batch(as_long ? "--tally" : "-t");
+        break;
+      case opt_json:
+        line.json = true;
+        needs_batch("--json");
+        break;
+      case 'q':
+        line.quiet = true;
+        needs_batch(as_long ? "--quiet" : "-q");
+        break;
+      case 'h': help = true; break;
+      case 'V': version = true; break;
+      case ':':
+        if (as_long) return usage_error("option '--" + long_name_of(optopt) + "' needs an argument");
+        return usage_error(std::string("option '-") + static_cast<char>(optopt) + "' needs an argument");
+      default:  // '?'
+        if (as_long) return usage_error(long_option_error(token));
+        return usage_error(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
+    }
+  }
+  for (int i = optind; i < argc; ++i) line.files.emplace_back(argv[i]);  // after "--"
+
+  if (help) {
+    line.mode = Mode::help;
+  } else if (version) {
+    line.mode = Mode::version;
+  } else if (batch) {
+    if (line.files.empty()) return usage_error("--batch needs at least one FILE");
+    line.mode = Mode::batch;
+    line.run.batch = true;
+  } else {
+    if (!batch_only.empty()) return usage_error("option '" + batch_only + "' needs --batch");
+    std::size_t named = 0;
+    for (const std::string& file : line.files) named += only_blanks(file) ? 0 : 1;
+    if (named > 1) return usage_error("one FILE only without --batch (--batch searches several)");
+    line.mode = Mode::menu;
+  }
+  return line;
+}
+
+CommandLine parse_command_line(const std::vector<std::string>& args) {
+  std::vector<std::string> copies;
+  copies.reserve(args.size() + 1);
+  copies.emplace_back("wordsnip");
+  copies.insert(copies.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return parse_command_line(static_cast<int>(copies.size()), argv.data());
+}
+
+std::string_view usage_text() {
+  return
+      "Usage: wordsnip [SETTINGS] [-d DATAFILE] FILE\n"
+      "       wordsnip --batch [SETTINGS] [-d DATAFILE] [-j N] [-tq] [--json] FILE...\n"
+      "       wordsnip --help | --version\n"
+      "Cuts a captured message file into messages and copies every message that\n"
+      "names one of the names in the data file to a results file beside it.\n"
+      "Without --batch the set-up menu comes first, showing the SETTINGS given.\n"
+      "\n"
+      "Settings:\n"
+      "  -s, --subjects        Make Subject File YES\n"
+      "  -a, --all             Find ALL names (FIRST otherwise)\n"
+      "  -l, --leftover        Make Leftover File YES\n"
+      "  -c, --no-case-check   Upper Case Check NO\n"
+      "      --sound           Sound ON\n"
+      "  -d, --data=FILE       the data file (default: WORDSNIP.DAT in the current\n"
+      "                        directory, found whatever its case)\n"
+      "\n"
+      "Batch runs:\n"
+      "  -b, --batch           no menu and no final wait: search every FILE with the\n"
+      "                        settings given, a summary line for each\n"
+      "  -j, --jobs=N          search N files at a time (default: one per processor)\n"
+      "  -t, --tally           add every name with the number of messages it was in\n"
+      "      --json            the summaries as JSON Lines on standard output\n"
+      "  -q, --quiet           no summary; the exit status alone tells\n"
+      "\n"
+      "  -h, --help            show this help and exit\n"
+      "  -V, --version         show the version and exit\n"
+      "\n"
+      "Use -- before a FILE whose name begins with '-'.\n"
+      "Exit status with --batch: 0 when a name was found, 1 when none was, 2 when a\n"
+      "file failed (with -q a name found gives 0 all the same). Without --batch: 0.\n"
+      "A usage error gives 2. The manual page wordsnip(1) tells more.\n";
+}
+
+std::string_view version_text() {
+  return "wordsnip 1.0\n"
+         "Searches captured bulletin-board messages for a list of names.\n";
+}
+
+}  // namespace run

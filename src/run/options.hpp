@@ -1,0 +1,48 @@
+// The command line, in the GNU manner: short and long options anywhere before
+// "--", which ends them; an argument that begins with "-" is an option.
+//
+//   wordsnip [SETTINGS] [-d DATAFILE] FILE         the set-up menu, preset
+//   wordsnip --batch [SETTINGS] [-d DATAFILE] [-j N] [--tally] [--json] [-q] FILE...
+//   wordsnip --help | --version
+//
+// Parsing only reads the arguments; what each mode does is up to the caller.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run/run_options.hpp"
+
+namespace run {
+
+enum class Mode {
+  menu,         // the run at the console, with the settings preset
+  batch,        // every file searched with the settings, summaries on standard output
+  help,         // usage on standard output
+  version,      // the version on standard output
+  usage_error,  // `error` says what is wrong; nothing is run
+};
+
+struct CommandLine {
+  Mode mode = Mode::menu;
+  RunOptions run;                  // the settings and the data file
+  std::vector<std::string> files;  // the operands, in order
+  int jobs = 0;                    // files searched at a time; 0: one per processor
+  bool tally = false;              // every name with its count of messages
+  bool json = false;               // the summaries as JSON Lines
+  bool quiet = false;              // no summary at all
+  std::string error;               // for `usage_error`, without the program's name
+};
+
+// `args` are the arguments after the program's name.
+CommandLine parse_command_line(const std::vector<std::string>& args);
+CommandLine parse_command_line(int argc, char** argv);
+
+// The text of --help (every line shorter than 80 columns) and of --version.
+std::string_view usage_text();
+std::string_view version_text();
+
+inline constexpr int max_jobs = 1024;
+
+}  // namespace run

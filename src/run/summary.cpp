@@ -1,0 +1,180 @@
+#include "run/summary.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "console/cp437.hpp"
+
+namespace run {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A file name or another text of the system's: as it is when it is UTF-8.
+std::string as_utf8(std::string_view bytes) {
+  return is_valid_utf8(bytes) ? std::string(bytes) : cp437_to_utf8(bytes);
+}
+
+std::string counted(long long n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+struct Sums {
+  long long files = 0;
+  long long failed = 0;
+  long long messages = 0;
+  long long messages_with_hits = 0;
+  long long names_matched = 0;
+};
+
+Sums sums_of(const std::vector<FileResult>& results) {
+  Sums sums;
+  for (const FileResult& r : results) {
+    ++sums.files;
+    if (!r.record.error.empty()) ++sums.failed;
+    sums.messages += r.record.messages;
+    sums.messages_with_hits += r.record.messages_with_hits;
+    sums.names_matched += r.record.names_matched;
+  }
+  return sums;
+}
+
+double rounded_seconds(double seconds) { return std::round(seconds * 1000.0) / 1000.0; }
+
+std::string counts_text(long long messages, long long with_hits, long long names) {
+  return counted(messages, "message", "messages") + ", " + std::to_string(with_hits) + " with a hit, " +
+         counted(names, "name matched", "names matched");
+}
+
+}  // namespace
+
+std::string cp437_to_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (const unsigned char b : bytes) {
+    if (b < 128) {
+      out += static_cast<char>(b);
+    } else {
+      console::append_utf8(out, console::cp437_glyph(b));
+    }
+  }
+  return out;
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    std::size_t more = 0;
+    char32_t cp = 0;
+    if (b < 0x80) {
+      ++i;
+      continue;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+      more = 1;
+      cp = b & 0x1Fu;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      more = 2;
+      cp = b & 0x0Fu;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      more = 3;
+      cp = b & 0x07u;
+    } else {
+      return false;
+    }
+    if (i + more >= bytes.size()) return false;  // cut short
+    for (std::size_t k = 1; k <= more; ++k) {
+      const auto c = static_cast<unsigned char>(bytes[i + k]);
+      if ((c & 0xC0u) != 0x80u) return false;
+      cp = (cp << 6) | (c & 0x3Fu);
+    }
+    // No overlong forms, no surrogates, nothing past U+10FFFF.
+    if ((more == 2 && cp < 0x800) || (more == 3 && cp < 0x10000) || (cp >= 0xD800 && cp <= 0xDFFF) ||
+        cp > 0x10FFFF) {
+      return false;
+    }
+    i += more + 1;
+  }
+  return true;
+}
+
+void write_out(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t put = ::write(fd, text.data(), text.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+std::string error_line(const FileResult& result) {
+  return "wordsnip: " + result.file + ": " + result.record.error + "\n";
+}
+
+std::string text_summary(const FileResult& result, bool tally) {
+  const RunRecord& r = result.record;
+  std::string out = result.file + ": " + counts_text(r.messages, r.messages_with_hits, r.names_matched);
+  if (!r.reports.empty()) {
+    out += "; wrote";
+    for (const std::string& report : r.reports) out += " " + report;
+  }
+  out += '\n';
+  if (tally) {
+    for (std::size_t k = 0; k < r.names.size(); ++k) {
+      out += "  " + cp437_to_utf8(r.names[k]) + ": " + std::to_string(r.name_messages[k]) + "\n";
+    }
+  }
+  return out;
+}
+
+std::string text_total(const std::vector<FileResult>& results) {
+  const Sums sums = sums_of(results);
+  std::string out = "total: " + counted(sums.files, "file", "files") + ", " +
+                    counts_text(sums.messages, sums.messages_with_hits, sums.names_matched);
+  if (sums.failed > 0) out += "; " + std::to_string(sums.failed) + " failed";
+  return out + "\n";
+}
+
+std::string json_summary(const FileResult& result, bool tally) {
+  const RunRecord& r = result.record;
+  Json reports = Json::array();
+  for (const std::string& report : r.reports) reports.push_back(as_utf8(report));
+  Json object{
+      {"type", "file"},
+      {"file", as_utf8(result.file)},
+      {"messages", r.messages},
+      {"messages_with_hits", r.messages_with_hits},
+      {"names_matched", r.names_matched},
+      {"reports", std::move(reports)},
+      {"seconds", rounded_seconds(result.seconds)},
+      {"error", r.error.empty() ? Json(nullptr) : Json(as_utf8(r.error))},
+  };
+  if (tally) {
+    Json names = Json::array();
+    for (std::size_t k = 0; k < r.names.size(); ++k) {
+      names.push_back(Json{{"name", cp437_to_utf8(r.names[k])}, {"messages", r.name_messages[k]}});
+    }
+    object["tally"] = std::move(names);
+  }
+  return object.dump() + "\n";
+}
+
+std::string json_total(const std::vector<FileResult>& results, double seconds) {
+  const Sums sums = sums_of(results);
+  const Json object{
+      {"type", "total"},
+      {"files", sums.files},
+      {"failed", sums.failed},
+      {"messages", sums.messages},
+      {"messages_with_hits", sums.messages_with_hits},
+      {"names_matched", sums.names_matched},
+      {"seconds", rounded_seconds(seconds)},
+  };
+  return object.dump() + "\n";
+}
+
+}  // namespace run

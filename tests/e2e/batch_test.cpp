@@ -1,0 +1,441 @@
+// Batch runs through the built binary: the report files are those of the run
+// at the console for every combination of the settings, summaries come in
+// the order of the arguments, a failing file fails alone, report files that
+// two files would share are refused before anything is written, JSON Lines
+// parse, the exit statuses follow grep's, and a signal ends the batch.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/run_binary.hpp"
+
+namespace {
+
+using testing_support::crlf;
+using testing_support::results_header;
+using testing_support::run_wordsnip;
+using testing_support::RunResult;
+using testing_support::Scratch;
+namespace fs = std::filesystem;
+
+std::string example(const std::string& name) {
+  std::ifstream in(std::string(WORDSNIP_SOURCE_DIR) + "/examples/" + name, std::ios::binary);
+  EXPECT_TRUE(in.good()) << name;
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+void lay_out_examples(const Scratch& scratch) {
+  for (const char* name : {"WORDSNIP.DAT", "bbs.cap", "mail.txt"}) scratch.write(name, example(name));
+}
+
+const std::string data_file = crlf({"MSG CAP TXT", "Msg", "Subj:", "---", "~~", "Smith", "Lee"});
+
+// Messages with a hit on SMITH for each `true`.
+std::string capture(const std::vector<bool>& hits) {
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < hits.size(); ++i) {
+    lines.push_back("Msg " + std::to_string(i + 1));
+    lines.push_back("Subj: note");
+    lines.push_back(hits[i] ? "Smith was here" : "nobody");
+    lines.push_back("---");
+  }
+  return crlf(lines);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+// Every entry of both folders, byte for byte.
+void expect_same_folders(const Scratch& want, const Scratch& got) {
+  ASSERT_EQ(want.entries(), got.entries());
+  for (const std::string& name : want.entries()) EXPECT_TRUE(want.read(name) == got.read(name)) << name;
+}
+
+// What stands after `label` on a screen row, up to the next blank.
+std::string counter_after(const RunResult& run, int row, const std::string& label) {
+  const std::string& text = run.rows[static_cast<std::size_t>(row - 1)];
+  const std::size_t at = text.find(label);
+  if (at == std::string::npos) return "?";
+  std::size_t from = text.find_first_not_of(' ', at + label.size());
+  return text.substr(from, text.find(' ', from) - from);
+}
+
+TEST(Batch, ReportFilesAreThoseOfTheConsoleRunForAll32Settings) {
+  const char keys[] = {'F', 'N', 'L', 'U', 'S'};
+  const char* options[] = {"-s", "-a", "-l", "-c", "--sound"};
+  for (int mask = 0; mask < 32; ++mask) {
+    std::string menu_keys;
+    std::vector<std::string> args{"--batch"};
+    for (int b = 0; b < 5; ++b) {
+      if ((mask & (1 << b)) == 0) continue;
+      menu_keys += keys[b];
+      args.emplace_back(options[b]);
+    }
+    SCOPED_TRACE(menu_keys);
+    Scratch console_runs;
+    Scratch batch_run;
+    lay_out_examples(console_runs);
+    lay_out_examples(batch_run);
+    std::vector<std::string> screen_counts;
+    for (const char* file : {"bbs.cap", "mail.txt"}) {
+      const RunResult run = run_wordsnip(console_runs, {file}, menu_keys + "\r");
+      ASSERT_EQ(run.exit_status, 0);
+      screen_counts.push_back(counter_after(run, 2, "Messages searched:") + " messages, " +
+                              counter_after(run, 3, "Names matched:"));
+    }
+    args.emplace_back("bbs.cap");
+    args.emplace_back("mail.txt");
+    const RunResult batch = run_wordsnip(batch_run, args, "");
+    EXPECT_EQ(batch.exit_status, 0) << batch.errors;
+    EXPECT_EQ(batch.errors, "");
+    expect_same_folders(console_runs, batch_run);
+    // The summary's counts are the screen's.
+    const std::vector<std::string> summary = lines_of(batch.screen);
+    ASSERT_EQ(summary.size(), 3u) << batch.screen;
+    for (std::size_t i = 0; i < 2; ++i) {
+      const std::string& line = summary[i];
+      const std::string messages = line.substr(line.find(": ") + 2, line.find(',') - line.find(": ") - 2);
+      const std::size_t names_at = line.rfind(", ") + 2;
+      const std::string names = line.substr(names_at, line.find(' ', names_at) - names_at);
+      EXPECT_EQ(messages + ", " + names, screen_counts[i]) << line;
+    }
+  }
+}
+
+TEST(Batch, SummaryLinesTallyAndTotal) {
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", data_file);
+  scratch.write("capture.txt", capture({true, false}));
+  scratch.write("other.msg", capture({true, true, true}));
+  RunResult run = run_wordsnip(scratch, {"--batch", "capture.txt"}, "");
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.screen, "capture.txt: 2 messages, 1 with a hit, 1 name matched; wrote CAPTUSRT.TXT\n");
+  EXPECT_EQ(run.errors, "");
+  run = run_wordsnip(scratch, {"-b", "-t", "-sl", "capture.txt", "other.msg"}, "");
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.screen,
+            "capture.txt: 2 messages, 1 with a hit, 1 name matched; wrote CAPTUSRT.TXT CAPTUSUB.TXT "
+            "CAPTULFT.TXT\n"
+            "  SMITH: 1\n"
+            "  LEE: 0\n"
+            "other.msg: 3 messages, 3 with a hit, 3 names matched; wrote OTHERSRT.MSG OTHERSUB.MSG OTHERLFT.MSG\n"
+            "  SMITH: 3\n"
+            "  LEE: 0\n"
+            "total: 2 files, 5 messages, 4 with a hit, 4 names matched\n");
+  // The counts are what the run records: ALL mode counts every name found.
+  scratch.write("both.txt", crlf({"Msg 1", "Subj: x", "Smith and Lee", "---"}));
+  run = run_wordsnip(scratch, {"-b", "both.txt"}, "");
+  EXPECT_EQ(run.screen, "both.txt: 1 message, 1 with a hit, 1 name matched; wrote BOTHSRT.TXT\n");
+  run = run_wordsnip(scratch, {"-b", "-a", "both.txt"}, "");
+  EXPECT_EQ(run.screen, "both.txt: 1 message, 1 with a hit, 2 names matched; wrote BOTHSRT.TXT\n");
+}
+
+TEST(Batch, SummariesKeepTheArgumentOrderWhateverTheJobs) {
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", data_file);
+  std::vector<std::string> files;
+  for (char c = 'a'; c <= 'l'; ++c) {
+    const std::string name = std::string(1, c) + ".txt";
+    // The first files are the largest, so later ones finish first.
+    std::vector<bool> hits(static_cast<std::size_t>(('m' - c) * 300), false);
+    hits.back() = c % 2 == 0;
+    scratch.write(name, capture(hits));
+    files.push_back(name);
+  }
+  std::vector<std::string> one_job{"-b", "-t", "-j", "1"};
+  one_job.insert(one_job.end(), files.begin(), files.end());
+  std::vector<std::string> many_jobs{"-b", "-t", "--jobs=6"};
+  many_jobs.insert(many_jobs.end(), files.begin(), files.end());
+  const RunResult one = run_wordsnip(scratch, one_job, "");
+  const std::string reports_after_one = scratch.read("ASRT.TXT") + scratch.read("LSRT.TXT");
+  const RunResult many = run_wordsnip(scratch, many_jobs, "");
+  EXPECT_EQ(one.exit_status, 0);
+  EXPECT_EQ(many.exit_status, 0);
+  EXPECT_EQ(one.screen, many.screen);
+  EXPECT_EQ(reports_after_one, scratch.read("ASRT.TXT") + scratch.read("LSRT.TXT"));
+  const std::vector<std::string> lines = lines_of(many.screen);
+  ASSERT_EQ(lines.size(), files.size() * 3 + 1);
+  for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(lines[i * 3].rfind(files[i] + ": ", 0), 0u) << lines[i * 3];
+}
+
+TEST(Batch, OneFailingFileFailsAloneAndTheOthersAreWritten) {
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", data_file);
+  scratch.write("first.txt", capture({true}));
+  scratch.write("notes.zip", capture({true}));
+  // A first message that never reaches its end line and runs past 240 lines.
+  std::vector<std::string> endless{"Msg 1", "Subj: x", "Smith"};
+  endless.resize(300, "more of the same");
+  scratch.write("never.cap", crlf(endless));
+  scratch.write("last.msg", capture({false, true}));
+  const RunResult run =
+      run_wordsnip(scratch, {"--batch", "first.txt", "missing.txt", "notes.zip", "never.cap", "noext", "last.msg"}, "");
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(run.errors,
+            "wordsnip: missing.txt: File not found (opening MISSING.TXT)\n"
+            "wordsnip: notes.zip: FILE NAME EXTENSION NOT FOUND IN WORDSNIP.DAT\n"
+            "wordsnip: never.cap: Probable bad <Last Line> entry in .DAT file.\n"
+            "wordsnip: noext: BAD FILENAME FORMAT...extension required\n");
+  EXPECT_EQ(run.screen,
+            "first.txt: 1 message, 1 with a hit, 1 name matched; wrote FIRSTSRT.TXT\n"
+            "last.msg: 2 messages, 1 with a hit, 1 name matched; wrote LASTSRT.MSG\n"
+            "total: 6 files, 3 messages, 2 with a hit, 2 names matched; 4 failed\n");
+  // The others are written as their own runs write them; the first message
+  // that never ends leaves its results file with the header alone.
+  Scratch alone;
+  alone.write("WORDSNIP.DAT", data_file);
+  alone.write("first.txt", capture({true}));
+  alone.write("last.msg", capture({false, true}));
+  ASSERT_EQ(run_wordsnip(alone, {"first.txt"}, "\r").exit_status, 0);
+  ASSERT_EQ(run_wordsnip(alone, {"last.msg"}, "\r").exit_status, 0);
+  EXPECT_EQ(scratch.read("FIRSTSRT.TXT"), alone.read("FIRSTSRT.TXT"));
+  EXPECT_EQ(scratch.read("LASTSRT.MSG"), alone.read("LASTSRT.MSG"));
+  EXPECT_EQ(scratch.read("NEVERSRT.CAP"), results_header("NEVER.CAP"));
+  EXPECT_FALSE(scratch.exists("NOTESSRT.ZIP"));
+}
+
+TEST(Batch, ExitStatusFollowsGrep) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+  };
+  const Case cases[] = {
+      {"a name found", {"hit.txt", "none.txt"}, 0},
+      {"no name found", {"none.txt"}, 1},
+      {"a name found and a file failed", {"hit.txt", "gone.txt"}, 2},
+      {"quiet: a name found and a file failed", {"-q", "hit.txt", "gone.txt"}, 0},
+      {"quiet: no name found and a file failed", {"-q", "none.txt", "gone.txt"}, 2},
+      {"quiet: no name found", {"-q", "none.txt"}, 1},
+      {"quiet: a name found", {"--quiet", "none.txt", "hit.txt"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch scratch;
+    scratch.write("WORDSNIP.DAT", data_file);
+    scratch.write("hit.txt", capture({false, true}));
+    scratch.write("none.txt", capture({false}));
+    std::vector<std::string> args{"--batch"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult run = run_wordsnip(scratch, args, "");
+    EXPECT_EQ(run.exit_status, c.status);
+    const bool quiet = c.args.front().find('q') != std::string::npos;
+    if (quiet) {
+      EXPECT_EQ(run.screen, "");
+    }
+    // An error is told on standard error also when quiet.
+    EXPECT_EQ(run.errors.empty(), std::find(c.args.begin(), c.args.end(), "gone.txt") == c.args.end());
+  }
+}
+
+TEST(Batch, ReportNameClashesAreRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string error;
+    std::string written;  // the earlier file's results file
+    std::string earlier;  // the message file it names
+  };
+  const Case cases[] = {
+      {"the first five letters",
+       {"capture1.txt", "capture2.txt"},
+       "wordsnip: capture2.txt: report file CAPTUSRT.TXT would also be written for capture1.txt; not searched\n",
+       "CAPTUSRT.TXT", "CAPTURE1.TXT"},
+      {"a file named twice",
+       {"-s", "mail.txt", "MAIL.TXT"},
+       "wordsnip: MAIL.TXT: the same file as mail.txt, given before; not searched\n",
+       "MAILSRT.TXT", "MAIL.TXT"},
+      {"another path to the same file",
+       {"-l", "mail.txt", "sub/mail.txt", "sub/../mail.txt"},
+       "wordsnip: sub/../mail.txt: the same file as mail.txt, given before; not searched\n",
+       "MAILSRT.TXT", "MAIL.TXT"},
+      {"through a linked folder",
+       {"sub/mail.txt", "link/mail.txt"},
+       "wordsnip: link/mail.txt: the same file as sub/mail.txt, given before; not searched\n",
+       "sub/MAILSRT.TXT", "SUB/MAIL.TXT"},
+      {"a report that is a link to another file's report",
+       {"mail.txt", "other/data.txt"},
+       "wordsnip: other/data.txt: report file OTHER/DATASRT.TXT would also be written for mail.txt; not "
+       "searched\n",
+       "MAILSRT.TXT", "MAIL.TXT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch scratch;
+    scratch.write("WORDSNIP.DAT", data_file);
+    fs::create_directory(scratch.dir / "sub");
+    fs::create_directory(scratch.dir / "other");
+    fs::create_directory_symlink("sub", scratch.dir / "link");
+    for (const char* name : {"capture1.txt", "capture2.txt", "mail.txt", "sub/mail.txt", "other/data.txt"}) {
+      scratch.write(name, capture({true}));
+    }
+    // An old report of mail.txt, where other/DATASRT.TXT leads too.
+    scratch.write("MAILSRT.TXT", "an old report\r\n");
+    fs::create_symlink("../MAILSRT.TXT", scratch.dir / "other/DATASRT.TXT");
+    std::vector<std::string> args{"--batch"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult run = run_wordsnip(scratch, args, "");
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(run.errors, c.error);
+    // The earlier file was searched as usual, and its report is its own.
+    EXPECT_EQ(scratch.read(c.written).rfind(results_header(c.earlier), 0), 0u) << scratch.read(c.written);
+  }
+}
+
+TEST(Batch, AReportThatWouldBeAnotherFileOfTheBatchIsRefused) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"mail.txt", "mailsrt.txt"},
+       "wordsnip: mailsrt.txt: it is report file MAILSRT.TXT of mail.txt in this batch; not searched\n"},
+      {{"mailsrt.txt", "mail.txt"},
+       "wordsnip: mail.txt: report file MAILSRT.TXT would overwrite mailsrt.txt, searched in this batch; not "
+       "searched\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    Scratch scratch;
+    scratch.write("WORDSNIP.DAT", data_file);
+    scratch.write("mail.txt", capture({true}));
+    scratch.write("mailsrt.txt", capture({true, true}));
+    std::vector<std::string> args{"--batch"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult run = run_wordsnip(scratch, args, "");
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(run.errors, c.error);
+  }
+}
+
+TEST(Batch, JsonLinesParseAndDecodeNames) {
+  Scratch scratch;
+  // Code page 437: 0x81 is u with diaeresis, 0x82 e with acute.
+  scratch.write("WORDSNIP.DAT", crlf({"TXT CAP", "Msg", "Subj:", "---", "~~", "M\x81ller", "Smith"}));
+  scratch.write("r\x82sum\x82.txt", crlf({"Msg 1", "Subj: x", "M\x81ller wrote", "---"}));
+  scratch.write("plain.cap", capture({false}));
+  const RunResult run = run_wordsnip(scratch, {"--batch", "--json", "--tally", "r\x82sum\x82.txt", "plain.cap", "gone.cap"}, "");
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(run.errors, "wordsnip: gone.cap: File not found (opening GONE.CAP)\n");
+  const std::vector<std::string> lines = lines_of(run.screen);
+  ASSERT_EQ(lines.size(), 4u) << run.screen;
+  std::vector<nlohmann::json> objects;
+  for (const std::string& line : lines) objects.push_back(nlohmann::json::parse(line));
+
+  const nlohmann::json& first = objects[0];
+  EXPECT_EQ(first["type"], "file");
+  EXPECT_EQ(first["file"], "r\u00e9sum\u00e9.txt");
+  EXPECT_EQ(first["messages"], 1);
+  EXPECT_EQ(first["messages_with_hits"], 1);
+  EXPECT_EQ(first["names_matched"], 1);
+  EXPECT_EQ(first["reports"], nlohmann::json::array({"R\u00e9SUMSRT.TXT"}));
+  EXPECT_TRUE(first["seconds"].is_number());
+  EXPECT_TRUE(first["error"].is_null());
+  EXPECT_EQ(first["tally"], nlohmann::json::parse(R"([{"name":"M\u00fcLLER","messages":1},{"name":"SMITH","messages":0}])"));
+
+  EXPECT_EQ(objects[1]["file"], "plain.cap");
+  EXPECT_EQ(objects[1]["names_matched"], 0);
+  EXPECT_EQ(objects[1]["reports"], nlohmann::json::array({"PLAINSRT.CAP"}));
+  EXPECT_EQ(objects[2]["file"], "gone.cap");
+  EXPECT_EQ(objects[2]["error"], "File not found (opening GONE.CAP)");
+  EXPECT_EQ(objects[2]["reports"], nlohmann::json::array());
+
+  const nlohmann::json& total = objects[3];
+  EXPECT_EQ(total["type"], "total");
+  EXPECT_EQ(total["files"], 3);
+  EXPECT_EQ(total["failed"], 1);
+  EXPECT_EQ(total["messages"], 2);
+  EXPECT_EQ(total["messages_with_hits"], 1);
+  EXPECT_EQ(total["names_matched"], 1);
+  EXPECT_TRUE(total["seconds"].is_number());
+  // Without --tally there is no tally; one file still gets its total.
+  const RunResult plain = run_wordsnip(scratch, {"--batch", "--json", "plain.cap"}, "");
+  EXPECT_EQ(plain.exit_status, 1);
+  const std::vector<std::string> two = lines_of(plain.screen);
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_FALSE(nlohmann::json::parse(two[0]).contains("tally"));
+  EXPECT_EQ(nlohmann::json::parse(two[1])["type"], "total");
+}
+
+TEST(Batch, FileBeginningWithADashAfterDoubleDash) {
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", data_file);
+  scratch.write("-odd.txt", capture({true}));
+  RunResult run = run_wordsnip(scratch, {"--batch", "-odd.txt"}, "");
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(run.errors, "wordsnip: unknown option '-o'\nTry 'wordsnip --help' for more information.\n");
+  EXPECT_FALSE(scratch.exists("-ODDSRT.TXT"));
+  run = run_wordsnip(scratch, {"--batch", "--", "-odd.txt"}, "");
+  EXPECT_EQ(run.exit_status, 0) << run.errors;
+  EXPECT_EQ(run.screen, "-odd.txt: 1 message, 1 with a hit, 1 name matched; wrote -ODDSRT.TXT\n");
+}
+
+TEST(Batch, DataFileOption) {
+  Scratch scratch;
+  fs::create_directory(scratch.dir / "conf");
+  scratch.write("conf/names.dat", crlf({"TXT", "Msg", "Subj:", "---", "~~", "Nobody"}));
+  scratch.write("capture.txt", capture({true}));
+  // No WORDSNIP.DAT here: the one named is read.
+  RunResult run = run_wordsnip(scratch, {"--batch", "-d", "conf/names.dat", "capture.txt"}, "");
+  EXPECT_EQ(run.exit_status, 1) << run.errors;
+  EXPECT_EQ(run.screen, "capture.txt: 1 message, 0 with a hit, 0 names matched; wrote CAPTUSRT.TXT\n");
+  run = run_wordsnip(scratch, {"--batch", "capture.txt"}, "");
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(run.errors, "wordsnip: capture.txt: File not found (opening WORDSNIP.DAT)\n");
+  run = run_wordsnip(scratch, {"--batch", "--data=conf/names.dat", "other.zip"}, "");
+  EXPECT_EQ(run.errors, "wordsnip: other.zip: FILE NAME EXTENSION NOT FOUND IN conf/names.dat\n");
+}
+
+TEST(Batch, TerminateSignalEndsTheBatchWith143AndFlushedReports) {
+  // The second file is a FIFO that nobody writes: its run waits in the open
+  // until the signal comes, which is sent once the first file's summary is out.
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", data_file);
+  scratch.write("first.txt", capture({true, false, true}));
+  ASSERT_EQ(::mkfifo((scratch.dir / "stuck.txt").c_str(), 0600), 0);
+  // Standard output goes to .screen in the scratch folder.
+  const pid_t pid = testing_support::start_wordsnip(scratch, {"--batch", "-j", "2", "first.txt", "stuck.txt"}, "");
+  int status = 0;
+  bool exited_early = false;
+  for (;;) {
+    if (scratch.read(".screen").find('\n') != std::string::npos) break;
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
+      exited_early = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_FALSE(exited_early) << scratch.read(".screen");
+  ::kill(pid, SIGTERM);
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 143);
+  EXPECT_EQ(scratch.read(".screen"), "first.txt: 3 messages, 2 with a hit, 2 names matched; wrote FIRSTSRT.TXT\n");
+  Scratch alone;
+  alone.write("WORDSNIP.DAT", data_file);
+  alone.write("first.txt", capture({true, false, true}));
+  ASSERT_EQ(run_wordsnip(alone, {"first.txt"}, "\r").exit_status, 0);
+  EXPECT_EQ(scratch.read("FIRSTSRT.TXT"), alone.read("FIRSTSRT.TXT"));
+  EXPECT_FALSE(scratch.exists("STUCKSRT.TXT"));
+}
+
+}  // namespace
