@@ -5,6 +5,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -19,7 +20,10 @@
 
 namespace base {
 namespace {
-volatile std::sig_atomic_t caught = 0;
+// Lock-free, so the handler may store it; atomic, since the runs of a batch
+// read it on threads of their own.
+std::atomic<int> caught{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // A run stopped with Ctrl-Z and then killed (kill %1) goes on in the
 // background, where any use of the terminal would stop it again. The terminal
@@ -38,7 +42,7 @@ void let_go_of_the_terminal_in_the_background() {
 
 extern "C" void on_signal(int number) {
   const int saved_errno = errno;
-  caught = number;
+  caught.store(number, std::memory_order_relaxed);
   let_go_of_the_terminal_in_the_background();
   errno = saved_errno;
 }
@@ -68,12 +72,10 @@ void install_signal_handlers() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
-int pending_signal() { return caught; }
+int pending_signal() { return caught.load(std::memory_order_relaxed); }
 
 void check_signal() {
-  if (caught != 0) {
-    throw Interrupted{caught};
-  }
+  if (const int number = pending_signal(); number != 0) throw Interrupted{number};
 }
 
 void run_watching_signals(std::function<void()> work) {
@@ -108,7 +110,7 @@ void run_watching_signals(std::function<void()> work) {
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   std::unique_lock lock(shared->mutex);
   while (!shared->done_changed.wait_for(lock, std::chrono::milliseconds(20), [&] { return shared->done; })) {
-    if (caught != 0) {
+    if (pending_signal() != 0) {
       lock.unlock();
       thread.detach();
       check_signal();
