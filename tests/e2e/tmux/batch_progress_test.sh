@@ -16,7 +16,9 @@ wait_until 10 pane_has "first.txt: 1 message, 1 with a hit, 1 name matched; wrot
   fail "no summary of the first file"
 wait_until 5 pane_has "wordsnip: 1 of 2 files, " || fail "no progress line while the second file is read"
 
-crlf "Msg 1" "Subj: two" "nobody" "---" >"$WS_DIR/stuck.txt"
+# The run gives up on the FIFO as soon as it has the subject line, perhaps
+# before all is written: the writer must not die of a broken pipe.
+(trap '' PIPE; crlf "Msg 1" "Subj: two" "nobody" "---" >"$WS_DIR/stuck.txt") 2>/dev/null
 expect_exit 10 2
 wait_until 5 pane_has "total: 2 files, 1 message, 1 with a hit, 1 name matched; 1 failed" || fail "no total line"
 pane_has "wordsnip: stuck.txt: Illegal seek (rewinding STUCK.TXT)" || fail "no error line for the FIFO"
