@@ -333,7 +333,8 @@ TEST(Batch, JsonLinesParseAndDecodeNames) {
   scratch.write("WORDSNIP.DAT", crlf({"TXT CAP", "Msg", "Subj:", "---", "~~", "M\x81ller", "Smith"}));
   scratch.write("r\x82sum\x82.txt", crlf({"Msg 1", "Subj: x", "M\x81ller wrote", "---"}));
   scratch.write("plain.cap", capture({false}));
-  const RunResult run = run_wordsnip(scratch, {"--batch", "--json", "--tally", "r\x82sum\x82.txt", "plain.cap", "gone.cap"}, "");
+  const RunResult run =
+      run_wordsnip(scratch, {"--batch", "--json", "--tally", "r\x82sum\x82.txt", "plain.cap", "gone.cap"}, "");
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_EQ(run.errors, "wordsnip: gone.cap: File not found (opening GONE.CAP)\n");
   const std::vector<std::string> lines = lines_of(run.screen);
@@ -350,7 +351,8 @@ TEST(Batch, JsonLinesParseAndDecodeNames) {
   EXPECT_EQ(first["reports"], nlohmann::json::array({"R\u00e9SUMSRT.TXT"}));
   EXPECT_TRUE(first["seconds"].is_number());
   EXPECT_TRUE(first["error"].is_null());
-  EXPECT_EQ(first["tally"], nlohmann::json::parse(R"([{"name":"M\u00fcLLER","messages":1},{"name":"SMITH","messages":0}])"));
+  EXPECT_EQ(first["tally"],
+            nlohmann::json::parse(R"([{"name":"M\u00fcLLER","messages":1},{"name":"SMITH","messages":0}])"));
 
   EXPECT_EQ(objects[1]["file"], "plain.cap");
   EXPECT_EQ(objects[1]["names_matched"], 0);
