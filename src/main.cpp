@@ -15,16 +15,27 @@
 #include "run/run_sequence.hpp"
 #include "terminal/curses_frontend.hpp"
 
-int main(int argc, char** argv) {
-  base::install_signal_handlers();
-  const run::CommandLine command_line = run::parse_command_line(argc, argv);
-  if (command_line.mode != run::Mode::menu) return run::run_mode(command_line);
+namespace {
+
+// The run with its set-up menu: in the terminal when both ends are one,
+// else headless.
+int run_with_menu(const run::CommandLine& command_line) {
   std::unique_ptr<console::Frontend> frontend;
   if (::isatty(0) && ::isatty(1)) frontend = terminal::make_curses_frontend();
   if (!frontend) frontend = std::make_unique<headless::StdinFrontend>();
   console::Console con(*frontend);
   const int status = run::run_program(con, run::command_tail(command_line.files), command_line.run);
   frontend->close(con.screen());
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  base::install_signal_handlers();
+  const run::CommandLine command_line = run::parse_command_line(argc, argv);
+  const int status =
+      command_line.mode == run::Mode::menu ? run_with_menu(command_line) : run::run_mode(command_line);
   if (status >= 128) {
     // Ended by a signal, perhaps with a helper thread still at work (a name
     // list being prepared): the process ends now, without waiting for it.

@@ -1,5 +1,7 @@
 #include "run/argument.hpp"
 
+#include <algorithm>
+
 #include "base/bytes.hpp"
 
 namespace run {
@@ -97,6 +99,11 @@ std::string report_directory_as_typed(const ArgumentNames& names) {
   const std::size_t cut = names.output_base.find_last_of("\\/");
   if (cut == std::string::npos) return {};
   return names.message_file_as_typed.substr(0, cut + 1);
+}
+
+std::string report_lookup_name(const ArgumentNames& names, std::string_view report) {
+  const std::string directory = report_directory_as_typed(names);
+  return directory + std::string(report.substr(std::min(directory.size(), report.size())));
 }
 
 }  // namespace run

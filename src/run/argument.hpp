@@ -36,4 +36,8 @@ std::string report_file_name(const ArgumentNames& names, std::string_view suffix
 // was typed: report files are looked up in it as the message file was.
 std::string report_directory_as_typed(const ArgumentNames& names);
 
+// What the report file `report` (a name formed above) is looked up by: its
+// name, with the directory part as typed.
+std::string report_lookup_name(const ArgumentNames& names, std::string_view report);
+
 }  // namespace run

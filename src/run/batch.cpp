@@ -70,7 +70,7 @@ std::uint64_t size_of(const std::string& file) {
   std::string ignored;
   if (!parse_argument(file, names, ignored)) return 0;
   struct stat st {};
-  if (::stat(base::resolve_path(names.message_file).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  if (::stat(base::resolve_path(names.message_file_as_typed).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
   return static_cast<std::uint64_t>(st.st_size);
 }
 

@@ -175,7 +175,7 @@ void fill_record(const ProgramState& state, RunRecord& record) {
   if (state.files.reports.created()) {
     for (const std::string* name : {&state.names.results_file, &state.names.subject_file, &state.names.leftover_file}) {
       if (name->empty()) continue;
-      std::string path = base::resolve_path(*name);
+      std::string path = base::resolve_path(report_lookup_name(state.names, *name));
       std::error_code ignored;
       if (std::filesystem::exists(path, ignored)) record.reports.push_back(std::move(path));
     }
