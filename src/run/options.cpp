@@ -49,8 +49,6 @@ std::string long_option_error(const std::string& token) {
   return "unknown option '--" + name + "'";
 }
 
-bool only_blanks(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
-
 // Parses `value` as a number of jobs; false when it is not 1..max_jobs.
 bool parse_jobs(const char* value, int& jobs) {
   const std::string_view text(value);
@@ -140,9 +138,8 @@ CommandLine parse_command_line(int argc, char** argv) {
     line.run.batch = true;
   } else {
     if (!batch_only.empty()) return usage_error("option '" + batch_only + "' needs --batch");
-    std::size_t named = 0;
-    for (const std::string& file : line.files) named += only_blanks(file) ? 0 : 1;
-    if (named > 1) return usage_error("one FILE only without --batch (--batch searches several)");
+    // The operands make the command tail, joined by blanks: its first word is
+    // the message file and the words after it are ignored, as always.
     line.mode = Mode::menu;
   }
   return line;

@@ -55,7 +55,6 @@ TEST(CommandLineRun, UsageErrorsWriteNothingAndExitWith2) {
   const Case cases[] = {
       {{"-x", "capture.txt"}, "unknown option '-x'"},
       {{"--batch", "--bogus", "capture.txt"}, "unknown option '--bogus'"},
-      {{"capture.txt", "other.txt"}, "one FILE only without --batch (--batch searches several)"},
       {{"--batch", "-j", "0", "capture.txt"}, "invalid number of jobs '0' (give 1 to 1024)"},
       {{"--batch"}, "--batch needs at least one FILE"},
       {{"--json", "capture.txt"}, "option '--json' needs --batch"},
@@ -85,6 +84,25 @@ TEST(CommandLineRun, SettingsPresetTheMenu) {
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(f.scratch.entries(),
             (std::vector<std::string>{"CAPTUSRT.TXT", "CAPTUSUB.TXT", "WORDSNIP.DAT", "capture.txt"}));
+}
+
+TEST(CommandLineRun, WordsAfterTheFileAreIgnoredWithoutBatch) {
+  // Without --batch the operands are the command tail: the first word is the
+  // message file, the rest is ignored, with or without options before it.
+  Folder f;
+  const RunResult plain = run_wordsnip(f.scratch, {"capture.txt"}, "\r\x1b");
+  const std::string results = f.scratch.read("CAPTUSRT.TXT");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"capture.txt", "extra", "words"}, {"capture.txt", "other.txt"},
+        {"-a", "capture.txt", "other.txt"}}) {
+    SCOPED_TRACE(args.back());
+    const RunResult run = run_wordsnip(f.scratch, args, args.front() == "-a" ? "N\r\x1b" : "\r\x1b");
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.screen, plain.screen);
+    EXPECT_EQ(f.scratch.read("CAPTUSRT.TXT"), results);
+  }
+  EXPECT_FALSE(f.scratch.exists("OTHERSRT.TXT"));
 }
 
 TEST(CommandLineRun, DataFileOptionAndDoubleDash) {

@@ -91,6 +91,12 @@ TEST(CommandLine, HelpAndVersionWinOverTheRest) {
   EXPECT_EQ(parse_command_line(Args{"-V", "-h"}).mode, Mode::help);
 }
 
+TEST(CommandLine, SeveralOperandsWithoutBatchAreTheCommandTail) {
+  const CommandLine line = parse_command_line(Args{"msgs.txt", "extra", "words"});
+  ASSERT_EQ(line.mode, Mode::menu) << line.error;
+  EXPECT_EQ(line.files, (Args{"msgs.txt", "extra", "words"}));
+}
+
 TEST(CommandLine, NoFileOrBlankFilesAreTheRunWithoutArgument) {
   // The run itself shows the box for a missing argument.
   for (const Args& args : {Args{}, Args{"-a"}, Args{"", "  "}}) {
@@ -124,7 +130,6 @@ TEST(CommandLine, UsageErrors) {
        "invalid number of jobs '99999999999999999999' (give 1 to 1024)"},
       {{"--batch"}, "--batch needs at least one FILE"},
       {{"-b", "-s", "--"}, "--batch needs at least one FILE"},
-      {{"a.cap", "b.cap"}, "one FILE only without --batch (--batch searches several)"},
       {{"-j", "2", "a.cap"}, "option '-j' needs --batch"},
       {{"--tally", "a.cap"}, "option '--tally' needs --batch"},
       {{"a.cap", "--json"}, "option '--json' needs --batch"},
