@@ -32,6 +32,11 @@ expect_exit 5 131
 expect_terminal_as_before "after quit"
 pane_history | grep -qF "SET-UP MENU" || fail "the last screen is not left in the terminal"
 
+# The first run's last screen is still on the pane: it goes first, so that
+# the menu seen next is the second run's and Ctrl-Z finds that run at work.
+tm send-keys -t ws "clear" Enter
+menu_gone() { ! pane_has "SET-UP MENU"; }
+wait_until 5 menu_gone || fail "the first run's screen did not go"
 run_wordsnip t.cap
 wait_until 5 pane_has "SET-UP MENU" || fail "the menu did not appear the second time"
 tm send-keys -t ws C-z
