@@ -15,7 +15,9 @@
 #include "scan/framer.hpp"
 #include "scan/multi_literal.hpp"
 #include "scan/name_matcher.hpp"
+#include "scan/parallel_scan.hpp"
 #include "scan/scan.hpp"
+#include "scan/search.hpp"
 
 namespace run {
 namespace {
@@ -47,6 +49,41 @@ class ScanBridge : public scan::ScanEvents {
   ProgramState& state_;
   console::Console& con_;
   bool message_has_hit_ = false;
+};
+
+// A search thread's search, with a matcher of its own.
+class ThreadSearch final : public scan::MessageSearcher {
+ public:
+  ThreadSearch(std::unique_ptr<scan::NameMatcher> matcher, const base::Settings& settings)
+      : matcher_(std::move(matcher)), settings_(settings) {}
+  void search(const scan::MessageView& message, scan::MessageHits& hits) override {
+    scan::search_message(message, settings_, *matcher_, hits);
+  }
+
+ private:
+  std::unique_ptr<scan::NameMatcher> matcher_;
+  const base::Settings& settings_;
+};
+
+// The committing thread's part: the polls, with the share read when their
+// lines were framed, and the commit step.
+class ThreadCommit final : public scan::MessageCommitter {
+ public:
+  ThreadCommit(console::Console& con, ScanBridge& events, scan::MessageCommit& commit)
+      : con_(con), events_(events), commit_(commit) {}
+  bool poll_esc(int percent) override {
+    con_.show_progress(percent);
+    return console::is_esc(con_.read_key());
+  }
+  void show_over_long() override { events_.show_over_long(); }
+  void commit(const scan::MessageView& message, const scan::MessageHits& hits) override {
+    commit_.commit(message, hits);
+  }
+
+ private:
+  console::Console& con_;
+  ScanBridge& events_;
+  scan::MessageCommit& commit_;
 };
 
 void show_error_box(ProgramState& state, console::Console& con) {
@@ -85,11 +122,18 @@ bool load_search_setup(ProgramState& state, console::Console& con) {
 
 // The matcher for the upper-cased names. A list of 100,000 names takes the
 // library seconds to prepare; meanwhile a signal still ends the run.
-std::unique_ptr<scan::NameMatcher> prepare_matcher(const std::vector<std::string>& upper_names) {
+// `count` matchers share what the library prepared, one for each search
+// thread.
+std::vector<std::unique_ptr<scan::NameMatcher>> prepare_matchers(const std::vector<std::string>& upper_names,
+                                                                 int count) {
   auto names = std::make_shared<const std::vector<std::string>>(upper_names);
-  auto made = std::make_shared<std::unique_ptr<scan::NameMatcher>>();
-  base::run_watching_signals([names, made] { *made = scan::make_fast_matcher(*names); });
+  auto made = std::make_shared<std::vector<std::unique_ptr<scan::NameMatcher>>>();
+  base::run_watching_signals([names, made, count] { *made = scan::make_fast_matchers(*names, count); });
   return std::move(*made);
+}
+
+std::unique_ptr<scan::NameMatcher> prepare_matcher(const std::vector<std::string>& upper_names) {
+  return std::move(prepare_matchers(upper_names, 1).front());
 }
 
 scan::FramingInput framing(ProgramState& state) {
@@ -103,6 +147,30 @@ void create_report_files(ProgramState& state) {
   const scan::ReportNames names{state.names.message_file, state.names.results_file, state.names.subject_file,
                                 state.names.leftover_file, report_directory_as_typed(state.names)};
   state.files.reports.create(names, state.files.message.identity());
+}
+
+// The scanning loop on several threads. Nothing but the framing thread reads
+// the message file until it ends.
+scan::ScanEnd search_on_threads(ProgramState& state, console::Console& con, ScanBridge& events,
+                                const scan::ScanThreads& threads) {
+  std::vector<std::unique_ptr<scan::NameMatcher>> matchers = prepare_matchers(state.setup.names, threads.threads);
+  scan::MessageCommit commit(state.setup.names, state.settings.all_mode, state.files.reports, events);
+  ThreadCommit committer(con, events, commit);
+  return scan::run_parallel_scan(
+      framing(state), state.buffer, threads,
+      [&] {
+        std::unique_ptr<scan::NameMatcher> matcher = std::move(matchers.back());
+        matchers.pop_back();
+        return std::make_unique<ThreadSearch>(std::move(matcher), state.settings);
+      },
+      committer);
+}
+
+// The first message runs past the buffer to the end of the input.
+void show_bad_last_line(ProgramState& state, console::Console& con) {
+  state.error_message = scan::bad_last_line_message;
+  state.error_kind = ErrorKind::without_syntax_line;
+  show_error_box(state, con);
 }
 
 // Steps 9 to 22, then the finish.
@@ -119,11 +187,24 @@ void search_message_file(ProgramState& state, console::Console& con) {
   });
   ScanBridge events(state, con);
   if (scan::learn_subject_position(framing(state), state.buffer, events) == scan::Flow::esc) {
-    finish_search(state, con);
+    finish_search(state, con, state.files.message.at_end());
     return;
   }
   create_report_files(state);
   con.screen().set_colours(state.palette.colours(console::Role::counter));
+
+  // A file of known size is searched on several threads; a pipe or a device
+  // is read as it comes, one message at a time.
+  const scan::ScanThreads threads = scan::scan_threads_from_environment();
+  if (threads.threads > 1 && state.files.message.percent_read() >= 0) {
+    const scan::ScanEnd end = search_on_threads(state, con, events, threads);
+    if (end == scan::ScanEnd::error_box) {
+      show_bad_last_line(state, con);
+      return;
+    }
+    finish_search(state, con, end == scan::ScanEnd::completed);
+    return;
+  }
 
   const std::unique_ptr<scan::NameMatcher> matcher = prepare_matcher(state.setup.names);
   scan::MessageScan messages(framing(state), state.buffer, state.settings, state.setup.names, *matcher,
@@ -131,15 +212,13 @@ void search_message_file(ProgramState& state, console::Console& con) {
   for (;;) {
     const scan::Flow step = messages.next();
     if (step == scan::Flow::error_box) {
-      state.error_message = scan::bad_last_line_message;
-      state.error_kind = ErrorKind::without_syntax_line;
-      show_error_box(state, con);
+      show_bad_last_line(state, con);
       return;
     }
     if (step == scan::Flow::end || step == scan::Flow::esc) break;
     if (events.poll_esc() || step == scan::Flow::last) break;
   }
-  finish_search(state, con);
+  finish_search(state, con, state.files.message.at_end());
 }
 
 void run_steps(ProgramState& state, console::Console& con, std::string_view tail, const RunOptions& options) {
@@ -193,9 +272,8 @@ void close_quietly(ProgramState& state) {
 
 }  // namespace
 
-void finish_search(ProgramState& state, console::Console& con) {
+void finish_search(ProgramState& state, console::Console& con, bool completed) {
   con.show_progress(-1);
-  const bool completed = state.files.message.at_end();
   state.files.message.close();
   state.files.reports.close_all();
   const console::CreatedFiles files{state.names.results_file, state.names.subject_file, state.names.leftover_file};

@@ -23,8 +23,9 @@ namespace run {
 int run_program(console::Console& con, std::string_view command_tail, const RunOptions& options = {},
                 RunRecord* record = nullptr);
 
-// The finish: closing, completion screen, final wait, end.
-void finish_search(ProgramState& state, console::Console& con);
+// The finish: closing, completion screen, final wait, end. `completed`:
+// nothing more could be read from the message file where the scan stopped.
+void finish_search(ProgramState& state, console::Console& con, bool completed);
 // Reads keys until Esc, then ends the program.
 void final_wait(ProgramState& state, console::Console& con);
 // Closes every file still open.

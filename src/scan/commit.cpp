@@ -8,7 +8,7 @@ MessageCommit::MessageCommit(const std::vector<std::string>& names, bool all_mod
                              ScanEvents& events)
     : names_(names), all_mode_(all_mode), reports_(reports), events_(events) {}
 
-void MessageCommit::commit(const MessageBuffer& buffer, const MessageHits& hits) {
+void MessageCommit::commit(const MessageView& buffer, const MessageHits& hits) {
   if (hits.too_long) {
     throw base::Failure("Illegal function call", "joining message " + std::to_string(messages_searched_ + 1));
   }

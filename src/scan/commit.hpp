@@ -19,10 +19,10 @@ class MessageCommit {
   // `names` are the upper-cased names in list order.
   MessageCommit(const std::vector<std::string>& names, bool all_mode, Reports& reports, ScanEvents& events);
 
-  // Applies the message in the buffer with its hits. A message that could
-  // not be searched (too long a joined text) fails here, before anything of
-  // it is shown or written.
-  void commit(const MessageBuffer& buffer, const MessageHits& hits);
+  // Applies a message (the buffer, or one framed ahead) with its hits. A
+  // message that could not be searched (too long a joined text) fails here,
+  // before anything of it is shown or written.
+  void commit(const MessageView& buffer, const MessageHits& hits);
 
   // The messages committed so far: the scan's count of messages searched.
   long long messages_searched() const { return messages_searched_; }

@@ -17,6 +17,34 @@ namespace scan {
 
 inline constexpr int message_slots = 240;
 
+// A message that stands elsewhere (framed ahead into a batch), read as the
+// buffer is: `starts[i - 1]` is where line i begins in `text`, and
+// `starts[n]` is the size of the text.
+struct MessageView {
+  const char* text = nullptr;
+  const std::uint32_t* starts = nullptr;
+  int n = 0;
+  long long subject_position = 0;
+
+  std::size_t size() const { return n < 1 ? 0 : starts[n]; }
+  std::string_view line(int i) const {
+    if (i < 1 || i > n) return {};
+    const auto at = static_cast<std::size_t>(i);
+    return {text + starts[at - 1], starts[at] - starts[at - 1] - 1};
+  }
+  // Lines 1..n-1, each followed by one blank.
+  std::string_view search_text() const { return n < 1 ? std::string_view{} : std::string_view{text, starts[n - 1]}; }
+  // Where lines 1..n-1 begin in the search text, and its size.
+  std::span<const std::uint32_t> line_starts() const {
+    if (n < 1) return {};
+    return {starts, static_cast<std::size_t>(n)};
+  }
+  std::string_view subject_line() const {
+    if (subject_position < 1 || subject_position > message_slots) return {};
+    return line(static_cast<int>(subject_position));
+  }
+};
+
 struct MessageBuffer {
   std::string text;  // lines 1..n, each followed by one blank
   // Line i is text[start[i], start[i + 1] - 1); start[n + 1] is the size.
@@ -60,10 +88,9 @@ struct MessageBuffer {
     return {start.data() + 1, static_cast<std::size_t>(n)};
   }
   // The text at the subject-line position: empty beyond the message.
-  std::string_view subject_line() const {
-    if (subject_position < 1 || subject_position > message_slots) return {};
-    return line(static_cast<int>(subject_position));
-  }
+  std::string_view subject_line() const { return view().subject_line(); }
+  MessageView view() const { return {text.data(), start.data() + 1, n, subject_position}; }
+  operator MessageView() const { return view(); }  // NOLINT: a buffer is read as any message is
 };
 
 }  // namespace scan

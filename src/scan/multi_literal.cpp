@@ -89,52 +89,82 @@ void CandidateSink::finish() {
 
 // ---- VectorscanMatcher
 
+// The patterns and their compiled database: built once, then only read, by
+// any number of threads.
+struct VectorscanMatcher::Set {
+  explicit Set(const std::vector<std::string>& names) : patterns(names) {}
+  ~Set() {
+    if (database != nullptr) hs_free_database(database);
+  }
+  Set(const Set&) = delete;
+  Set& operator=(const Set&) = delete;
+
+  PatternSet patterns;
+  hs_database_t* database = nullptr;
+  std::vector<unsigned> lengths;
+};
+
 struct VectorscanMatcher::Engine {
   hs_database_t* database = nullptr;
   hs_scratch_t* scratch = nullptr;
-  std::vector<unsigned> lengths;
+  const std::vector<unsigned>* lengths = nullptr;
   CandidateSink* sink = nullptr;
 
   ~Engine() {
     if (scratch != nullptr) hs_free_scratch(scratch);
-    if (database != nullptr) hs_free_database(database);
   }
 
   static int on_match(unsigned int id, unsigned long long /*from*/, unsigned long long to, unsigned int /*flags*/,
                       void* context) {
     auto* engine = static_cast<Engine*>(context);
-    const unsigned length = engine->lengths[id];
+    const unsigned length = (*engine->lengths)[id];
     engine->sink->candidate(id, static_cast<std::size_t>(to) - length, length);
     return 0;
   }
 };
 
 VectorscanMatcher::VectorscanMatcher(const std::vector<std::string>& names)
-    : patterns_(names), sink_(patterns_), engine_(std::make_unique<Engine>()) {
+    : VectorscanMatcher(compile(names), nullptr) {}
+
+VectorscanMatcher::VectorscanMatcher(std::shared_ptr<const Set> set, const VectorscanMatcher* prototype)
+    : set_(std::move(set)), patterns_(set_->patterns), sink_(patterns_), engine_(std::make_unique<Engine>()) {
+  engine_->database = set_->database;
+  engine_->lengths = &set_->lengths;
   engine_->sink = &sink_;
-  const std::size_t count = patterns_.size();
-  if (count == 0) return;
+  if (engine_->database == nullptr) return;
+  const hs_error_t made = prototype != nullptr ? hs_clone_scratch(prototype->engine_->scratch, &engine_->scratch)
+                                                : hs_alloc_scratch(engine_->database, &engine_->scratch);
+  if (made != HS_SUCCESS) throw base::Failure("Out of memory", "allocating the name search space");
+}
+
+std::unique_ptr<VectorscanMatcher> VectorscanMatcher::clone() const {
+  return std::unique_ptr<VectorscanMatcher>(new VectorscanMatcher(set_, this));
+}
+
+std::shared_ptr<const VectorscanMatcher::Set> VectorscanMatcher::compile(const std::vector<std::string>& names) {
+  auto set = std::make_shared<VectorscanMatcher::Set>(names);
+  const PatternSet& patterns = set->patterns;
+  const std::size_t count = patterns.size();
+  if (count == 0) return set;
   std::vector<const char*> texts(count);
   std::vector<std::size_t> lengths(count);
   std::vector<unsigned> flags(count, HS_FLAG_CASELESS);
   std::vector<unsigned> ids(count);
-  engine_->lengths.resize(count);
+  set->lengths.resize(count);
   for (std::size_t p = 0; p < count; ++p) {
-    texts[p] = patterns_.text(p).data();
-    lengths[p] = patterns_.text(p).size();
+    texts[p] = patterns.text(p).data();
+    lengths[p] = patterns.text(p).size();
     ids[p] = static_cast<unsigned>(p);
-    engine_->lengths[p] = static_cast<unsigned>(lengths[p]);
+    set->lengths[p] = static_cast<unsigned>(lengths[p]);
   }
   hs_compile_error_t* error = nullptr;
   if (hs_compile_lit_multi(texts.data(), flags.data(), ids.data(), lengths.data(), static_cast<unsigned>(count),
-                           HS_MODE_BLOCK, nullptr, &engine_->database, &error) != HS_SUCCESS) {
+                           HS_MODE_BLOCK, nullptr, &set->database, &error) != HS_SUCCESS) {
     const std::string message = error != nullptr && error->message != nullptr ? error->message : "compile failed";
     hs_free_compile_error(error);
     throw base::Failure("Out of memory", "compiling the name list: " + message);
   }
-  if (hs_alloc_scratch(engine_->database, &engine_->scratch) != HS_SUCCESS) {
-    throw base::Failure("Out of memory", "allocating the name search space");
-  }
+  return set;
 }
 
 VectorscanMatcher::~VectorscanMatcher() = default;
@@ -212,7 +242,7 @@ struct FirstLineScan {
 bool VectorscanMatcher::first_line(std::string_view joined, std::span<const std::uint32_t> starts,
                                    bool case_check, LineHit& result) {
   if (engine_->database == nullptr || joined.empty() || starts.size() < 2) return false;
-  FirstLineScan scan{&patterns_, &engine_->lengths, joined, starts, case_check, false, {}};
+  FirstLineScan scan{&patterns_, engine_->lengths, joined, starts, case_check, false, {}};
   const hs_error_t status = hs_scan(engine_->database, joined.data(), static_cast<unsigned>(joined.size()), 0,
                                     engine_->scratch, &FirstLineScan::on_match, &scan);
   if (status != HS_SUCCESS && status != HS_SCAN_TERMINATED) {
@@ -226,6 +256,16 @@ bool VectorscanMatcher::first_line(std::string_view joined, std::span<const std:
 
 std::unique_ptr<NameMatcher> make_fast_matcher(const std::vector<std::string>& upper_names) {
   return std::make_unique<VectorscanMatcher>(upper_names);
+}
+
+std::vector<std::unique_ptr<NameMatcher>> make_fast_matchers(const std::vector<std::string>& upper_names,
+                                                             int count) {
+  std::vector<std::unique_ptr<NameMatcher>> matchers;
+  if (count < 1) return matchers;
+  auto first = std::make_unique<VectorscanMatcher>(upper_names);
+  for (int i = 1; i < count; ++i) matchers.push_back(first->clone());
+  matchers.insert(matchers.begin(), std::move(first));
+  return matchers;
 }
 
 }  // namespace scan

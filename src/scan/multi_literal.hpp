@@ -71,6 +71,9 @@ class VectorscanMatcher : public NameMatcher {
   ~VectorscanMatcher() override;
   VectorscanMatcher(const VectorscanMatcher&) = delete;
   VectorscanMatcher& operator=(const VectorscanMatcher&) = delete;
+  // A matcher for another thread: it shares the compiled set, which no
+  // search changes, and has scratch space of its own.
+  std::unique_ptr<VectorscanMatcher> clone() const;
   void search(std::string_view as_read, bool case_check, bool first_only, std::vector<Hit>& hits) override;
   bool first_line(std::string_view joined, std::span<const std::uint32_t> starts, bool case_check,
                   LineHit& result) override;
@@ -78,14 +81,24 @@ class VectorscanMatcher : public NameMatcher {
   std::size_t memory_size() const;
 
  private:
-  PatternSet patterns_;
-  CandidateSink sink_;
+  struct Set;
   struct Engine;
+  // With a `prototype`, the scratch space is a clone of its own.
+  VectorscanMatcher(std::shared_ptr<const Set> set, const VectorscanMatcher* prototype);
+  static std::shared_ptr<const Set> compile(const std::vector<std::string>& names);
+
+  std::shared_ptr<const Set> set_;
+  const PatternSet& patterns_;
+  CandidateSink sink_;
   std::unique_ptr<Engine> engine_;
   std::string padded_;
 };
 
 // The matcher the scan uses.
 std::unique_ptr<NameMatcher> make_fast_matcher(const std::vector<std::string>& upper_names);
+// `count` such matchers, one for each search thread, sharing what is built
+// once and only read.
+std::vector<std::unique_ptr<NameMatcher>> make_fast_matchers(const std::vector<std::string>& upper_names,
+                                                             int count);
 
 }  // namespace scan

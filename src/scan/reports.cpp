@@ -43,12 +43,12 @@ void Reports::hit_header(std::string_view name, bool first_hit_of_message, bool 
   results.write(name);
 }
 
-void Reports::write_copy(base::OutputFile& file, const MessageBuffer& buffer, const MessageHits& hits,
+void Reports::write_copy(base::OutputFile& file, const MessageView& buffer, const MessageHits& hits,
                          std::size_t underline_length) {
   file.write(message_separator);
   // Each line with CR LF in place of the blank behind it: one byte more per
   // line than the buffer's text.
-  const std::size_t size = buffer.text.size() + static_cast<std::size_t>(buffer.n);
+  const std::size_t size = buffer.size() + static_cast<std::size_t>(buffer.n);
   if (hits.line == 0 && size <= base::OutputFile::default_buffer) {
     char* out = file.claim(size);
     for (int j = 1; j <= buffer.n; ++j) {
@@ -73,11 +73,11 @@ void Reports::write_copy(base::OutputFile& file, const MessageBuffer& buffer, co
   }
 }
 
-void Reports::write_subject(const MessageBuffer& buffer) {
+void Reports::write_subject(const MessageView& buffer) {
   if (subject.is_open()) subject.write_line(buffer.subject_line());
 }
 
-void Reports::write_copy(const MessageBuffer& buffer, const MessageHits& hits,
+void Reports::write_copy(const MessageView& buffer, const MessageHits& hits,
                          const std::vector<std::string>& names) {
   const std::size_t underline = hits.line > 0 ? names[hits.found.front().name].size() : 0;
   if (hits.any()) {

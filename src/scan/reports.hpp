@@ -34,12 +34,12 @@ class Reports {
   // The hit header text for a hit on `name` (upper-cased).
   void hit_header(std::string_view name, bool first_hit_of_message, bool all_mode);
   // The subject line of a message, when the subject file is made.
-  void write_subject(const MessageBuffer& buffer);
+  void write_subject(const MessageView& buffer);
   // The copy of a message: to the results file when it has a hit, else to
   // the leftover file when that is made. In FIRST mode the hit line is
   // followed by its underline, as long as the name found (`names` are the
   // upper-cased names in list order).
-  void write_copy(const MessageBuffer& buffer, const MessageHits& hits, const std::vector<std::string>& names);
+  void write_copy(const MessageView& buffer, const MessageHits& hits, const std::vector<std::string>& names);
   void close_all();
   bool created() const { return created_; }
 
@@ -48,7 +48,7 @@ class Reports {
   base::OutputFile leftover;
 
  private:
-  void write_copy(base::OutputFile& file, const MessageBuffer& buffer, const MessageHits& hits,
+  void write_copy(base::OutputFile& file, const MessageView& buffer, const MessageHits& hits,
                   std::size_t underline_length);
 
   bool created_ = false;

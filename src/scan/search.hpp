@@ -14,8 +14,8 @@
 namespace scan {
 
 // Fills `hits` (emptied first; its room is kept) with what `matcher` finds in
-// the message in the buffer.
-void search_message(const MessageBuffer& buffer, const base::Settings& settings, NameMatcher& matcher,
+// a message (the buffer, or one framed ahead).
+void search_message(const MessageView& buffer, const base::Settings& settings, NameMatcher& matcher,
                     MessageHits& hits);
 
 }  // namespace scan

@@ -1,0 +1,509 @@
+#include "scan/parallel_scan.hpp"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/signals.hpp"
+
+namespace scan {
+
+namespace {
+
+// Past this many search threads the scan goes no faster: framing and the
+// committing thread are the wall (bench/RESULTS.md).
+constexpr int useful_search_threads = 8;
+// A batch also closes at this many messages, so that a capture of tiny
+// messages keeps its records small.
+constexpr std::size_t batch_messages = 4096;
+// A run of this many polls without a message is handed over on its own, so
+// that the committing thread (and an Esc) keeps up with a long stretch of
+// lines that no message starts in.
+constexpr std::uint64_t poll_run_limit = std::uint64_t{1} << 16;
+
+long long number_from_environment(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return 0;
+  char* end = nullptr;
+  const long long n = std::strtoll(value, &end, 10);
+  return *end == '\0' && n > 0 ? n : 0;
+}
+
+}  // namespace
+
+int default_search_threads() {
+  const unsigned processors = std::thread::hardware_concurrency();
+  return std::clamp(static_cast<int>(processors), 1, useful_search_threads);
+}
+
+ScanThreads scan_threads_from_environment() {
+  ScanThreads threads;
+  const long long asked = number_from_environment("WORDSNIP_THREADS");
+  threads.threads = asked > 0 ? static_cast<int>(std::min<long long>(asked, 256)) : default_search_threads();
+  const long long batch = number_from_environment("WORDSNIP_BATCH_BYTES");
+  if (batch > 0) threads.batch_bytes = static_cast<std::size_t>(batch);
+  return threads;
+}
+
+namespace {
+
+// Polls that framing made in a row, and how many of the first of them came
+// while the reader still had something to read (it stays at its end once
+// there).
+struct PollRun {
+  std::uint64_t count = 0;
+  std::uint64_t before_end = 0;
+};
+
+// One step of the scan as framing saw it: polls while a start line was
+// sought, maybe the over-long flag and the polls past line 240, then what
+// came of it.
+struct Record {
+  enum class Kind : std::uint8_t {
+    polls,      // polls alone; the step goes on in the next record
+    message,    // a message is ready
+    end,        // no further message starts
+    error_box,  // the first message ran past the buffer to the end
+    failure,    // framing failed (the batch holds the failure)
+  };
+  Kind kind = Kind::polls;
+  bool over_long = false;
+  bool last = false;    // the input ended within this message
+  bool at_end = false;  // the reader was at its end once framing was done
+  int n = 0;
+  int percent = -1;
+  PollRun seek;
+  PollRun past_limit;
+  std::size_t text_begin = 0;
+  std::size_t starts_begin = 0;
+};
+
+struct Batch {
+  std::string text;
+  std::vector<std::uint32_t> starts;
+  std::vector<Record> records;
+  std::exception_ptr framing_failure;
+  // Filled by a search thread: per record, the hits of its message.
+  std::vector<MessageHits> hits;
+  std::vector<std::exception_ptr> search_failures;
+  bool searched = false;
+  std::size_t held = 0;  // bytes counted against the limit
+
+  void reset(std::size_t batch_bytes) {
+    text.clear();
+    starts.clear();
+    records.clear();
+    framing_failure = nullptr;
+    searched = false;
+    held = 0;
+    // A batch that once took a huge message gives its room back.
+    if (text.capacity() > 4 * batch_bytes) std::string().swap(text);
+  }
+  MessageView view(const Record& r, long long subject_position) const {
+    return {text.data() + r.text_begin, starts.data() + r.starts_begin, r.n, subject_position};
+  }
+};
+
+// How long each thread worked and waited, for WORDSNIP_SCAN_STATS.
+struct Clock {
+  using Time = std::chrono::steady_clock::time_point;
+  static Time now() { return std::chrono::steady_clock::now(); }
+  static double seconds(Time from, Time to) { return std::chrono::duration<double>(to - from).count(); }
+};
+
+class Pipeline {
+ public:
+  Pipeline(FramingInput in, const MessageBuffer& buffer, const ScanThreads& threads,
+           const std::function<std::unique_ptr<MessageSearcher>()>& make_searcher, MessageCommitter& committer)
+      : in_(in),
+        subject_position_(buffer.subject_position),
+        batch_bytes_(std::max<std::size_t>(threads.batch_bytes, 1)),
+        committer_(committer),
+        stats_(std::getenv("WORDSNIP_SCAN_STATS") != nullptr) {
+    const auto workers = static_cast<std::size_t>(std::max(threads.threads, 1));
+    for (std::size_t i = 0; i < workers; ++i) searchers_.push_back(make_searcher());
+    pool_.resize(2 * workers + 2);
+    for (auto& batch : pool_) {
+      batch = std::make_unique<Batch>();
+      free_.push_back(batch.get());
+    }
+    // Room for a few batches beyond one per thread, and at least one
+    // message of any size.
+    byte_limit_ = std::max<std::size_t>(batch_bytes_ * (workers + 4), std::size_t{16} << 20);
+    worker_busy_.assign(workers, 0.0);
+    worker_wait_.assign(workers, 0.0);
+    start_threads(workers);
+  }
+
+  ~Pipeline() {
+    stop_threads();
+    if (stats_) print_stats();
+  }
+
+  Pipeline(const Pipeline&) = delete;
+  Pipeline& operator=(const Pipeline&) = delete;
+
+  ScanEnd run();
+
+ private:
+  class Recorder;
+
+  void start_threads(std::size_t workers);
+  void stop_threads();
+  void frame_all();
+  void search_batches(std::size_t worker);
+  Batch* take_free_batch();
+  void publish(Batch* batch);
+  Batch* next_searched();
+  void recycle(Batch* batch);
+  // Makes the polls of a run; true on Esc, with the outcome in `end`.
+  bool replay(const PollRun& run, int percent, ScanEnd& end);
+  void print_stats() const;
+
+  FramingInput in_;
+  long long subject_position_;
+  std::size_t batch_bytes_;
+  std::size_t byte_limit_ = 0;
+  MessageCommitter& committer_;
+  std::vector<std::unique_ptr<MessageSearcher>> searchers_;
+
+  std::mutex mutex_;
+  std::condition_variable framer_cv_;  // a batch came free, or stop
+  std::condition_variable worker_cv_;  // a batch to search, or stop
+  std::condition_variable commit_cv_;  // a batch was searched
+  std::vector<std::unique_ptr<Batch>> pool_;
+  std::vector<Batch*> free_;
+  std::deque<Batch*> work_;
+  std::deque<Batch*> order_;  // handed over, not yet committed, in order
+  std::size_t bytes_held_ = 0;
+  bool stop_ = false;
+  bool framing_done_ = false;
+  std::exception_ptr lost_;
+  std::vector<std::thread> threads_;
+
+  bool stats_;
+  double framer_busy_ = 0, framer_wait_ = 0, commit_busy_ = 0, commit_wait_ = 0;
+  std::vector<double> worker_busy_, worker_wait_;
+  long long batches_ = 0;
+};
+
+// The framing thread's view of the screen and keyboard: every poll is
+// counted into the record under way, and the over-long flag noted.
+class Pipeline::Recorder final : public ScanEvents {
+ public:
+  struct Stopped {};
+
+  Recorder(Pipeline& pipeline, datafile::LineReader& reader) : pipeline_(pipeline), reader_(reader) {}
+
+  bool poll_esc() override {
+    PollRun& run = past_limit_ ? record.past_limit : record.seek;
+    ++run.count;
+    if (!reader_.at_end()) ++run.before_end;
+    if (record.seek.count + record.past_limit.count >= poll_run_limit) {
+      // A long run of polls goes ahead on its own; the polls that follow
+      // still count where they did.
+      const bool past_limit = past_limit_;
+      close_record(Record::Kind::polls);
+      past_limit_ = past_limit;
+      if (!hand_over()) throw Stopped{};
+    }
+    return false;
+  }
+  void show_over_long() override {
+    record.over_long = true;
+    past_limit_ = true;
+  }
+  void count_message() override {}
+  void mark_hit(int) override {}
+
+  // Takes a free batch; false when the scan stops.
+  bool begin_batch() {
+    batch = pipeline_.take_free_batch();
+    if (batch == nullptr) return false;
+    return true;
+  }
+  // Ends the record under way as `kind`; the next one starts afresh.
+  void close_record(Record::Kind kind) {
+    record.kind = kind;
+    record.percent = reader_.percent_read();
+    batch->records.push_back(record);
+    record = Record{};
+    past_limit_ = false;
+  }
+  // Hands the batch over and takes the next; false when the scan stops.
+  bool hand_over() {
+    pipeline_.publish(batch);
+    batch = nullptr;
+    return begin_batch();
+  }
+  void hand_over_last() {
+    pipeline_.publish(batch);
+    batch = nullptr;
+  }
+
+  Record record;
+  Batch* batch = nullptr;
+  long long framed = 0;
+
+ private:
+  Pipeline& pipeline_;
+  datafile::LineReader& reader_;
+  bool past_limit_ = false;  // polls now count past line 240
+};
+
+void Pipeline::start_threads(std::size_t workers) {
+  // The search threads and the framing thread take no terminating signal:
+  // the committing thread sees it, at a poll or while it waits.
+  const sigset_t signals = base::terminating_signals();
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &signals, &previous);
+  try {
+    for (std::size_t i = 0; i < workers; ++i) threads_.emplace_back([this, i] { search_batches(i); });
+    threads_.emplace_back([this] { frame_all(); });
+  } catch (...) {
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    stop_threads();
+    throw;
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void Pipeline::stop_threads() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  framer_cv_.notify_all();
+  worker_cv_.notify_all();
+  for (std::thread& t : threads_) t.join();
+  threads_.clear();
+}
+
+Batch* Pipeline::take_free_batch() {
+  const Clock::Time from = stats_ ? Clock::now() : Clock::Time{};
+  std::unique_lock lock(mutex_);
+  framer_cv_.wait(lock, [&] { return stop_ || (!free_.empty() && (bytes_held_ < byte_limit_ || order_.empty())); });
+  if (stats_) framer_wait_ += Clock::seconds(from, Clock::now());
+  if (stop_) return nullptr;
+  Batch* batch = free_.back();
+  free_.pop_back();
+  return batch;
+}
+
+void Pipeline::publish(Batch* batch) {
+  batch->held = batch->text.size() + batch->starts.size() * sizeof(std::uint32_t);
+  {
+    std::lock_guard lock(mutex_);
+    bytes_held_ += batch->held;
+    order_.push_back(batch);
+    work_.push_back(batch);
+    ++batches_;
+  }
+  worker_cv_.notify_one();
+}
+
+void Pipeline::frame_all() {
+  const Clock::Time started = stats_ ? Clock::now() : Clock::Time{};
+  Recorder recorder(*this, in_.reader);
+  MessageBuffer buffer;
+  buffer.subject_position = subject_position_;
+  const FramingInput in = in_;
+  try {
+    if (!recorder.begin_batch()) return;
+    for (;;) {
+      Flow framed = Flow::go_on;
+      try {
+        framed = frame_next_message(in, buffer, recorder, recorder.framed == 0);
+      } catch (const Recorder::Stopped&) {
+        break;
+      } catch (...) {
+        recorder.batch->framing_failure = std::current_exception();
+        recorder.close_record(Record::Kind::failure);
+        recorder.hand_over_last();
+        break;
+      }
+      if (framed == Flow::error_box) {
+        recorder.close_record(Record::Kind::error_box);
+        recorder.hand_over_last();
+        break;
+      }
+      if (framed != Flow::go_on && framed != Flow::last) {  // the end: Esc is never read here
+        recorder.record.at_end = in_.reader.at_end();
+        recorder.close_record(Record::Kind::end);
+        recorder.hand_over_last();
+        break;
+      }
+      const bool last = framed == Flow::last;
+      Batch& batch = *recorder.batch;
+      Record& r = recorder.record;
+      r.n = buffer.n;
+      r.last = last;
+      r.at_end = last || in_.reader.at_end();
+      r.text_begin = batch.text.size();
+      r.starts_begin = batch.starts.size();
+      batch.text.append(buffer.text);
+      batch.starts.insert(batch.starts.end(), buffer.start.begin() + 1, buffer.start.begin() + buffer.n + 2);
+      recorder.close_record(Record::Kind::message);
+      ++recorder.framed;
+      if (last) {
+        recorder.hand_over_last();
+        break;
+      }
+      if (batch.text.size() >= batch_bytes_ || batch.records.size() >= batch_messages) {
+        if (!recorder.hand_over()) break;
+      }
+    }
+  } catch (...) {
+    // Running out of memory outside framing itself: the committing thread
+    // finds the failure once every batch handed over is committed.
+    std::lock_guard lock(mutex_);
+    lost_ = std::current_exception();
+  }
+  {
+    std::lock_guard lock(mutex_);
+    framing_done_ = true;
+  }
+  commit_cv_.notify_one();
+  if (stats_) framer_busy_ = Clock::seconds(started, Clock::now()) - framer_wait_;
+}
+
+void Pipeline::search_batches(std::size_t worker) {
+  MessageSearcher& searcher = *searchers_[worker];
+  for (;;) {
+    Batch* batch = nullptr;
+    {
+      const Clock::Time from = stats_ ? Clock::now() : Clock::Time{};
+      std::unique_lock lock(mutex_);
+      worker_cv_.wait(lock, [&] { return stop_ || !work_.empty(); });
+      if (stats_) worker_wait_[worker] += Clock::seconds(from, Clock::now());
+      if (stop_) return;
+      batch = work_.front();
+      work_.pop_front();
+    }
+    const Clock::Time from = stats_ ? Clock::now() : Clock::Time{};
+    const std::size_t count = batch->records.size();
+    if (batch->hits.size() < count) batch->hits.resize(count);
+    batch->search_failures.assign(count, nullptr);
+    for (std::size_t i = 0; i < count; ++i) {
+      const Record& r = batch->records[i];
+      if (r.kind != Record::Kind::message) continue;
+      try {
+        searcher.search(batch->view(r, subject_position_), batch->hits[i]);
+      } catch (...) {
+        batch->search_failures[i] = std::current_exception();
+      }
+    }
+    if (stats_) worker_busy_[worker] += Clock::seconds(from, Clock::now());
+    {
+      std::lock_guard lock(mutex_);
+      batch->searched = true;
+    }
+    commit_cv_.notify_one();
+  }
+}
+
+Batch* Pipeline::next_searched() {
+  const Clock::Time from = stats_ ? Clock::now() : Clock::Time{};
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (!order_.empty() && order_.front()->searched) break;
+    if (order_.empty() && framing_done_) {
+      // Framing ended without a last record: it ran out of memory.
+      const std::exception_ptr lost = lost_;
+      lock.unlock();
+      if (lost) std::rethrow_exception(lost);
+      throw std::logic_error("the scan ended without its last step");
+    }
+    // A terminating signal is seen here too, not only at a poll.
+    commit_cv_.wait_for(lock, std::chrono::milliseconds(50));
+    base::check_signal();
+  }
+  if (stats_) commit_wait_ += Clock::seconds(from, Clock::now());
+  return order_.front();
+}
+
+void Pipeline::recycle(Batch* batch) {
+  {
+    std::lock_guard lock(mutex_);
+    order_.pop_front();
+    bytes_held_ -= batch->held;
+    batch->reset(batch_bytes_);
+    free_.push_back(batch);
+  }
+  framer_cv_.notify_one();
+}
+
+bool Pipeline::replay(const PollRun& run, int percent, ScanEnd& end) {
+  for (std::uint64_t i = 0; i < run.count; ++i) {
+    if (committer_.poll_esc(percent)) {
+      end = i >= run.before_end ? ScanEnd::completed : ScanEnd::abandoned;
+      return true;
+    }
+  }
+  return false;
+}
+
+ScanEnd Pipeline::run() {
+  for (;;) {
+    Batch* batch = next_searched();
+    const Clock::Time from = stats_ ? Clock::now() : Clock::Time{};
+    for (std::size_t i = 0; i < batch->records.size(); ++i) {
+      const Record& r = batch->records[i];
+      ScanEnd end = ScanEnd::completed;
+      if (replay(r.seek, r.percent, end)) return end;
+      if (r.over_long) committer_.show_over_long();
+      if (replay(r.past_limit, r.percent, end)) return end;
+      switch (r.kind) {
+        case Record::Kind::polls:
+          continue;
+        case Record::Kind::end:
+          return r.at_end ? ScanEnd::completed : ScanEnd::abandoned;
+        case Record::Kind::error_box:
+          return ScanEnd::error_box;
+        case Record::Kind::failure:
+          std::rethrow_exception(batch->framing_failure);
+        case Record::Kind::message:
+          break;
+      }
+      if (batch->search_failures[i]) std::rethrow_exception(batch->search_failures[i]);
+      committer_.commit(batch->view(r, subject_position_), batch->hits[i]);
+      const bool esc = committer_.poll_esc(r.percent);
+      if (esc || r.last) return r.at_end ? ScanEnd::completed : ScanEnd::abandoned;
+    }
+    if (stats_) commit_busy_ += Clock::seconds(from, Clock::now());
+    recycle(batch);
+  }
+}
+
+void Pipeline::print_stats() const {
+  std::fprintf(stderr, "scan: %lld batches of %zu bytes, %zu search threads\n", batches_, batch_bytes_,
+               searchers_.size());
+  std::fprintf(stderr, "scan: framing   busy %.3f s, waited %.3f s for a free batch\n", framer_busy_, framer_wait_);
+  for (std::size_t i = 0; i < worker_busy_.size(); ++i) {
+    std::fprintf(stderr, "scan: search %zu busy %.3f s, waited %.3f s for a batch\n", i, worker_busy_[i],
+                 worker_wait_[i]);
+  }
+  std::fprintf(stderr, "scan: commit    busy %.3f s, waited %.3f s for a searched batch\n", commit_busy_,
+               commit_wait_);
+}
+
+}  // namespace
+
+ScanEnd run_parallel_scan(FramingInput in, const MessageBuffer& buffer, const ScanThreads& threads,
+                          const std::function<std::unique_ptr<MessageSearcher>()>& make_searcher,
+                          MessageCommitter& committer) {
+  Pipeline pipeline(in, buffer, threads, make_searcher, committer);
+  return pipeline.run();
+}
+
+}  // namespace scan
