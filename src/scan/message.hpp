@@ -51,12 +51,17 @@ struct MessageBuffer {
   std::array<std::uint32_t, message_slots + 2> start{};
   int n = 0;
   long long subject_position = 0;
+  // Where line 1 begins in `text`: 0, but in the framing thread of the scan
+  // on several threads, which keeps the messages of a batch one after
+  // another. The search text, the line starts and the view read a buffer
+  // whose origin is 0.
+  std::size_t origin = 0;
 
   // Empties the buffer for the next message, keeping the text's capacity.
   void clear() {
-    text.clear();
+    text.resize(origin);
     n = 0;
-    start[1] = 0;
+    start[1] = static_cast<std::uint32_t>(origin);
   }
   std::string_view line(int i) const {
     if (i < 1 || i > n) return {};

@@ -242,17 +242,26 @@ class Pipeline::Recorder final : public ScanEvents {
   }
   // Hands the batch over and takes the next; false when the scan stops.
   bool hand_over() {
-    pipeline_.publish(batch);
-    batch = nullptr;
+    hand_over_last();
     return begin_batch();
   }
+  // Hands the batch over with the messages framed into the buffer; a
+  // message under way stays in the buffer.
   void hand_over_last() {
+    if (buffer.n > 0 && buffer.origin < buffer.text.size() && past_limit_) {
+      batch->text.assign(buffer.text, 0, buffer.origin);
+    } else {
+      batch->text.swap(buffer.text);
+      buffer.text.clear();
+      buffer.origin = 0;
+    }
     pipeline_.publish(batch);
     batch = nullptr;
   }
 
   Record record;
   Batch* batch = nullptr;
+  MessageBuffer buffer;  // the batch's messages so far, one after another
   long long framed = 0;
 
  private:
@@ -315,8 +324,7 @@ void Pipeline::publish(Batch* batch) {
 void Pipeline::frame_all() {
   const Clock::Time started = stats_ ? Clock::now() : Clock::Time{};
   Recorder recorder(*this, in_.reader);
-  MessageBuffer buffer;
-  buffer.subject_position = subject_position_;
+  MessageBuffer& buffer = recorder.buffer;
   const FramingInput in = in_;
   try {
     if (!recorder.begin_batch()) return;
@@ -349,17 +357,20 @@ void Pipeline::frame_all() {
       r.n = buffer.n;
       r.last = last;
       r.at_end = last || in_.reader.at_end();
-      r.text_begin = batch.text.size();
+      // The message stays where it was framed; its line starts count from
+      // its first byte.
+      r.text_begin = buffer.origin;
       r.starts_begin = batch.starts.size();
-      batch.text.append(buffer.text);
-      batch.starts.insert(batch.starts.end(), buffer.start.begin() + 1, buffer.start.begin() + buffer.n + 2);
+      const auto origin = static_cast<std::uint32_t>(buffer.origin);
+      for (int i = 1; i <= buffer.n + 1; ++i) batch.starts.push_back(buffer.start[static_cast<std::size_t>(i)] - origin);
+      buffer.origin = buffer.text.size();
       recorder.close_record(Record::Kind::message);
       ++recorder.framed;
       if (last) {
         recorder.hand_over_last();
         break;
       }
-      if (batch.text.size() >= batch_bytes_ || batch.records.size() >= batch_messages) {
+      if (buffer.text.size() >= batch_bytes_ || batch.records.size() >= batch_messages) {
         if (!recorder.hand_over()) break;
       }
     }
