@@ -244,4 +244,12 @@ inline MessageTexts split_messages(std::string_view capture, std::size_t longest
   return out;
 }
 
+// A capture of `size` bytes held in memory, with names from a pool of 1,000.
+inline std::string capture_text(std::uint64_t seed, std::uint64_t size) {
+  std::string out;
+  const auto pool = make_names(seed, 1000);
+  write_capture(seed, size, pool, [&](std::string_view piece) { out.append(piece); });
+  return out;
+}
+
 }  // namespace benchgen
