@@ -1,0 +1,215 @@
+// The scan on several threads against the one-by-one pass, through the built
+// binary: seeded random captures (both modes, the upper-case check on and
+// off, over-long messages, a first message that never ends, a line over the
+// limit, a joined text over the limit, an end-of-file mark), key scripts that
+// press Esc at a random poll, and report files that fill the disk. Every run
+// at 2 and 8 search threads, with batches small enough to split each capture
+// into many, must give the screen, the exit status and the report bytes of
+// the run with WORDSNIP_THREADS=1. Headless keys from a file are exact: every
+// poll takes the next key, so a key script hits the same poll on every path.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/run_binary.hpp"
+
+namespace {
+
+using testing_support::crlf;
+using testing_support::run_wordsnip;
+using testing_support::RunOptions;
+using testing_support::RunResult;
+using testing_support::Scratch;
+
+const std::vector<std::string> pool = {"Smith", "Lee", "Jo Ann", "Ann", "Bob", "O'Neil", "Al"};
+
+struct Random {
+  explicit Random(std::uint32_t seed) : engine(seed) {}
+  // 0..n-1
+  std::size_t below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(engine); }
+  bool one_in(std::size_t n) { return below(n) == 0; }
+  std::mt19937 engine;
+};
+
+// A body line of words, now and then with a name in some case.
+std::string body_line(Random& r, std::size_t words) {
+  static const std::vector<std::string> plain = {"the", "board", "caller", "Anne", "smithers", "lee's",
+                                                 "JO",  "ann",   "bob",    "2400", "sysop",   "Leeds"};
+  std::string line;
+  for (std::size_t i = 0; i < words; ++i) {
+    if (i > 0) line += r.one_in(6) ? "\t" : " ";
+    if (r.one_in(9)) {
+      std::string name = pool[r.below(pool.size())];
+      if (r.one_in(3)) name[0] = static_cast<char>(name[0] | 0x20);
+      line += name;
+    } else {
+      line += plain[r.below(plain.size())];
+    }
+  }
+  return line;
+}
+
+// `count` lines of one letter.
+std::string many_lines(std::size_t count) {
+  std::string out;
+  out.reserve(3 * count);
+  for (std::size_t i = 0; i < count; ++i) out += "z\r\n";
+  return out;
+}
+
+struct Case {
+  std::string data_file;
+  std::string capture;
+  std::string keys;
+  unsigned long long file_size_limit = 0;
+  std::string what;
+};
+
+Case random_case(std::uint32_t seed) {
+  Random r(seed);
+  Case c;
+  std::vector<std::string> names = pool;
+  names.push_back(body_line(r, 1));
+  c.data_file = crlf({"CAP", "Msg", "Subj:", "---", "~~"}) + crlf(names);
+
+  const std::size_t messages = 5 + r.below(120);
+  const bool bad_first = r.one_in(12);                                  // the first message never ends
+  const std::size_t over_limit_line = r.one_in(6) ? r.below(messages) : messages;  // a line too long
+  const std::size_t long_join = r.one_in(5) ? r.below(messages) : messages;        // ALL mode cannot join it
+  // More polls in a row than framing hands over at once: between messages,
+  // or past line 240 of one.
+  const std::size_t long_gap = r.one_in(8) ? r.below(messages) : messages;
+  const std::size_t long_tail = r.one_in(8) ? r.below(messages) : messages;
+  std::string& out = c.capture;
+  for (std::size_t m = 0; m < messages; ++m) {
+    for (std::size_t i = r.below(4); i > 0; --i) out += crlf({r.one_in(3) ? "" : body_line(r, 1 + r.below(6))});
+    if (m == long_gap) out += many_lines(70000);
+    out += crlf({(r.one_in(8) ? "\nMsg " : "Msg ") + std::to_string(m + 1) + " from " + body_line(r, 2)});
+    out += crlf({"Subj: " + body_line(r, 1 + r.below(4))});
+    std::size_t lines = r.below(12);
+    if (r.one_in(15) || (bad_first && m == 0)) lines = 235 + r.below(200);  // over-long
+    for (std::size_t i = 0; i < lines; ++i) out += crlf({body_line(r, r.below(10))});
+    if (m == long_tail) out += many_lines(70000);
+    if (m == long_join) {
+      for (int i = 0; i < 3; ++i) out += crlf({std::string(12000, 'x') + " Smith"});
+    }
+    if (m == over_limit_line) out += crlf({std::string(33000, 'y')});
+    if (bad_first && m == 0) break;
+    if (m + 1 < messages || !r.one_in(4)) out += crlf({"--- end"});
+  }
+  if (r.one_in(8)) out.insert(r.below(out.size()), "\x1a");
+
+  // The menu: ALL mode, the upper-case check off, subject and leftover files.
+  std::string menu;
+  if (r.one_in(2)) menu += "N";
+  if (r.one_in(2)) menu += "U";
+  if (r.one_in(2)) menu += "F";
+  if (r.one_in(2)) menu += "L";
+  c.keys = menu + "\r";
+  // A report file that fills the disk after some messages.
+  const bool disk_fills = r.one_in(5);
+  if (disk_fills) c.file_size_limit = 100 + r.below(out.size() / 4);
+  // Keys typed ahead for the polls, the Esc at a random one (or none; rarely
+  // where a failure is planned).
+  const bool fault = disk_fills || bad_first || over_limit_line < messages || long_join < messages;
+  const std::size_t polls = 3 * messages + (long_gap < messages || long_tail < messages ? 70000 : 0);
+  const std::size_t esc_at = r.one_in(fault ? 4 : 2) ? 1 + r.below(polls) : 0;
+  static const std::vector<std::string> fillers = {"x", std::string("\0;", 2), "\r", "q"};
+  for (std::size_t i = 1; i < esc_at; ++i) c.keys += fillers[r.below(fillers.size())];
+  if (esc_at > 0) c.keys += "\x1b";
+
+  c.what = "seed " + std::to_string(seed) + ", menu \"" + menu + "\", " + std::to_string(messages) +
+           " messages, Esc at poll " + std::to_string(esc_at) + ", size limit " +
+           std::to_string(c.file_size_limit) + (bad_first ? ", first message never ends" : "") +
+           (over_limit_line < messages ? ", line too long in message " + std::to_string(over_limit_line + 1) : "") +
+           (long_join < messages ? ", long join in message " + std::to_string(long_join + 1) : "") +
+           (long_gap < messages ? ", many lines before message " + std::to_string(long_gap + 1) : "") +
+           (long_tail < messages ? ", many lines in message " + std::to_string(long_tail + 1) : "");
+  return c;
+}
+
+struct Outcome {
+  RunResult run;
+  std::vector<std::string> files;  // name, then bytes, for every report file
+};
+
+Outcome run_case(const Case& c, int threads, std::size_t batch_bytes) {
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", c.data_file);
+  scratch.write("MAIL.CAP", c.capture);
+  RunOptions options;
+  options.env["WORDSNIP_THREADS"] = std::to_string(threads);
+  if (batch_bytes > 0) options.env["WORDSNIP_BATCH_BYTES"] = std::to_string(batch_bytes);
+  options.file_size_limit = c.file_size_limit;
+  Outcome out;
+  out.run = run_wordsnip(scratch, {"MAIL.CAP"}, c.keys, options);
+  for (const std::string& name : scratch.entries()) {
+    if (name == "WORDSNIP.DAT" || name == "MAIL.CAP") continue;
+    out.files.push_back(name);
+    out.files.push_back(scratch.read(name));
+  }
+  return out;
+}
+
+struct Config {
+  int threads;
+  std::size_t batch_bytes;  // 0: the default
+};
+
+TEST(ScanThreads, SameAsTheOneByOnePass) {
+  const std::vector<Config> configs = {{2, 1}, {2, 700}, {8, 1}, {8, 3000}, {8, 0}};
+  for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+    const Case c = random_case(seed);
+    const Outcome want = run_case(c, 1, 0);
+    for (const Config& config : configs) {
+      const Outcome got = run_case(c, config.threads, config.batch_bytes);
+      const std::string where = c.what + "; " + std::to_string(config.threads) + " threads, batches of " +
+                                std::to_string(config.batch_bytes) + " bytes";
+      EXPECT_EQ(got.run.exit_status, want.run.exit_status) << where;
+      EXPECT_EQ(got.run.screen, want.run.screen) << where;
+      ASSERT_EQ(got.files.size(), want.files.size()) << where;
+      for (std::size_t i = 0; i < got.files.size(); i += 2) {
+        EXPECT_EQ(got.files[i], want.files[i]) << where;
+        EXPECT_TRUE(got.files[i + 1] == want.files[i + 1]) << where << ": " << got.files[i] << " differs";
+      }
+    }
+  }
+}
+
+// Small captures with an Esc at each poll in turn, the last ones included:
+// the polls while the tail of the file is sought, and those past line 240 of
+// a message that runs to the end (there the reader is at its end, and the
+// search counts as completed).
+TEST(ScanThreads, EscAtEveryPoll) {
+  std::vector<std::string> long_body;
+  for (int i = 0; i < 243; ++i) long_body.push_back("line " + std::to_string(i) + (i == 100 ? " Smith" : ""));
+  const std::string two = crlf({"Msg 1", "Subj: Lee", "---", "junk", "Msg 2", "Subj: Smith", "---"});
+  const std::vector<std::pair<std::string, std::string>> captures = {
+      {"ends with an end line", two},
+      {"trailing lines", two + crlf({"after", "", "the end"})},
+      {"over-long last message", two + crlf({"Msg 3"}) + crlf(long_body)},
+      {"first message never ends", crlf({"Msg 1"}) + crlf(long_body)},
+      {"no end line", two + crlf({"Msg 3", "Subj: Al"})},
+  };
+  for (const auto& [what, capture] : captures) {
+    for (std::size_t esc_at = 1; esc_at <= 16; ++esc_at) {
+      Case c;
+      c.data_file = crlf({"CAP", "Msg", "Subj:", "---", "~~"}) + crlf(pool);
+      c.capture = capture;
+      c.keys = "NL\r" + std::string(esc_at - 1, 'x') + "\x1b";
+      const Outcome want = run_case(c, 1, 0);
+      for (const Config config : {Config{2, 1}, Config{8, 0}}) {
+        const Outcome got = run_case(c, config.threads, config.batch_bytes);
+        const std::string where = what + ", Esc at poll " + std::to_string(esc_at) + ", " +
+                                  std::to_string(config.threads) + " threads";
+        EXPECT_EQ(got.run.screen, want.run.screen) << where;
+        EXPECT_EQ(got.files, want.files) << where;
+      }
+    }
+  }
+}
+
+}  // namespace
