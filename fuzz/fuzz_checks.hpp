@@ -44,8 +44,10 @@
 #include "scan/message.hpp"
 #include "scan/multi_literal.hpp"
 #include "scan/name_matcher.hpp"
+#include "scan/parallel_scan.hpp"
 #include "scan/reports.hpp"
 #include "scan/scan.hpp"
+#include "scan/search.hpp"
 
 // The models are not the code under test: the fuzzer's coverage feedback
 // and comparison tracing stay out of them (they would cost most of the time).
@@ -400,7 +402,14 @@ inline std::string shown_hits(const std::vector<scan::Hit>& hits) {
 class MatcherPanel {
  public:
   explicit MatcherPanel(const std::vector<std::string>& list)
-      : names(list), reference_(list), automaton_(list), fast(scan::make_fast_matcher(list)) {}
+      : names(list),
+        reference_(list),
+        automaton_(list),
+        fast(scan::make_fast_matcher(list)),
+        for_threads(scan::make_fast_matchers(list, scan_threads)) {}
+
+  // The search threads of the scan on several threads.
+  static constexpr int scan_threads = 2;
 
   void check_text(std::string_view as_read, bool case_check, bool first_only, bool with_fast) {
     const std::vector<scan::Hit> want = brute_matches(as_read, names, case_check, first_only);
@@ -438,6 +447,7 @@ class MatcherPanel {
 
  public:
   const std::unique_ptr<scan::NameMatcher> fast;
+  std::vector<std::unique_ptr<scan::NameMatcher>> for_threads;
 
  private:
   std::vector<scan::Hit> hits_;
@@ -475,6 +485,34 @@ class QuietEvents : public scan::ScanEvents {
 
  private:
   std::size_t names_;
+};
+
+// The scan on several threads: the same events and commit step, each
+// search thread with a matcher of its own.
+class QuietCommitter : public scan::MessageCommitter {
+ public:
+  QuietCommitter(QuietEvents& events, scan::MessageCommit& commit) : events_(events), commit_(commit) {}
+  bool poll_esc(int /*percent*/) override { return events_.poll_esc(); }
+  void show_over_long() override { events_.show_over_long(); }
+  void commit(const scan::MessageView& message, const scan::MessageHits& hits) override {
+    commit_.commit(message, hits);
+  }
+
+ private:
+  QuietEvents& events_;
+  scan::MessageCommit& commit_;
+};
+
+class QuietSearch : public scan::MessageSearcher {
+ public:
+  QuietSearch(scan::NameMatcher& matcher, const base::Settings& settings) : matcher_(matcher), settings_(settings) {}
+  void search(const scan::MessageView& message, scan::MessageHits& hits) override {
+    scan::search_message(message, settings_, matcher_, hits);
+  }
+
+ private:
+  scan::NameMatcher& matcher_;
+  const base::Settings& settings_;
 };
 
 enum class Outcome { finished, error_box, failure };
@@ -637,9 +675,10 @@ inline std::string file_bytes(const std::string& path) {
 }
 
 // The scan through the program's framer, search and reports, driven the way
-// the run sequence drives them.
+// the run sequence drives them: one message after another, or (with
+// `batch_bytes`) on several threads, in batches of that many bytes.
 inline ScanResult program_scan(const std::string& message, std::size_t block, const datafile::SearchSetup& setup,
-                               const base::Settings& settings) {
+                               const base::Settings& settings, std::size_t batch_bytes = 0) {
   const std::string& folder = scratch_folder();
   const scan::ReportNames names{std::string(fuzz_message_file), folder + "/CAPTUSRT.TXT",
                                 settings.make_subject_file ? folder + "/CAPTUSUB.TXT" : std::string(),
@@ -662,20 +701,31 @@ inline ScanResult program_scan(const std::string& message, std::size_t block, co
     expect(scan::learn_subject_position(in, *buffer, events) == scan::Flow::go_on, "learning pass did not go on");
     reports.create(names, base::FileIdentity{});
     out.created = true;
-    scan::MessageScan messages(in, *buffer, settings, setup.names, *panel.fast, reports, events);
-    for (;;) {
-      const scan::Flow step = messages.next();
-      if (step == scan::Flow::end || step == scan::Flow::esc) break;
-      if (step == scan::Flow::error_box) {
-        out.outcome = Outcome::error_box;
-        break;
+    if (batch_bytes > 0) {
+      scan::MessageCommit commit(setup.names, settings.all_mode, reports, events);
+      QuietCommitter committer(events, commit);
+      std::size_t next = 0;
+      const scan::ScanEnd end = scan::run_parallel_scan(
+          in, *buffer, scan::ScanThreads{MatcherPanel::scan_threads, batch_bytes},
+          [&] { return std::make_unique<QuietSearch>(*panel.for_threads[next++], settings); }, committer);
+      if (end == scan::ScanEnd::error_box) out.outcome = Outcome::error_box;
+      expect(end != scan::ScanEnd::abandoned, "the scan on threads was abandoned with no Esc");
+    } else {
+      scan::MessageScan messages(in, *buffer, settings, setup.names, *panel.fast, reports, events);
+      for (;;) {
+        const scan::Flow step = messages.next();
+        if (step == scan::Flow::end || step == scan::Flow::esc) break;
+        if (step == scan::Flow::error_box) {
+          out.outcome = Outcome::error_box;
+          break;
+        }
+        if (buffer->n < 2 || buffer->n > scan::message_slots) {
+          throw CheckFailed("message of " + std::to_string(buffer->n) + " lines");
+        }
+        panel.check_message(*buffer, settings);
+        expect(messages.messages_searched() == events.searched, "the scan's count and the screen's differ");
+        if (events.poll_esc() || step == scan::Flow::last) break;
       }
-      if (buffer->n < 2 || buffer->n > scan::message_slots) {
-        throw CheckFailed("message of " + std::to_string(buffer->n) + " lines");
-      }
-      panel.check_message(*buffer, settings);
-      expect(messages.messages_searched() == events.searched, "the scan's count and the screen's differ");
-      if (events.poll_esc() || step == scan::Flow::last) break;
     }
   } catch (const base::Failure& failure) {
     expect(failure.description() == "Illegal function call", "scan: wrong failure " + failure.description());
@@ -714,19 +764,24 @@ inline void check_scan(const std::uint8_t* data, std::size_t size) {
   if (!program_load(data_file, 512, "TXT", setup, loaded) || loaded != datafile::LoadResult::loaded) return;
   for (std::string& name : setup.names) base::upper_case(name);
 
-  const ScanResult got = program_scan(message, block, setup, settings);
   const ScanResult want = model_scan(model_lines(message), setup, settings);
-  const std::string mode = std::string(settings.all_mode ? "ALL" : "FIRST") + " mode, block " + std::to_string(block);
-  expect(got.outcome == want.outcome,
-         "scan (" + mode + "): ended in " + outcome_name(got.outcome) + ", want " + outcome_name(want.outcome));
-  expect(got.created == want.created, "scan (" + mode + "): report files created or not");
-  expect(got.searched == want.searched, "scan (" + mode + "): " + std::to_string(got.searched) +
-                                            " messages searched, want " + std::to_string(want.searched));
-  expect(got.matched == want.matched, "scan (" + mode + "): names-matched counter " + std::to_string(got.matched) +
-                                          ", want " + std::to_string(want.matched));
-  expect_same(got.results, want.results, "scan (" + mode + "): results file");
-  expect_same(got.subject, want.subject, "scan (" + mode + "): subject file");
-  expect_same(got.leftover, want.leftover, "scan (" + mode + "): leftover file");
+  // One message after another, then on threads in batches of as many bytes
+  // as the block has.
+  for (const std::size_t batch_bytes : {std::size_t{0}, block}) {
+    const ScanResult got = program_scan(message, block, setup, settings, batch_bytes);
+    const std::string mode = std::string(settings.all_mode ? "ALL" : "FIRST") + " mode, block " +
+                             std::to_string(block) + (batch_bytes > 0 ? ", on threads" : "");
+    expect(got.outcome == want.outcome,
+           "scan (" + mode + "): ended in " + outcome_name(got.outcome) + ", want " + outcome_name(want.outcome));
+    expect(got.created == want.created, "scan (" + mode + "): report files created or not");
+    expect(got.searched == want.searched, "scan (" + mode + "): " + std::to_string(got.searched) +
+                                              " messages searched, want " + std::to_string(want.searched));
+    expect(got.matched == want.matched, "scan (" + mode + "): names-matched counter " + std::to_string(got.matched) +
+                                            ", want " + std::to_string(want.matched));
+    expect_same(got.results, want.results, "scan (" + mode + "): results file");
+    expect_same(got.subject, want.subject, "scan (" + mode + "): subject file");
+    expect_same(got.leftover, want.leftover, "scan (" + mode + "): leftover file");
+  }
 }
 
 // For the fuzz targets: a failed check is a crash with its reason printed.
