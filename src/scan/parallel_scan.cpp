@@ -277,8 +277,13 @@ void Pipeline::start_threads(std::size_t workers) {
   sigset_t previous;
   pthread_sigmask(SIG_BLOCK, &signals, &previous);
   try {
-    for (std::size_t i = 0; i < workers; ++i) threads_.emplace_back([this, i] { search_batches(i); });
+    // Named for profilers and debuggers.
+    for (std::size_t i = 0; i < workers; ++i) {
+      threads_.emplace_back([this, i] { search_batches(i); });
+      pthread_setname_np(threads_.back().native_handle(), "wordsnip-search");
+    }
     threads_.emplace_back([this] { frame_all(); });
+    pthread_setname_np(threads_.back().native_handle(), "wordsnip-frame");
   } catch (...) {
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     stop_threads();
