@@ -153,12 +153,15 @@ void create_report_files(ProgramState& state) {
 // the message file until it ends.
 scan::ScanEnd search_on_threads(ProgramState& state, console::Console& con, ScanBridge& events,
                                 const scan::ScanThreads& threads) {
-  std::vector<std::unique_ptr<scan::NameMatcher>> matchers = prepare_matchers(state.setup.names, threads.threads);
   scan::MessageCommit commit(state.setup.names, state.settings.all_mode, state.files.reports, events);
   ThreadCommit committer(con, events, commit);
+  // The name set is built while the framing thread reads ahead.
+  std::vector<std::unique_ptr<scan::NameMatcher>> matchers;
+  int made = 0;
   return scan::run_parallel_scan(
       framing(state), state.buffer, threads,
       [&] {
+        if (made++ == 0) matchers = prepare_matchers(state.setup.names, threads.threads);
         std::unique_ptr<scan::NameMatcher> matcher = std::move(matchers.back());
         matchers.pop_back();
         return std::make_unique<ThreadSearch>(std::move(matcher), state.settings);

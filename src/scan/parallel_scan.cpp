@@ -131,7 +131,6 @@ class Pipeline {
         committer_(committer),
         stats_(std::getenv("WORDSNIP_SCAN_STATS") != nullptr) {
     const auto workers = static_cast<std::size_t>(std::max(threads.threads, 1));
-    for (std::size_t i = 0; i < workers; ++i) searchers_.push_back(make_searcher());
     pool_.resize(2 * workers + 2);
     for (auto& batch : pool_) {
       batch = std::make_unique<Batch>();
@@ -142,7 +141,18 @@ class Pipeline {
     byte_limit_ = std::max<std::size_t>(batch_bytes_ * (workers + 4), std::size_t{16} << 20);
     worker_busy_.assign(workers, 0.0);
     worker_wait_.assign(workers, 0.0);
-    start_threads(workers);
+    // Framing starts at once; the searchers are made meanwhile (building
+    // the name set can take a while), and the search threads start with
+    // them. A searcher that cannot be made fails before any message is
+    // committed, as the one-by-one pass fails before its first message.
+    start_thread([this] { frame_all(); }, "wordsnip-frame");
+    try {
+      for (std::size_t i = 0; i < workers; ++i) searchers_.push_back(make_searcher());
+      for (std::size_t i = 0; i < workers; ++i) start_thread([this, i] { search_batches(i); }, "wordsnip-search");
+    } catch (...) {
+      stop_threads();
+      throw;
+    }
   }
 
   ~Pipeline() {
@@ -158,7 +168,8 @@ class Pipeline {
  private:
   class Recorder;
 
-  void start_threads(std::size_t workers);
+  // Starts a thread with its name (for profilers and debuggers).
+  void start_thread(std::function<void()> body, const char* name);
   void stop_threads();
   void frame_all();
   void search_batches(std::size_t worker);
@@ -270,26 +281,20 @@ class Pipeline::Recorder final : public ScanEvents {
   bool past_limit_ = false;  // polls now count past line 240
 };
 
-void Pipeline::start_threads(std::size_t workers) {
+void Pipeline::start_thread(std::function<void()> body, const char* name) {
   // The search threads and the framing thread take no terminating signal:
   // the committing thread sees it, at a poll or while it waits.
   const sigset_t signals = base::terminating_signals();
   sigset_t previous;
   pthread_sigmask(SIG_BLOCK, &signals, &previous);
   try {
-    // Named for profilers and debuggers.
-    for (std::size_t i = 0; i < workers; ++i) {
-      threads_.emplace_back([this, i] { search_batches(i); });
-      pthread_setname_np(threads_.back().native_handle(), "wordsnip-search");
-    }
-    threads_.emplace_back([this] { frame_all(); });
-    pthread_setname_np(threads_.back().native_handle(), "wordsnip-frame");
+    threads_.emplace_back(std::move(body));
   } catch (...) {
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    stop_threads();
     throw;
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  pthread_setname_np(threads_.back().native_handle(), name);
 }
 
 void Pipeline::stop_threads() {

@@ -69,7 +69,7 @@ enum class [[nodiscard]] ScanEnd {
 
 // The scanning loop after the learning pass, with `threads.threads` search
 // threads (at least 2); `make_searcher` is called once for each, on the
-// calling thread, before any starts. `buffer` holds the subject-line
+// calling thread, while the framing thread already reads ahead. `buffer` holds the subject-line
 // position. A failure is thrown after the messages before it are committed.
 ScanEnd run_parallel_scan(FramingInput in, const MessageBuffer& buffer, const ScanThreads& threads,
                           const std::function<std::unique_ptr<MessageSearcher>()>& make_searcher,
