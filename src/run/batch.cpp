@@ -23,6 +23,7 @@
 #include "run/clashes.hpp"
 #include "run/run_sequence.hpp"
 #include "run/summary.hpp"
+#include "scan/parallel_scan.hpp"
 
 namespace run {
 namespace {
@@ -181,6 +182,12 @@ class Batch {
     const int wanted = line_.jobs > 0 ? line_.jobs : available_processors();
     const std::size_t jobs = std::min<std::size_t>(static_cast<std::size_t>(std::max(wanted, 1)), to_run_.size());
     running_ = static_cast<int>(jobs);
+    // The jobs share the processors with the scan's own search threads:
+    // each run gets its part of them, one at least (the one-by-one pass).
+    options_ = line_.run;
+    options_.search_threads =
+        std::clamp(available_processors() / static_cast<int>(std::max<std::size_t>(jobs, 1)), 1,
+                   scan::default_search_threads());
     for (std::size_t j = 0; j < jobs; ++j) {
       try {
         workers_.emplace_back([this] {
@@ -204,7 +211,7 @@ class Batch {
       const std::size_t i = next_run_.fetch_add(1);
       if (i >= to_run_.size()) return;
       Slot& slot = *to_run_[i];
-      run_one(slot, line_.run);
+      run_one(slot, options_);
       const std::lock_guard lock(mutex_);
       slot.done = true;
       changed_.notify_all();
@@ -254,6 +261,7 @@ class Batch {
   }
 
   const CommandLine& line_;
+  RunOptions options_;  // the runs' options, with their share of the search threads
   std::vector<std::unique_ptr<Slot>> slots_;
   std::vector<Slot*> to_run_;
   std::uint64_t total_bytes_ = 0;

@@ -16,6 +16,9 @@ struct RunOptions {
   base::Settings settings;  // the defaults unless the command line chose others
   std::string data_file;    // empty: WORDSNIP.DAT in the current directory
   bool batch = false;       // no set-up menu and no final wait
+  // Search threads when WORDSNIP_THREADS does not say: 0 for the machine's
+  // share of one run; a batch of several jobs gives each its part.
+  int search_threads = 0;
 };
 
 // What a run recorded, from the scan's own counts.

@@ -198,7 +198,7 @@ void search_message_file(ProgramState& state, console::Console& con) {
 
   // A file of known size is searched on several threads; a pipe or a device
   // is read as it comes, one message at a time.
-  const scan::ScanThreads threads = scan::scan_threads_from_environment();
+  const scan::ScanThreads threads = scan::scan_threads_from_environment(state.search_threads);
   if (threads.threads > 1 && state.files.message.percent_read() >= 0) {
     const scan::ScanEnd end = search_on_threads(state, con, events, threads);
     if (end == scan::ScanEnd::error_box) {
@@ -227,6 +227,7 @@ void search_message_file(ProgramState& state, console::Console& con) {
 void run_steps(ProgramState& state, console::Console& con, std::string_view tail, const RunOptions& options) {
   state.data_file_name = options.data_file.empty() ? std::string(datafile::data_file_name) : options.data_file;
   state.batch = options.batch;
+  state.search_threads = options.search_threads;
   state.palette = console::Palette(con.display_is_monochrome());
   console::draw_title_frame(con.screen(), state.palette);
   if (!parse_argument(tail, state.names, state.error_message)) {

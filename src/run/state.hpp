@@ -43,6 +43,7 @@ struct ProgramState {
   ErrorKind error_kind = ErrorKind::none;
   Tally tally;
   bool batch = false;  // a batch run: no set-up menu, no final wait
+  int search_threads = 0;  // see RunOptions
 };
 
 }  // namespace run

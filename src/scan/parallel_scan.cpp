@@ -46,10 +46,11 @@ int default_search_threads() {
   return std::clamp(static_cast<int>(processors), 1, useful_search_threads);
 }
 
-ScanThreads scan_threads_from_environment() {
+ScanThreads scan_threads_from_environment(int share) {
   ScanThreads threads;
   const long long asked = number_from_environment("WORDSNIP_THREADS");
-  threads.threads = asked > 0 ? static_cast<int>(std::min<long long>(asked, 256)) : default_search_threads();
+  const int otherwise = share > 0 ? share : default_search_threads();
+  threads.threads = asked > 0 ? static_cast<int>(std::min<long long>(asked, 256)) : otherwise;
   const long long batch = number_from_environment("WORDSNIP_BATCH_BYTES");
   if (batch > 0) threads.batch_bytes = static_cast<std::size_t>(batch);
   return threads;

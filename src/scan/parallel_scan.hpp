@@ -38,8 +38,9 @@ struct ScanThreads {
 int default_search_threads();
 
 // WORDSNIP_THREADS (search threads; 1: the one-by-one pass) and
-// WORDSNIP_BATCH_BYTES (a testing knob: small batches), else the defaults.
-ScanThreads scan_threads_from_environment();
+// WORDSNIP_BATCH_BYTES (a testing knob: small batches), else the defaults:
+// `share` search threads when it is above 0, else default_search_threads().
+ScanThreads scan_threads_from_environment(int share = 0);
 
 // What a search thread does with one message: its hits, as a value. Each
 // search thread has its own.
