@@ -36,6 +36,8 @@ LoadResult load_data_file(LineReader& reader, std::string_view extension, Search
   if (reader.at_end() || !base::contains(line, extension) || is_separator(line)) {
     return LoadResult::no_section;
   }
+  setup.section_line = reader.lines_read();
+  setup.section_extensions = line;
 
   // The three entries; a separator among them, or the end of the file,
   // means the section is cut short.
@@ -48,6 +50,7 @@ LoadResult load_data_file(LineReader& reader, std::string_view extension, Search
   do {
     if (!reader.read_line(line)) return LoadResult::bad_section;
   } while (!is_separator(line));
+  setup.first_name_line = reader.lines_read() + 1;
 
   // Count the names, then read them again after the rewind.
   std::size_t count = 0;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,11 @@ struct SearchSetup {
   std::string subject;
   std::string last_line;
   std::vector<std::string> names;  // names 1..N at indices 0..N-1
+  // Where they stand in the data file (line numbers from 1): the chosen
+  // section's extension line, and name 1 (name k is at first_name_line + k - 1).
+  std::uint64_t section_line = 0;
+  std::string section_extensions;  // the extension line as read
+  std::uint64_t first_name_line = 0;
 };
 
 enum class LoadResult {

@@ -13,11 +13,6 @@
 namespace datafile {
 namespace {
 
-constexpr unsigned char cr = 13;
-constexpr unsigned char lf = 10;
-constexpr unsigned char nul = 0;
-constexpr unsigned char eof_mark = 26;
-
 // Adds the places base + i of the set bits i of `bits` to `out`, rising, and
 // returns the new end. It writes two places whatever the number, so that
 // the usual 64 bytes of text with one or two line ends take no branch; `out`
@@ -234,7 +229,8 @@ bool LineReader::byte_ready() {
 
 bool LineReader::at_end() { return !byte_ready(); }
 
-void LineReader::line_too_long(std::uint64_t line_number) const {
+void LineReader::line_too_long(std::uint64_t line_number) {
+  line_base_ = line_number - next_;
   throw base::Failure("Illegal function call", "line " + std::to_string(line_number) + " of " + name_);
 }
 

@@ -27,6 +27,12 @@ namespace datafile {
 
 inline constexpr std::size_t max_line_length = 32766;
 
+// The bytes that the line rules act on.
+inline constexpr unsigned char cr = 13;
+inline constexpr unsigned char lf = 10;
+inline constexpr unsigned char nul = 0;
+inline constexpr unsigned char eof_mark = 26;
+
 namespace detail {
 
 // The ways to list the places of a block's CR, LF, NUL and Ctrl-Z bytes:
@@ -97,6 +103,9 @@ class LineReader {
   // Called after every block read from the source, also in the middle of a
   // line: a line that never ends (a run of NUL bytes) is read block by block.
   void on_block_read(std::function<void()> hook) { block_read_ = std::move(hook); }
+  // The lines yielded since the file was opened or rewound: the number of
+  // the line read last (or being read, when a read fails inside it).
+  std::uint64_t lines_read() const { return line_base_ + next_; }
   base::FileIdentity identity() const { return identity_; }
   // The share of the file consumed so far, 0..100, or -1 when unknown.
   int percent_read() const;
@@ -131,7 +140,8 @@ class LineReader {
   void take_line(std::string& target);
   // True when a byte can be taken; sets the end state at the end or at Ctrl-Z.
   bool byte_ready();
-  [[noreturn]] void line_too_long(std::uint64_t line_number) const;
+  // Throws the Failure of a line too long to hold; the line counts as read.
+  [[noreturn]] void line_too_long(std::uint64_t line_number);
 
   static constexpr std::size_t block_front = 64;
   static constexpr std::size_t short_line = 128;

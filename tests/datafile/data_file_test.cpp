@@ -82,6 +82,22 @@ TEST(DataFile, WorkedExampleLookups) {
   }
 }
 
+// The loader tells where the chosen section and the name list stand.
+TEST(DataFile, WhereTheSectionAndTheNamesStand) {
+  struct Case {
+    const char* extension;
+    std::uint64_t section_line;
+    const char* extension_line;
+  };
+  for (const Case& c : {Case{"MSG", 1, "MSG CAP"}, Case{"TXT", 5, "TXT"}}) {
+    SearchSetup setup;
+    ASSERT_STREQ(result_name(load(worked_example, c.extension, setup)), "loaded");
+    EXPECT_EQ(setup.section_line, c.section_line);
+    EXPECT_EQ(setup.section_extensions, c.extension_line);
+    EXPECT_EQ(setup.first_name_line, 10u);  // the line after the separator on line 9
+  }
+}
+
 struct LayoutCase {
   const char* what;
   std::string bytes;
