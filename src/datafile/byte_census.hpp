@@ -1,0 +1,66 @@
+// What the line rules hide from the lines of a file: the NUL bytes they drop,
+// the CR and LF bytes that tell whether the file has CR line ends at all, and
+// the first Ctrl-Z, behind which nothing is read. The census follows the
+// bytes in file order and numbers the lines as the line reader cuts them (a
+// line ends at a CR unless an LF of the same line precedes it; one LF right
+// after the ending CR belongs to the line end; NUL clears the LF before it),
+// so each NUL is told with the line it stands in.
+//
+// CensusSource feeds the census from the blocks that a line reader takes, so
+// counting costs no read of its own; a rewind starts the census afresh.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "base/files.hpp"
+#include "datafile/line_reader.hpp"
+
+namespace datafile {
+
+struct ByteCensus {
+  static constexpr std::size_t lines_kept = 5;
+
+  std::uint64_t bytes = 0;  // bytes taken before the first Ctrl-Z
+  std::uint64_t lines = 0;  // lines begun so far
+  std::uint64_t cr_bytes = 0;
+  std::uint64_t lf_bytes = 0;
+  std::uint64_t nul_bytes = 0;
+  std::uint64_t nul_line_count = 0;      // lines holding a NUL
+  std::vector<std::uint64_t> nul_lines;  // the first few of them
+  bool ctrl_z = false;
+  std::uint64_t ctrl_z_offset = 0;  // from 0
+  std::uint64_t ctrl_z_line = 0;    // the line it ends, or would begin
+  bool ctrl_z_in_line = false;      // it ends a line begun before it
+  std::uint64_t after_ctrl_z = 0;   // bytes behind it seen in the blocks
+
+  // Takes the next bytes of the file.
+  void take(std::string_view block);
+  void reset() { *this = ByteCensus{}; }
+
+ private:
+  void note_nul();
+
+  bool in_line_ = false;
+  bool after_lf_ = false;
+  bool after_ending_cr_ = false;
+  std::uint64_t last_nul_line_ = 0;
+};
+
+// The blocks of a file, counted as they go to the reader.
+class CensusSource : public ByteSource {
+ public:
+  explicit CensusSource(std::string_view name) { file_.open(name); }
+  std::size_t read(char* buffer, std::size_t size) override;
+  void seek_to_start() override;
+  std::uint64_t size() const override { return file_.size(); }
+  const ByteCensus& census() const { return census_; }
+
+ private:
+  base::InputFile file_;
+  ByteCensus census_;
+};
+
+}  // namespace datafile

@@ -1,0 +1,89 @@
+// The byte census numbers lines exactly as the line reader cuts them: checked
+// against the reader (and the reader's own line count) on random mixes of CR,
+// LF, NUL, Ctrl-Z and letters, fed in blocks of several sizes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "datafile/byte_census.hpp"
+#include "datafile/line_reader.hpp"
+
+namespace {
+
+using datafile::ByteCensus;
+
+ByteCensus census_of(const std::string& bytes, std::size_t block) {
+  ByteCensus census;
+  for (std::size_t at = 0; at < bytes.size(); at += block) census.take(std::string_view(bytes).substr(at, block));
+  return census;
+}
+
+struct ReaderView {
+  std::uint64_t lines = 0;
+  std::vector<std::uint64_t> marked_lines;  // lines holding the byte '#'
+};
+
+// A NUL and any ordinary byte act alike on the line ends (both clear an LF
+// before them), so the lines that hold '#' in place of each NUL are the lines
+// that hold a NUL.
+ReaderView read_with_marks(std::string bytes) {
+  for (char& c : bytes) {
+    if (c == '\0') c = '#';
+  }
+  datafile::LineReader reader(7);
+  reader.open_source(std::make_unique<datafile::MemorySource>(bytes), "test");
+  ReaderView view;
+  std::string line;
+  while (reader.read_line(line)) {
+    ++view.lines;
+    EXPECT_EQ(reader.lines_read(), view.lines) << "the reader's own count";
+    if (line.find('#') != std::string::npos && view.marked_lines.size() < ByteCensus::lines_kept) {
+      view.marked_lines.push_back(view.lines);
+    }
+  }
+  return view;
+}
+
+TEST(ByteCensus, NumbersLinesAsTheReaderDoes) {
+  std::mt19937 random(15);
+  const char alphabet[] = {'a', 'b', '\r', '\n', '\0', '\r', '\n', '\x1a'};
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes;
+    const int size = static_cast<int>(random() % 40);
+    for (int i = 0; i < size; ++i) {
+      const auto pick = random() % (round % 3 == 0 ? 8 : 7);  // a Ctrl-Z in one round of three
+      bytes += alphabet[pick];
+    }
+    const ReaderView expected = read_with_marks(bytes);
+    for (std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{64}}) {
+      const ByteCensus census = census_of(bytes, block);
+      ASSERT_EQ(census.lines, expected.lines) << testing::PrintToString(bytes) << " block " << block;
+      ASSERT_EQ(census.nul_lines, expected.marked_lines) << testing::PrintToString(bytes) << " block " << block;
+    }
+  }
+}
+
+TEST(ByteCensus, CountsLineEndsNulsAndTheFirstCtrlZ) {
+  const std::string bytes = std::string("a\r\nb\0c\r\nd\ne\n\x1a", 13) + "more\r\n";
+  const ByteCensus census = census_of(bytes, 4);
+  EXPECT_EQ(census.cr_bytes, 2u);
+  EXPECT_EQ(census.lf_bytes, 4u);
+  EXPECT_EQ(census.nul_bytes, 1u);
+  EXPECT_EQ(census.nul_lines, std::vector<std::uint64_t>{2});
+  EXPECT_TRUE(census.ctrl_z);
+  EXPECT_EQ(census.ctrl_z_offset, 12u);
+  EXPECT_EQ(census.ctrl_z_line, 3u);  // "d\ne\n" is line 3, the mark ends it
+  EXPECT_TRUE(census.ctrl_z_in_line);
+  EXPECT_EQ(census.after_ctrl_z, 6u);
+  EXPECT_EQ(census.bytes, 12u);
+
+  const ByteCensus unix_lines = census_of("abc\ndef\n", 64);
+  EXPECT_EQ(unix_lines.lines, 1u);
+  EXPECT_EQ(unix_lines.cr_bytes, 0u);
+  EXPECT_EQ(unix_lines.lf_bytes, 2u);
+}
+
+}  // namespace
