@@ -1,0 +1,123 @@
+// The check of a message file: one pass that reads it exactly as a run does
+// (the argument's rules, the section that its extension chooses, the line
+// rules, the framing and the subject position learned from the first
+// message), writes no file, and yields a report of how the file is cut and of
+// what looks wrong. Line numbers count from 1, as the line reader cuts the
+// file; message numbers count from 1 in file order. Lists keep a count and the
+// first few entries.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace run {
+
+inline constexpr std::size_t check_first_few = 5;
+
+// A count and the first few of what was counted.
+template <typename T>
+struct FirstFew {
+  std::uint64_t count = 0;
+  std::vector<T> first;
+  void add(const T& item) {
+    ++count;
+    if (first.size() < check_first_few) first.push_back(item);
+  }
+};
+
+using LineList = FirstFew<std::uint64_t>;
+
+struct MessageRef {
+  std::uint64_t number = 0;
+  std::uint64_t line = 0;   // its start line
+  std::uint64_t lines = 0;  // the lines of the file it takes, start to end line
+};
+
+using MessageList = FirstFew<MessageRef>;
+
+struct LineRange {
+  std::uint64_t first = 0;
+  std::uint64_t last = 0;
+};
+
+// A name of the list and its line in the data file.
+struct NameRef {
+  std::string name;  // as it stands in the data file
+  std::uint64_t line = 0;
+  std::uint64_t earlier_line = 0;  // names given twice: the line of the first
+};
+
+using NameList = FirstFew<NameRef>;
+
+struct CheckReport {
+  std::string file;       // as given on the command line
+  std::string data_file;  // as it was opened
+  // Set when the file could not be checked: the error a run would end in
+  // before it reads the message file (the argument, the data file, the
+  // section, opening the file). Nothing below is filled then.
+  std::string error;
+
+  // The section: its extension line and the three entries.
+  std::uint64_t section_line = 0;
+  std::string section_extensions;
+  std::string first_line;
+  std::string subject;
+  std::string last_line;
+
+  // The subject-line position learned from the first message.
+  long long subject_position = 0;      // 0 when the file holds no message
+  std::uint64_t subject_found_at = 0;  // the file line where the Subject entry was found; 0: never
+  std::uint64_t first_message_lines = 0;
+  std::string first_subject_line;  // the first message's line at the position (empty beyond it)
+
+  // Messages.
+  std::uint64_t messages = 0;
+  MessageRef shortest;
+  MessageRef longest;
+  MessageList over_long;
+
+  // Lines between messages, before the first and after the last.
+  std::uint64_t outside_lines = 0;
+  std::uint64_t outside_ranges = 0;
+  std::vector<LineRange> first_outside;
+
+  // The name list (data-file lines).
+  std::uint64_t names = 0;
+  LineList empty_names;
+  NameList names_twice;  // equal once in capitals
+  NameList names_beyond_ascii;
+
+  // Warnings.
+  MessageList subject_missing;   // the line at the subject position lacks the Subject entry
+  LineList first_line_inside;    // body lines that hold the First Line entry
+  std::uint64_t never_ends = 0;  // the start line of a first message that never ends
+  std::uint64_t too_long_line = 0;
+  bool lf_only = false;  // LF bytes and no CR: the file is one line
+  std::uint64_t lf_bytes = 0;
+  std::uint64_t nul_bytes = 0;
+  LineList nul_lines;             // the lines holding a NUL
+  std::uint64_t ctrl_z_line = 0;  // a Ctrl-Z with bytes after it: the line it ends or would begin; 0: none
+  bool ctrl_z_in_line = false;    // it ends a line begun before it
+  std::uint64_t ctrl_z_offset = 0;
+  std::uint64_t after_ctrl_z = 0;  // the bytes behind it, never read
+  MessageList joined_too_long;     // ALL mode: lines 1..n-1 joined over the text limit
+
+  // The error a run of the file ends in once it reads it (a line over the
+  // limit, a first message that never ends, a read error); empty if none.
+  std::string run_error;
+
+  // How many kinds of warning were found.
+  int warnings() const;
+};
+
+struct CheckRequest {
+  std::string file;
+  std::string data_file;  // the data file's name, looked up ignoring case
+};
+
+// Checks one file; never throws a Failure (it goes into the report).
+CheckReport check_file(const CheckRequest& request);
+
+}  // namespace run
