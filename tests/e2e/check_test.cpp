@@ -1,0 +1,304 @@
+// `wordsnip --check` through the built program: a clean capture, one capture
+// per warning with its line numbers (in the text and in the JSON, read back
+// with a JSON parser), the name list, the errors and the exit statuses, and
+// that the check leaves every file of the folder as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support/run_binary.hpp"
+
+namespace {
+
+using nlohmann::json;
+using testing_support::crlf;
+using testing_support::RunResult;
+using testing_support::Scratch;
+
+const std::string data_file =
+    crlf({"MSG CAP", "Msg #", "Subj:", "--- ", "TXT", "Message", "Subject:", "====", "~~", "Smith", "Lee"});
+
+RunResult check(const Scratch& scratch, std::vector<std::string> args) {
+  args.insert(args.begin(), "--check");
+  return testing_support::run_wordsnip(scratch, args, "");
+}
+
+// The one JSON object that `--check --json FILE` prints.
+json check_json(const Scratch& scratch, const std::string& file) {
+  const RunResult run = check(scratch, {"--json", file});
+  EXPECT_EQ(run.screen.find('\n'), run.screen.size() - 1) << "one line per file";
+  return json::parse(run.screen);
+}
+
+// The text report holds `line` as one whole line.
+void expect_line(const RunResult& run, const std::string& line) {
+  const bool found = ("\n" + run.screen).find("\n" + line + "\n") != std::string::npos;
+  EXPECT_TRUE(found) << "no line\n" << line << "\nin\n" << run.screen;
+}
+
+TEST(Check, CleanCaptureIsReportedWithoutWarnings) {
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", data_file);
+  scratch.write("clean.cap", crlf({"Intro", "Msg #1", "From: A", "Subj: one", "--- end", "prompt", "Msg #2", "From: B",
+                                   "Subj: two", "body", "--- end"}));
+  const RunResult run = check(scratch, {"clean.cap"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.screen,
+            "clean.cap\n"
+            "  section: line 1 of WORDSNIP.DAT (\"MSG CAP\")\n"
+            "    First Line \"Msg #\"  Subject \"Subj:\"  Last Line \"--- \"\n"
+            "  subject position: line 3 of each message (the Subject entry stands in line 4, in the first message)\n"
+            "    first message, line 3: \"Subj: one\"\n"
+            "  messages: 2; shortest 4 lines (message 1 at line 2); longest 5 lines (message 2 at line 7)\n"
+            "  lines outside messages: 2 in 2 ranges: 1, 6\n"
+            "  names: 2\n"
+            "  no warnings\n");
+
+  const json j = check_json(scratch, "clean.cap");
+  EXPECT_EQ(j["file"], "clean.cap");
+  EXPECT_EQ(j["section"]["line"], 1);
+  EXPECT_EQ(j["section"]["last_line"], "--- ");
+  EXPECT_EQ(j["subject_position"]["position"], 3);
+  EXPECT_EQ(j["subject_position"]["found_at_line"], 4);
+  EXPECT_EQ(j["subject_position"]["first_message_line"], "Subj: one");
+  EXPECT_EQ(j["messages"]["count"], 2);
+  EXPECT_EQ(j["messages"]["shortest"], json({{"message", 1}, {"line", 2}, {"lines", 4}}));
+  EXPECT_EQ(j["messages"]["longest"], json({{"message", 2}, {"line", 7}, {"lines", 5}}));
+  EXPECT_EQ(j["outside_messages"]["lines"], 2);
+  EXPECT_EQ(j["outside_messages"]["first"], json({{1, 1}, {6, 6}}));
+  EXPECT_EQ(j["warnings"], json::array());
+  EXPECT_TRUE(j["run_error"].is_null());
+}
+
+struct WarningCase {
+  const char* what;
+  std::string capture;
+  std::string text;  // the warning's line in the text report
+  const char* kind;
+  std::uint64_t count;
+  std::vector<std::uint64_t> lines;  // for warnings about messages: their start lines
+  int exit_status;
+};
+
+std::string many(const std::string& line, int n) {
+  std::vector<std::string> lines(static_cast<std::size_t>(n), line);
+  return crlf(lines);
+}
+
+TEST(Check, EachWarningWithItsLineNumbers) {
+  const std::string first = crlf({"Msg #1", "From: A", "Subj: a", "--- e"});
+  const std::vector<WarningCase> cases = {
+      {"a message without the Subject entry at the position",
+       crlf({"Msg #1", "From: A", "Subj: one", "--- e", "Msg #2", "From: B", "no subject", "--- e", "Msg #3",
+             "Subj: early", "x", "--- e"}),
+       "  warning: 2 messages whose line 3 does not hold the Subject entry: message 2 at line 5, message 3 at line 9",
+       "subject_missing",
+       2,
+       {5, 9},
+       1},
+      {"a First Line entry inside a message",
+       crlf({"Msg #1", "From: A", "Subj: a", "Msg #2", "Subj: b", "--- e"}),
+       "  warning: 1 line inside a message holds the First Line entry (the end of a message probably missed): line 4",
+       "first_line_inside_message",
+       1,
+       {4},
+       1},
+      {"a first message that never ends",
+       crlf({"Msg #1", "From: A", "Subj: a"}) + many("body", 300),
+       "  warning: the first message (line 1) never ends: a run ends in the box \"Probable bad <Last Line> entry in "
+       ".DAT file.\"",
+       "first_message_never_ends",
+       1,
+       {1},
+       2},
+      {"a line over the limit",
+       first + crlf({"Msg #2", std::string(40000, 'z'), "--- e"}),
+       "  warning: line 6 is longer than 32766 bytes: a run ends there with \"Illegal function call (line 6 of "
+       "W.CAP)\"",
+       "line_too_long",
+       1,
+       {6},
+       2},
+      {"LF line ends",
+       "Msg #1\nFrom: A\nSubj: a\n--- e\n",
+       "  warning: LF line ends and no CR: the whole file is read as one line (4 LFs)",
+       "lf_line_ends",
+       4,
+       {1},
+       1},
+      {"NUL bytes",
+       crlf({"Msg #1", std::string("Fr\0om", 5), "Subj: a", "--- e", "Msg #2", std::string("x\0\0y", 4), "Subj: b",
+             "--- e"}),
+       "  warning: 3 NUL bytes, dropped when read, in lines 2, 6",
+       "nul_bytes",
+       3,
+       {2, 6},
+       1},
+      {"a Ctrl-Z before the end",
+       first + "\x1a" + crlf({"Msg #2", "From: B", "Subj: b", "--- e"}),
+       "  warning: a Ctrl-Z after line 4 (byte 33 from 0) ends the file: the 33 bytes after it are never read",
+       "ctrl_z_before_end",
+       1,
+       {5},
+       1},
+      {"a message over the limit when joined",
+       crlf({"Msg #1", "From: A", "Subj: a"}) + many(std::string(200, 'j'), 200) + crlf({"--- e"}),
+       "  warning: 1 message is over 32767 bytes when joined (a run in ALL mode ends there): message 1 at line 1",
+       "joined_text_too_long",
+       1,
+       {1},
+       1},
+  };
+  for (const WarningCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch scratch;
+    scratch.write("WORDSNIP.DAT", data_file);
+    scratch.write("w.cap", c.capture);
+    const RunResult run = check(scratch, {"w.cap"});
+    EXPECT_EQ(run.exit_status, c.exit_status);
+    expect_line(run, c.text);
+
+    // The LF-only file is one line, so its one message also lacks its
+    // subject line; every other capture gives one warning alone.
+    const json j = check_json(scratch, "w.cap");
+    ASSERT_EQ(j["warnings"].size(), std::string(c.kind) == "lf_line_ends" ? 2u : 1u) << j.dump(2);
+    const json& w = j["warnings"].back();
+    EXPECT_EQ(w["kind"], c.kind);
+    EXPECT_EQ(w["count"], c.count);
+    std::vector<std::uint64_t> lines;
+    if (w.contains("lines")) {
+      lines = w["lines"].get<std::vector<std::uint64_t>>();
+    } else {
+      for (const json& m : w["first"]) lines.push_back(m["line"]);
+    }
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
+TEST(Check, OverLongMessagesAndLinesLostInThem) {
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", data_file);
+  // Message 2 runs on through message 3: the start line of message 3 is
+  // line 250, past the 240 lines that the message keeps.
+  scratch.write("long.cap", crlf({"Msg #1", "From: A", "Subj: a", "--- e", "Msg #2", "From: B", "Subj: b"}) +
+                                many("body", 242) + crlf({"Msg #3", "From: C", "Subj: c", "--- e"}));
+  const RunResult run = check(scratch, {"long.cap"});
+  EXPECT_EQ(run.exit_status, 1);
+  expect_line(run, "    over-long (over 240 lines, cut to 240): 1: message 2 at line 5");
+  expect_line(run,
+              "  warning: 1 line inside a message holds the First Line entry (the end of a message probably "
+              "missed): line 250");
+  const json j = check_json(scratch, "long.cap");
+  EXPECT_EQ(j["messages"]["count"], 2);
+  EXPECT_EQ(j["messages"]["longest"], json({{"message", 2}, {"line", 5}, {"lines", 249}}));
+}
+
+TEST(Check, TheNameList) {
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT",
+                crlf({"CAP", "Msg #", "Subj:", "--- ", "~~", "Smith", "", "Lee", "SMITH", "M\x81ller", "Ren\x82", ""}));
+  scratch.write("n.cap", crlf({"Msg #1", "Subj: a", "--- e"}));
+  const RunResult run = check(scratch, {"n.cap"});
+  EXPECT_EQ(run.exit_status, 0);  // the list is reported, not warned about
+  expect_line(run, "  names: 6");
+  expect_line(run, "    empty (never found): 1, line 7");
+  expect_line(run, "    given twice: 1: \"SMITH\" (line 9, first at line 6)");
+  expect_line(run,
+              "    with letters beyond a..z and A..Z (their capitals are found only if listed too): 2: "
+              "\"Müller\" (line 10), \"René\" (line 11)");
+  const json j = check_json(scratch, "n.cap");
+  EXPECT_EQ(j["names"]["count"], 6);
+  EXPECT_EQ(j["names"]["empty"]["lines"], json({7}));
+  EXPECT_EQ(j["names"]["given_twice"]["first"][0], json({{"name", "SMITH"}, {"line", 9}, {"first_line", 6}}));
+  EXPECT_EQ(j["names"]["beyond_ascii"]["first"][0]["name"], "Müller");
+}
+
+TEST(Check, EntriesShowTheirBlanksAndControlBytes) {
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", crlf({"CAP", " Msg\t", "", "\"--- \"", "~~", "Smith"}));
+  scratch.write("e.cap", crlf({" Msg\t1", "x", "\"--- \""}));
+  const RunResult run = check(scratch, {"e.cap"});
+  expect_line(run, "    First Line \" Msg\\t\"  Subject \"\"  Last Line \"\\\"--- \\\"\"");
+}
+
+TEST(Check, ErrorsAndExitStatuses) {
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", data_file);
+  scratch.write("other.dat", crlf({"ZIP", "Begin", "Subj:", "End", "~~", "Lee"}));
+  scratch.write("clean.cap", crlf({"Msg #1", "Subj: a", "--- e"}));
+  scratch.write("warn.cap", crlf({"Msg #1", "Subj: a", "--- e", "Msg #2", "x", "--- e"}));
+  scratch.write("file.zip", crlf({"Begin", "Subj: a", "End"}));
+  scratch.write("-odd.cap", crlf({"Msg #1", "Subj: a", "--- e"}));
+
+  struct Case {
+    std::vector<std::string> args;
+    int exit_status;
+    std::string errors;
+  };
+  const std::vector<Case> cases = {
+      {{"clean.cap", "warn.cap"}, 1, ""},
+      {{"clean.cap", "nothere.cap"}, 2, "wordsnip: nothere.cap: File not found (opening NOTHERE.CAP)\n"},
+      {{"file.zip"}, 2, "wordsnip: file.zip: FILE NAME EXTENSION NOT FOUND IN WORDSNIP.DAT\n"},
+      {{"capture"}, 2, "wordsnip: capture: BAD FILENAME FORMAT...extension required\n"},
+      {{"-d", "other.dat", "file.zip"}, 0, ""},
+      {{"file.zip", "--data=other.dat"}, 0, ""},
+      {{"-d", "none.dat", "clean.cap"}, 2, "wordsnip: clean.cap: File not found (opening none.dat)\n"},
+      {{"--", "-odd.cap"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const RunResult run = check(scratch, c.args);
+    EXPECT_EQ(run.exit_status, c.exit_status) << run.screen << run.errors;
+    EXPECT_EQ(run.errors, c.errors);
+  }
+
+  // A file that cannot be checked is one JSON object with its error.
+  const json j = check_json(scratch, "file.zip");
+  EXPECT_EQ(j["error"], "FILE NAME EXTENSION NOT FOUND IN WORDSNIP.DAT");
+
+  const std::string usage = "Usage: wordsnip --check [-d DATAFILE] [--json] FILE...\n";
+  for (const auto& [args, error] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{}, "wordsnip: --check needs at least one FILE\n"},
+           {{"-x", "clean.cap"}, "wordsnip: unknown option '-x'\n"},
+           {{"--jsn", "clean.cap"}, "wordsnip: unknown option '--jsn'\n"},
+           {{"clean.cap", "-d"}, "wordsnip: option '-d' needs a file name\n"},
+       }) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const RunResult run = check(scratch, args);
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(run.screen, "");
+    EXPECT_EQ(run.errors, error + usage);
+  }
+}
+
+// Every entry of the folder with its bytes and its modification time.
+std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> snapshot(const Scratch& scratch) {
+  std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> files;
+  for (const std::string& name : scratch.entries()) {
+    files[name] = {scratch.read(name), std::filesystem::last_write_time(scratch.dir / name)};
+  }
+  return files;
+}
+
+TEST(Check, LeavesEveryFileAsItWas) {
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", data_file);
+  scratch.write("bbs.cap", crlf({"Msg #1", "Subj: a", "--- e", "Msg #2", "Msg #3", "--- e"}));
+  scratch.write("mail.txt", crlf({"Message 1", "Subject: a", "===="}));
+  // An old report of the run's name stays as it is.
+  scratch.write("BBSSRT.CAP", "old report");
+  const auto before = snapshot(scratch);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"bbs.cap", "mail.txt"}, std::vector<std::string>{"--json", "bbs.cap", "mail.txt"}}) {
+    const RunResult run = check(scratch, args);
+    EXPECT_EQ(run.exit_status, 1);
+  }
+  EXPECT_EQ(snapshot(scratch), before);
+}
+
+}  // namespace
