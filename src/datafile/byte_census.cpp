@@ -1,6 +1,8 @@
 #include "datafile/byte_census.hpp"
 
 #include <array>
+#include <bit>
+#include <cstring>
 
 namespace datafile {
 namespace {
@@ -10,6 +12,33 @@ constexpr std::array<bool, 256> special_bytes = [] {
   table[cr] = table[lf] = table[nul] = table[eof_mark] = true;
   return table;
 }();
+
+// A mark in the top bit of each of the eight bytes that may be below 27
+// (the bytes of the rules, 0, 10, 13 and 26, all are); the lowest mark is
+// always a byte below 27, later ones may be false. A tab costs a look.
+inline std::uint64_t low_byte_marks(std::uint64_t x) {
+  return (x - 0x1B1B1B1B1B1B1B1BULL) & ~x & 0x8080808080808080ULL;
+}
+
+// The first byte of the rules in [p, end), or end; eight bytes at a time.
+const unsigned char* skip_ordinary(const unsigned char* p, const unsigned char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    while (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      const std::uint64_t marks = low_byte_marks(word);
+      if (marks == 0) {
+        p += 8;
+        continue;
+      }
+      p += std::countr_zero(marks) / 8;
+      if (special_bytes[*p]) return p;
+      ++p;
+    }
+  }
+  while (p < end && !special_bytes[*p]) ++p;
+  return p;
+}
 
 }  // namespace
 
@@ -31,7 +60,7 @@ void ByteCensus::take(std::string_view block) {
   while (p < end) {
     // A run of ordinary bytes: it begins a line if none is under way.
     const unsigned char* run = p;
-    while (p < end && !special_bytes[*p]) ++p;
+    p = skip_ordinary(p, end);
     if (p != run) {
       if (!in_line_) {
         in_line_ = true;

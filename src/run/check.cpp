@@ -1,5 +1,6 @@
 #include "run/check.hpp"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <new>
@@ -59,11 +60,33 @@ class CheckEvents : public scan::ScanEvents {
   }
   void mark_hit(int) override {}
 
-  // Body lines 2..limit-1 of the buffer that hold the First Line entry.
+  // Body lines 2..limit-1 of the buffer that hold the First Line entry: one
+  // search over the lines as they stand in the buffer's text, where an
+  // occurrence that runs into the blank behind a line is none.
   void note_body_lines(int limit) {
-    for (int i = 2; i < limit; ++i) {
-      if (base::contains(buffer_.line(i), setup_.first_line)) {
-        report_.first_line_inside.add(start_line_ + static_cast<std::uint64_t>(i) - 1);
+    const int last = std::min(limit - 1, buffer_.n);
+    const std::string_view entry = setup_.first_line;
+    const auto at_line = [this](int i) { return start_line_ + static_cast<std::uint64_t>(i) - 1; };
+    if (entry.empty()) {  // every non-empty line holds it
+      for (int i = 2; i <= last; ++i) {
+        if (!buffer_.line(i).empty()) report_.first_line_inside.add(at_line(i));
+      }
+      return;
+    }
+    const auto begin = [this](int i) { return static_cast<std::size_t>(buffer_.start[static_cast<std::size_t>(i)]); };
+    if (last < 2) return;
+    const std::string_view text = std::string_view(buffer_.text).substr(0, begin(last + 1));
+    std::size_t from = begin(2);
+    int i = 2;
+    while (from < text.size()) {
+      const std::size_t at = text.find(entry, from);
+      if (at == std::string_view::npos) return;
+      while (begin(i + 1) <= at) ++i;
+      if (at + entry.size() < begin(i + 1)) {
+        report_.first_line_inside.add(at_line(i));
+        from = begin(++i);
+      } else {
+        from = at + 1;
       }
     }
   }

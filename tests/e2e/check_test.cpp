@@ -198,6 +198,17 @@ TEST(Check, OverLongMessagesAndLinesLostInThem) {
   EXPECT_EQ(j["messages"]["longest"], json({{"message", 2}, {"line", 5}, {"lines", 249}}));
 }
 
+TEST(Check, AFirstLineEntryAcrossALineEndIsNotInsideTheMessage) {
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", data_file);
+  // Lines 3 and 4 would show "Msg #" only if joined with a blank; line 5 holds it.
+  scratch.write("j.cap", crlf({"Msg #1", "Subj: a", "see Msg", "#2 and", "Msg #3 here", "--- e"}));
+  const RunResult run = check(scratch, {"j.cap"});
+  expect_line(run,
+              "  warning: 1 line inside a message holds the First Line entry (the end of a message probably missed): "
+              "line 5");
+}
+
 TEST(Check, TheNameList) {
   Scratch scratch;
   scratch.write("WORDSNIP.DAT",
