@@ -168,7 +168,7 @@ void names_text(const CheckReport& r, std::string& out) {
            listed(r.names_twice.first, r.names_twice.count, name_at) + "\n";
   }
   if (r.names_beyond_ascii.count > 0) {
-    out += "    with letters beyond a..z and A..Z (their capitals are found only if listed too): " +
+    out += "    letters beyond a..z, A..Z (found in capitals only as listed): " +
            number(r.names_beyond_ascii.count) + ": " +
            listed(r.names_beyond_ascii.first, r.names_beyond_ascii.count, name_at) + "\n";
   }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -73,6 +75,29 @@ TEST(Check, CleanCaptureIsReportedWithoutWarnings) {
   EXPECT_EQ(j["outside_messages"]["first"], json({{1, 1}, {6, 6}}));
   EXPECT_EQ(j["warnings"], json::array());
   EXPECT_TRUE(j["run_error"].is_null());
+}
+
+// The walk-through of the README and the manual page: the bundled example
+// is clean, and a Last Line entry in small letters is caught at once.
+TEST(Check, TheBundledExamples) {
+  Scratch scratch;
+  for (const char* name : {"WORDSNIP.DAT", "bbs.cap", "mail.txt"}) {
+    std::ifstream in(std::filesystem::path(WORDSNIP_SOURCE_DIR) / "examples" / name, std::ios::binary);
+    scratch.write(name, std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  const RunResult run = check(scratch, {"bbs.cap", "mail.txt"});
+  EXPECT_EQ(run.exit_status, 0) << run.screen;
+  expect_line(run, "  messages: 32; shortest 8 lines (message 6 at line 73); longest 260 lines (message 10 at line 118)");
+  expect_line(run, "  messages: 5; shortest 7 lines (message 2 at line 12); longest 8 lines (message 1 at line 3)");
+
+  std::string draft = scratch.read("WORDSNIP.DAT");
+  draft.replace(draft.find("--- End"), 7, "--- end");
+  scratch.write("draft.dat", draft);
+  const RunResult wrong = check(scratch, {"-d", "draft.dat", "bbs.cap"});
+  EXPECT_EQ(wrong.exit_status, 2);
+  expect_line(wrong,
+              "  warning: the first message (line 5) never ends: a run ends in the box \"Probable bad <Last Line> "
+              "entry in .DAT file.\"");
 }
 
 struct WarningCase {
@@ -220,7 +245,7 @@ TEST(Check, TheNameList) {
   expect_line(run, "    empty (never found): 1, line 7");
   expect_line(run, "    given twice: 1: \"SMITH\" (line 9, first at line 6)");
   expect_line(run,
-              "    with letters beyond a..z and A..Z (their capitals are found only if listed too): 2: "
+              "    letters beyond a..z, A..Z (found in capitals only as listed): 2: "
               "\"Müller\" (line 10), \"René\" (line 11)");
   const json j = check_json(scratch, "n.cap");
   EXPECT_EQ(j["names"]["count"], 6);
