@@ -6,12 +6,16 @@
 // it times the reader and its block copies alone. BM_AppendEveryLine reads
 // the lines onto the end of one text as framing fills the message buffer: a
 // blank behind each line, the text emptied every 30 lines.
+//
+// BM_CensusEveryBlock hands the same bytes to the byte census that --check runs
+// beside the reader, in the reader's blocks.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
 #include "capture_gen.hpp"
+#include "datafile/byte_census.hpp"
 #include "datafile/line_reader.hpp"
 
 namespace {
@@ -78,6 +82,18 @@ void BM_AppendEveryLine(benchmark::State& state) {
   set_bytes(state);
 }
 BENCHMARK(BM_AppendEveryLine)->Unit(benchmark::kMillisecond);
+
+void BM_CensusEveryBlock(benchmark::State& state) {
+  const std::string_view bytes = capture();
+  const std::size_t block = datafile::LineReader::default_block;
+  for (auto _ : state) {
+    datafile::ByteCensus census;
+    for (std::size_t at = 0; at < bytes.size(); at += block) census.take(bytes.substr(at, block));
+    benchmark::DoNotOptimize(census.lines);
+  }
+  set_bytes(state);
+}
+BENCHMARK(BM_CensusEveryBlock)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
