@@ -63,15 +63,20 @@ int run_check_command(int argc, char** argv) {
         break;
       case ':':
         return usage_error(std::string("option '") + argv[optind - 1] + "' needs a file name");
-      default:
-        return usage_error(std::string("unknown option '") + argv[optind - 1] + "'");
+      default:  // a short option is named by itself, also inside a cluster such as -xd
+        return usage_error("unknown option '" +
+                           (optopt != 0 ? std::string{'-', static_cast<char>(optopt)} : std::string(argv[optind - 1])) +
+                           "'");
     }
   }
   if (optind >= argc) return usage_error("--check needs at least one FILE");
+  return run_check({argv + optind, argv + argc}, data_file, json);
+}
 
+int run_check(const std::vector<std::string>& files, const std::string& data_file, bool json) {
   int status = 0;
-  for (int i = optind; i < argc; ++i) {
-    const CheckReport report = check_file({argv[i], data_file});
+  for (const std::string& file : files) {
+    const CheckReport report = check_file({file, data_file});
     // A file that cannot be checked has its error on standard error alone,
     // and in the JSON as its object.
     if (json || report.error.empty()) write_out(stdout, json ? check_json_line(report) : check_text(report));

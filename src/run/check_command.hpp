@@ -6,11 +6,18 @@
 // usage error.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace run {
 
 // True when the arguments ask for the check (a "--check" before any "--").
 bool is_check_command(int argc, char** argv);
 
+// Reads the check's options (--check, -d/--data, --json, --) and runs it.
 int run_check_command(int argc, char** argv);
+
+// Checks the files in order, with the data file named, and writes the reports.
+int run_check(const std::vector<std::string>& files, const std::string& data_file, bool json);
 
 }  // namespace run
