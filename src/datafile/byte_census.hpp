@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/files.hpp"
+#include "base/input_file.hpp"
 #include "datafile/line_reader.hpp"
 
 namespace datafile {
@@ -52,7 +52,9 @@ struct ByteCensus {
 // The blocks of a file, counted as they go to the reader.
 class CensusSource : public ByteSource {
  public:
-  explicit CensusSource(std::string_view name) { file_.open(name); }
+  // Opens the file as the line reader does: `name` found by `path` (by
+  // `name` when empty), as it stands first, then ignoring case.
+  explicit CensusSource(std::string_view name, std::string_view path = {}) { file_.open(name, path); }
   std::size_t read(char* buffer, std::size_t size) override;
   void seek_to_start() override;
   std::uint64_t size() const override { return file_.size(); }

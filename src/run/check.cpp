@@ -247,7 +247,7 @@ CheckReport check_file(const CheckRequest& request) {
     report.last_line = setup.last_line;
     note_names(setup, report);
 
-    auto source = std::make_unique<datafile::CensusSource>(names.message_file);
+    auto source = std::make_unique<datafile::CensusSource>(names.message_file, names.message_file_as_typed);
     const datafile::CensusSource& census = *source;
     reader.open_source(std::move(source), names.message_file);
     try {
