@@ -10,7 +10,6 @@
 #include "base/signals.hpp"
 #include "console/console.hpp"
 #include "headless/stdin_frontend.hpp"
-#include "run/check_command.hpp"
 #include "run/modes.hpp"
 #include "run/options.hpp"
 #include "run/run_sequence.hpp"
@@ -33,7 +32,6 @@ int run_with_menu(const run::CommandLine& command_line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (run::is_check_command(argc, argv)) return run::run_check_command(argc, argv);
   base::install_signal_handlers();
   const run::CommandLine command_line = run::parse_command_line(argc, argv);
   const int status =

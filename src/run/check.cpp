@@ -109,7 +109,7 @@ bool load_setup(const CheckRequest& request, std::string_view extension, datafil
   const datafile::LoadResult result = datafile::load_data_file(reader, extension, setup);
   reader.close();
   if (result == datafile::LoadResult::loaded) return true;
-  report.error = datafile::load_error_message(result);
+  report.error = datafile::load_error_message(result, request.data_file);
   return false;
 }
 
@@ -150,7 +150,7 @@ void note_message(const MessageRef& message, const scan::MessageBuffer& buffer, 
   if (report.messages == 1 || message.lines > report.longest.lines) report.longest = message;
   if (over_long) report.over_long.add(message);
   if (!base::contains(buffer.subject_line(), setup.subject)) report.subject_missing.add(message);
-  if (buffer.search_text().size() > base::max_text_length) report.joined_too_long.add(message);
+  if (report.all_mode && buffer.search_text().size() > base::max_text_length) report.joined_too_long.add(message);
   if (report.messages == 1) {
     report.first_message_lines = message.lines;
     report.first_subject_line = buffer.subject_line();
@@ -234,6 +234,7 @@ CheckReport check_file(const CheckRequest& request) {
   CheckReport report;
   report.file = request.file;
   report.data_file = request.data_file;
+  report.all_mode = request.all_mode;
   datafile::LineReader reader;
   try {
     ArgumentNames names;

@@ -102,6 +102,7 @@ struct CheckReport {
   bool ctrl_z_in_line = false;    // it ends a line begun before it
   std::uint64_t ctrl_z_offset = 0;
   std::uint64_t after_ctrl_z = 0;  // the bytes behind it, never read
+  bool all_mode = false;           // the check reads as a run in ALL mode does
   MessageList joined_too_long;     // ALL mode: lines 1..n-1 joined over the text limit
 
   // The error a run of the file ends in once it reads it (a line over the
@@ -115,6 +116,7 @@ struct CheckReport {
 struct CheckRequest {
   std::string file;
   std::string data_file;  // the data file's name, looked up ignoring case
+  bool all_mode = false;  // a run in ALL mode joins each message's lines into one text
 };
 
 // Checks one file; never throws a Failure (it goes into the report).

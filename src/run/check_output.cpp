@@ -5,47 +5,12 @@
 #include "base/bytes.hpp"
 #include "console/cp437.hpp"
 #include "datafile/line_reader.hpp"
+#include "run/summary.hpp"
 
 namespace run {
 namespace {
 
 using nlohmann::json;
-
-bool is_valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    std::size_t more = 0;
-    char32_t cp = 0;
-    if (b < 0x80) {
-      ++i;
-      continue;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-      more = 1;
-      cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      more = 2;
-      cp = b & 0x0F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      more = 3;
-      cp = b & 0x07;
-    } else {
-      return false;
-    }
-    if (s.size() - i <= more) return false;
-    for (std::size_t k = 1; k <= more; ++k) {
-      const auto c = static_cast<unsigned char>(s[i + k]);
-      if ((c & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if ((more == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-        (more == 3 && (cp < 0x10000 || cp > 0x10FFFF))) {
-      return false;
-    }
-    i += more + 1;
-  }
-  return true;
-}
 
 // An entry or a line in double quotes: control bytes, '"' and '\' escaped.
 std::string in_quotes(std::string_view bytes) {
@@ -233,7 +198,7 @@ json lines_json(std::uint64_t count, const std::vector<std::uint64_t>& lines) {
 json names_json(const NameList& list) {
   json first = json::array();
   for (const NameRef& n : list.first) {
-    json name = {{"name", utf8_from_cp437(n.name)}, {"line", n.line}};
+    json name = {{"name", cp437_to_utf8(n.name)}, {"line", n.line}};
     if (n.earlier_line > 0) name["first_line"] = n.earlier_line;
     first.push_back(name);
   }
@@ -269,24 +234,6 @@ json warnings_json(const CheckReport& r) {
 
 }  // namespace
 
-std::string utf8_from_cp437(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 128) {
-      out += c;
-    } else {
-      console::append_utf8(out, console::cp437_glyph(b));
-    }
-  }
-  return out;
-}
-
-std::string utf8_file_name(std::string_view name) {
-  return is_valid_utf8(name) ? std::string(name) : utf8_from_cp437(name);
-}
-
 std::string check_text(const CheckReport& r) {
   std::string out = r.file + "\n";
   if (!r.error.empty()) return out + "  error: " + r.error + "\n";
@@ -300,21 +247,21 @@ std::string check_text(const CheckReport& r) {
 
 std::string check_json_line(const CheckReport& r) {
   json j;
-  j["file"] = utf8_file_name(r.file);
-  j["data_file"] = utf8_file_name(r.data_file);
+  j["file"] = as_utf8(r.file);
+  j["data_file"] = as_utf8(r.data_file);
   if (!r.error.empty()) {
-    j["error"] = utf8_from_cp437(r.error);
+    j["error"] = cp437_to_utf8(r.error);
     return j.dump() + "\n";
   }
   j["section"] = {{"line", r.section_line},
-                  {"extension_line", utf8_from_cp437(r.section_extensions)},
-                  {"first_line", utf8_from_cp437(r.first_line)},
-                  {"subject", utf8_from_cp437(r.subject)},
-                  {"last_line", utf8_from_cp437(r.last_line)}};
+                  {"extension_line", cp437_to_utf8(r.section_extensions)},
+                  {"first_line", cp437_to_utf8(r.first_line)},
+                  {"subject", cp437_to_utf8(r.subject)},
+                  {"last_line", cp437_to_utf8(r.last_line)}};
   json subject = {{"position", r.subject_position}};
   subject["found_at_line"] = r.subject_found_at == 0 ? json(nullptr) : json(r.subject_found_at);
   if (r.subject_position > 0 && static_cast<std::uint64_t>(r.subject_position) <= r.first_message_lines) {
-    subject["first_message_line"] = utf8_from_cp437(r.first_subject_line);
+    subject["first_message_line"] = cp437_to_utf8(r.first_subject_line);
   } else {
     subject["first_message_line"] = nullptr;
   }
@@ -331,8 +278,25 @@ std::string check_json_line(const CheckReport& r) {
                 {"given_twice", names_json(r.names_twice)},
                 {"beyond_ascii", names_json(r.names_beyond_ascii)}};
   j["warnings"] = warnings_json(r);
-  j["run_error"] = r.run_error.empty() ? json(nullptr) : json(utf8_from_cp437(r.run_error));
+  j["run_error"] = r.run_error.empty() ? json(nullptr) : json(cp437_to_utf8(r.run_error));
   return j.dump() + "\n";
+}
+
+int run_check(const std::vector<std::string>& files, const std::string& data_file, bool all_mode, bool json) {
+  int status = 0;
+  for (const std::string& file : files) {
+    const CheckReport report = check_file({file, data_file, all_mode});
+    // A file that cannot be checked has its error on standard error alone,
+    // and in the JSON as its object.
+    if (json || report.error.empty()) write_out(1, json ? check_json_line(report) : check_text(report));
+    if (!report.error.empty()) write_out(2, "wordsnip: " + report.file + ": " + report.error + "\n");
+    if (!report.error.empty() || !report.run_error.empty()) {
+      status = 2;
+    } else if (report.warnings() > 0 && status == 0) {
+      status = 1;
+    }
+  }
+  return status;
 }
 
 }  // namespace run

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "run/check.hpp"
 
@@ -15,9 +16,11 @@ std::string check_text(const CheckReport& report);
 // One line, ended by LF.
 std::string check_json_line(const CheckReport& report);
 
-// Code page 437 bytes as UTF-8; the bytes below 128 stay as they are.
-std::string utf8_from_cp437(std::string_view bytes);
-// A file name as UTF-8: as it is when it is valid UTF-8, else read as code page 437.
-std::string utf8_file_name(std::string_view name);
+// `wordsnip --check [-a] [-d DATAFILE] [--json] FILE...`: checks the files in
+// order with the data file named and writes their reports on standard output;
+// errors go to standard error as "wordsnip: FILE: text". Returns the exit
+// status: 0 when nothing was warned about, 1 when something was, 2 when a file
+// could not be checked or a run of it would end in an error.
+int run_check(const std::vector<std::string>& files, const std::string& data_file, bool all_mode, bool json);
 
 }  // namespace run

@@ -1,6 +1,8 @@
 #include "run/modes.hpp"
 
+#include "datafile/data_file.hpp"
 #include "run/batch.hpp"
+#include "run/check_output.hpp"
 #include "run/summary.hpp"
 
 namespace run {
@@ -13,6 +15,11 @@ int run_mode(const CommandLine& command_line) {
       write_out(2, "wordsnip: " + command_line.error + "\nTry 'wordsnip --help' for more information.\n");
       return 2;
     case Mode::batch: return run_batch(command_line);
+    case Mode::check: {
+      const RunOptions& run = command_line.run;
+      const std::string data_file = run.data_file.empty() ? std::string(datafile::data_file_name) : run.data_file;
+      return run_check(command_line.files, data_file, run.settings.all_mode, command_line.json);
+    }
     case Mode::menu: break;
   }
   return 0;

@@ -1,5 +1,5 @@
 // The modes of the command line other than the run at the console: --help,
-// --version, a usage error and a batch run.
+// --version, a usage error, a batch run and the check.
 #pragma once
 
 #include "run/options.hpp"

@@ -10,6 +10,7 @@ namespace {
 // Long options without a short one.
 constexpr int opt_sound = 1000;
 constexpr int opt_json = 1001;
+constexpr int opt_check = 1002;
 
 constexpr char short_options[] = "-:saclbtqhVd:j:";  // "-": operands in order; ":": missing arguments apart
 
@@ -20,7 +21,8 @@ const option long_options[] = {
     {"batch", no_argument, nullptr, 'b'},         {"jobs", required_argument, nullptr, 'j'},
     {"tally", no_argument, nullptr, 't'},         {"json", no_argument, nullptr, opt_json},
     {"quiet", no_argument, nullptr, 'q'},         {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},       {nullptr, 0, nullptr, 0},
+    {"version", no_argument, nullptr, 'V'},       {"check", no_argument, nullptr, opt_check},
+    {nullptr, 0, nullptr, 0},
 };
 
 std::string long_name_of(int value) {
@@ -69,11 +71,16 @@ CommandLine usage_error(std::string error) {
 CommandLine parse_command_line(int argc, char** argv) {
   CommandLine line;
   bool batch = false;
+  bool check = false;
   bool help = false;
   bool version = false;
   std::string batch_only;  // the first option given that needs --batch
+  std::string not_for_check;  // the first option given that the check has no use for
   const auto needs_batch = [&](const std::string& name) {
     if (batch_only.empty()) batch_only = name;
+  };
+  const auto not_checked = [&](const std::string& name) {
+    if (not_for_check.empty()) not_for_check = name;
   };
   optind = 0;  // a full new start of getopt's scan
   opterr = 0;  // every message is ours
@@ -87,11 +94,25 @@ CommandLine parse_command_line(int argc, char** argv) {
     const bool as_long = token.rfind("--", 0) == 0;
     switch (c) {
       case 1: line.files.emplace_back(optarg); break;
-      case 's': line.run.settings.make_subject_file = true; break;
+      case 's':
+        line.run.settings.make_subject_file = true;
+        not_checked(as_long ? "--subjects" : "-s");
+        break;
+      // ALL mode is the one setting that changes how a file is read: a
+      // message's lines are joined into one text, which has a limit.
       case 'a': line.run.settings.all_mode = true; break;
-      case 'l': line.run.settings.make_leftover_file = true; break;
-      case 'c': line.run.settings.upper_case_check = false; break;
-      case opt_sound: line.run.settings.sound = true; break;
+      case 'l':
+        line.run.settings.make_leftover_file = true;
+        not_checked(as_long ? "--leftover" : "-l");
+        break;
+      case 'c':
+        line.run.settings.upper_case_check = false;
+        not_checked(as_long ? "--no-case-check" : "-c");
+        break;
+      case opt_sound:
+        line.run.settings.sound = true;
+        not_checked("--sound");
+        break;
       case 'd':
         if (optarg[0] == '\0') return usage_error("the data file name is empty");
         line.run.data_file = optarg;
@@ -103,10 +124,12 @@ CommandLine parse_command_line(int argc, char** argv) {
                              std::to_string(max_jobs) + ")");
         }
         needs_batch(as_long ? "--jobs" : "-j");
+        not_checked(as_long ? "--jobs" : "-j");
         break;
       case 't':
         line.tally = true;
         needs_batch(as_long ? "--tally" : "-t");
+        not_checked(as_long ? "--tally" : "-t");
         break;
       case opt_json:
         line.json = true;
@@ -115,7 +138,9 @@ CommandLine parse_command_line(int argc, char** argv) {
       case 'q':
         line.quiet = true;
         needs_batch(as_long ? "--quiet" : "-q");
+        not_checked(as_long ? "--quiet" : "-q");
         break;
+      case opt_check: check = true; break;
       case 'h': help = true; break;
       case 'V': version = true; break;
       case ':':
@@ -132,6 +157,11 @@ CommandLine parse_command_line(int argc, char** argv) {
     line.mode = Mode::help;
   } else if (version) {
     line.mode = Mode::version;
+  } else if (check) {
+    if (batch) return usage_error("--check and --batch do not go together");
+    if (!not_for_check.empty()) return usage_error("option '" + not_for_check + "' is not used with --check");
+    if (line.files.empty()) return usage_error("--check needs at least one FILE");
+    line.mode = Mode::check;
   } else if (batch) {
     if (line.files.empty()) return usage_error("--batch needs at least one FILE");
     line.mode = Mode::batch;
@@ -160,6 +190,7 @@ std::string_view usage_text() {
   return
       "Usage: wordsnip [SETTINGS] [-d DATAFILE] FILE\n"
       "       wordsnip --batch [SETTINGS] [-d DATAFILE] [-j N] [-tq] [--json] FILE...\n"
+      "       wordsnip --check [-a] [-d DATAFILE] [--json] FILE...\n"
       "       wordsnip --help | --version\n"
       "Cuts a captured message file into messages and copies every message that\n"
       "names one of the names in the data file to a results file beside it.\n"
@@ -182,12 +213,18 @@ std::string_view usage_text() {
       "      --json            the summaries as JSON Lines on standard output\n"
       "  -q, --quiet           no summary; the exit status alone tells\n"
       "\n"
+      "Checking how a file is cut:\n"
+      "      --check           read every FILE as a run would and report its section,\n"
+      "                        messages and what looks wrong; writes no file (with -a\n"
+      "                        as in ALL mode; with --json one JSON object per file)\n"
+      "\n"
       "  -h, --help            show this help and exit\n"
       "  -V, --version         show the version and exit\n"
       "\n"
       "Use -- before a FILE whose name begins with '-'.\n"
       "Exit status with --batch: 0 when a name was found, 1 when none was, 2 when a\n"
-      "file failed (with -q a name found gives 0 all the same). Without --batch: 0.\n"
+      "file failed (with -q a name found gives 0 all the same). With --check: 0 when\n"
+      "nothing was warned about, 1 when something was, 2 on an error. Otherwise: 0.\n"
       "A usage error gives 2. The manual page wordsnip(1) tells more.\n";
 }
 

@@ -3,6 +3,7 @@
 //
 //   wordsnip [SETTINGS] [-d DATAFILE] FILE         the set-up menu, preset
 //   wordsnip --batch [SETTINGS] [-d DATAFILE] [-j N] [--tally] [--json] [-q] FILE...
+//   wordsnip --check [-a] [-d DATAFILE] [--json] FILE...
 //   wordsnip --help | --version
 //
 // Parsing only reads the arguments; what each mode does is up to the caller.
@@ -19,6 +20,7 @@ namespace run {
 enum class Mode {
   menu,         // the run at the console, with the settings preset
   batch,        // every file searched with the settings, summaries on standard output
+  check,        // every file read as a run reads it, a report of how it is cut on standard output
   help,         // usage on standard output
   version,      // the version on standard output
   usage_error,  // `error` says what is wrong; nothing is run
@@ -30,7 +32,7 @@ struct CommandLine {
   std::vector<std::string> files;  // the operands, in order
   int jobs = 0;                    // files searched at a time; 0: one per processor
   bool tally = false;              // every name with its count of messages
-  bool json = false;               // the summaries as JSON Lines
+  bool json = false;               // the summaries (or the check's reports) as JSON Lines
   bool quiet = false;              // no summary at all
   std::string error;               // for `usage_error`, without the program's name
 };

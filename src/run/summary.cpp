@@ -14,11 +14,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// A file name or another text of the system's: as it is when it is UTF-8.
-std::string as_utf8(std::string_view bytes) {
-  return is_valid_utf8(bytes) ? std::string(bytes) : cp437_to_utf8(bytes);
-}
-
 std::string counted(long long n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
@@ -63,6 +58,10 @@ std::string cp437_to_utf8(std::string_view bytes) {
     }
   }
   return out;
+}
+
+std::string as_utf8(std::string_view bytes) {
+  return is_valid_utf8(bytes) ? std::string(bytes) : cp437_to_utf8(bytes);
 }
 
 bool is_valid_utf8(std::string_view bytes) {

@@ -41,6 +41,9 @@ std::string json_total(const std::vector<FileResult>& results, double seconds);
 // and signs.
 std::string cp437_to_utf8(std::string_view bytes);
 bool is_valid_utf8(std::string_view bytes);
+// A file name or another text of the system's: as it is when it is UTF-8,
+// else decoded from code page 437.
+std::string as_utf8(std::string_view bytes);
 
 // Writes all of `text` to the descriptor; a refusal (a closed pipe) is let go.
 void write_out(int fd, std::string_view text);

@@ -29,9 +29,11 @@ RunResult check(const Scratch& scratch, std::vector<std::string> args) {
   return testing_support::run_wordsnip(scratch, args, "");
 }
 
-// The one JSON object that `--check --json FILE` prints.
-json check_json(const Scratch& scratch, const std::string& file) {
-  const RunResult run = check(scratch, {"--json", file});
+// The one JSON object that `--check --json [OPTION] FILE` prints.
+json check_json(const Scratch& scratch, const std::string& file, const std::string& option = "") {
+  std::vector<std::string> args = {"--json", file};
+  if (!option.empty()) args.insert(args.begin(), option);
+  const RunResult run = check(scratch, args);
   EXPECT_EQ(run.screen.find('\n'), run.screen.size() - 1) << "one line per file";
   return json::parse(run.screen);
 }
@@ -184,13 +186,14 @@ TEST(Check, EachWarningWithItsLineNumbers) {
     Scratch scratch;
     scratch.write("WORDSNIP.DAT", data_file);
     scratch.write("w.cap", c.capture);
-    const RunResult run = check(scratch, {"w.cap"});
+    // In ALL mode, the one mode in which a joined text can be too long.
+    const RunResult run = check(scratch, {"-a", "w.cap"});
     EXPECT_EQ(run.exit_status, c.exit_status);
     expect_line(run, c.text);
 
     // The LF-only file is one line, so its one message also lacks its
     // subject line; every other capture gives one warning alone.
-    const json j = check_json(scratch, "w.cap");
+    const json j = check_json(scratch, "w.cap", "--all");
     ASSERT_EQ(j["warnings"].size(), std::string(c.kind) == "lf_line_ends" ? 2u : 1u) << j.dump(2);
     const json& w = j["warnings"].back();
     EXPECT_EQ(w["kind"], c.kind);
@@ -203,6 +206,16 @@ TEST(Check, EachWarningWithItsLineNumbers) {
     }
     EXPECT_EQ(lines, c.lines);
   }
+}
+
+TEST(Check, AJoinedTextOverTheLimitIsNoWarningInFirstMode) {
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", data_file);
+  scratch.write("w.cap", crlf({"Msg #1", "From: A", "Subj: a"}) + many(std::string(200, 'j'), 200) + crlf({"--- e"}));
+  const RunResult run = check(scratch, {"w.cap"});
+  EXPECT_EQ(run.exit_status, 0) << run.screen;
+  expect_line(run, "  no warnings");
+  EXPECT_EQ(check_json(scratch, "w.cap")["warnings"], json::array());
 }
 
 TEST(Check, OverLongMessagesAndLinesLostInThem) {
@@ -284,6 +297,7 @@ TEST(Check, ErrorsAndExitStatuses) {
       {{"-d", "other.dat", "file.zip"}, 0, ""},
       {{"file.zip", "--data=other.dat"}, 0, ""},
       {{"-d", "none.dat", "clean.cap"}, 2, "wordsnip: clean.cap: File not found (opening none.dat)\n"},
+      {{"-d", "other.dat", "clean.cap"}, 2, "wordsnip: clean.cap: FILE NAME EXTENSION NOT FOUND IN other.dat\n"},
       {{"--", "-odd.cap"}, 0, ""},
   };
   for (const Case& c : cases) {
@@ -297,12 +311,19 @@ TEST(Check, ErrorsAndExitStatuses) {
   const json j = check_json(scratch, "file.zip");
   EXPECT_EQ(j["error"], "FILE NAME EXTENSION NOT FOUND IN WORDSNIP.DAT");
 
-  const std::string usage = "Usage: wordsnip --check [-d DATAFILE] [--json] FILE...\n";
+  // Usage errors, as every usage error of the command line is told; the
+  // options of the search that do not change how a file is read are refused.
+  const std::string usage = "Try 'wordsnip --help' for more information.\n";
   for (const auto& [args, error] : std::vector<std::pair<std::vector<std::string>, std::string>>{
            {{}, "wordsnip: --check needs at least one FILE\n"},
            {{"-x", "clean.cap"}, "wordsnip: unknown option '-x'\n"},
            {{"--jsn", "clean.cap"}, "wordsnip: unknown option '--jsn'\n"},
-           {{"clean.cap", "-d"}, "wordsnip: option '-d' needs a file name\n"},
+           {{"clean.cap", "-d"}, "wordsnip: option '-d' needs an argument\n"},
+           {{"--batch", "clean.cap"}, "wordsnip: --check and --batch do not go together\n"},
+           {{"-sa", "clean.cap"}, "wordsnip: option '-s' is not used with --check\n"},
+           {{"--no-case-check", "clean.cap"}, "wordsnip: option '--no-case-check' is not used with --check\n"},
+           {{"-j", "2", "clean.cap"}, "wordsnip: option '-j' is not used with --check\n"},
+           {{"clean.cap", "--tally"}, "wordsnip: option '--tally' is not used with --check\n"},
        }) {
     SCOPED_TRACE(testing::PrintToString(args));
     const RunResult run = check(scratch, args);
