@@ -69,6 +69,25 @@ TEST(CommandLine, DataFileAndBatchOptions) {
   EXPECT_TRUE(plain.run.data_file.empty());
 }
 
+TEST(CommandLine, CheckTakesAllModeTheDataFileAndJson) {
+  for (const Args& args : {Args{"--check", "-a", "-d", "my.dat", "--json", "a.cap", "--", "-b.cap"},
+                           Args{"a.cap", "--all", "--data=my.dat", "--check", "--json", "--", "-b.cap"}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const CommandLine line = parse_command_line(args);
+    ASSERT_EQ(line.mode, Mode::check) << line.error;
+    EXPECT_TRUE(line.run.settings.all_mode);
+    EXPECT_EQ(line.run.data_file, "my.dat");
+    EXPECT_TRUE(line.json);
+    EXPECT_EQ(line.files, (Args{"a.cap", "-b.cap"}));
+  }
+  const CommandLine plain = parse_command_line(Args{"--check", "a.cap", "b.cap"});
+  ASSERT_EQ(plain.mode, Mode::check) << plain.error;
+  EXPECT_FALSE(plain.run.settings.all_mode);
+  EXPECT_TRUE(plain.run.data_file.empty());
+  EXPECT_FALSE(plain.json);
+  EXPECT_EQ(parse_command_line(Args{"--check", "--help"}).mode, Mode::help);
+}
+
 TEST(CommandLine, DoubleDashEndsTheOptions) {
   const CommandLine line = parse_command_line(Args{"-a", "--", "-odd.cap"});
   ASSERT_EQ(line.mode, Mode::menu) << line.error;
@@ -134,6 +153,11 @@ TEST(CommandLine, UsageErrors) {
       {{"--tally", "a.cap"}, "option '--tally' needs --batch"},
       {{"a.cap", "--json"}, "option '--json' needs --batch"},
       {{"-q", "a.cap"}, "option '-q' needs --batch"},
+      {{"--check"}, "--check needs at least one FILE"},
+      {{"--check", "-b", "a.cap"}, "--check and --batch do not go together"},
+      {{"--check", "--sound", "a.cap"}, "option '--sound' is not used with --check"},
+      {{"-lq", "--check", "a.cap"}, "option '-l' is not used with --check"},
+      {{"--check", "a.cap", "--jobs=2"}, "option '--jobs' is not used with --check"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
