@@ -92,6 +92,19 @@ void first_message(benchmark::State& state) {
   state.counters["hit/text"] = static_cast<double>(found) / static_cast<double>(state.iterations());
 }
 
+// The library's set as given, never padded, against the padding rule.
+struct UnpaddedVectorscan : scan::VectorscanMatcher {
+  explicit UnpaddedVectorscan(const std::vector<std::string>& names)
+      : VectorscanMatcher(names, scan::Padding::none) {}
+};
+struct PaddedVectorscan : scan::VectorscanMatcher {
+  explicit PaddedVectorscan(const std::vector<std::string>& names) : VectorscanMatcher(names, scan::Padding::always) {}
+};
+
+void padding_sizes(benchmark::internal::Benchmark* b) {
+  for (int n : {10, 30, 50, 90, 96, 97, 100, 150, 200, 220, 224, 250, 300}) b->Arg(n);
+}
+
 template <class Matcher>
 void build(benchmark::State& state) {
   const auto names = upper_names(static_cast<std::size_t>(state.range(0)));
@@ -114,6 +127,10 @@ BENCHMARK_TEMPLATE(first_mode, scan::AutomatonMatcher)->Arg(10)->Arg(1000)->Arg(
 BENCHMARK_TEMPLATE(first_message, scan::ReferenceMatcher)->Arg(10)->Arg(1000);
 BENCHMARK_TEMPLATE(first_message, scan::VectorscanMatcher)->Arg(10)->Arg(1000)->Arg(100000);
 BENCHMARK_TEMPLATE(first_message, scan::AutomatonMatcher)->Arg(10)->Arg(1000)->Arg(100000);
+BENCHMARK_TEMPLATE(all_mode, UnpaddedVectorscan)->Apply(padding_sizes);
+BENCHMARK_TEMPLATE(all_mode, PaddedVectorscan)->Apply(padding_sizes);
+BENCHMARK_TEMPLATE(first_message, UnpaddedVectorscan)->Apply(padding_sizes);
+BENCHMARK_TEMPLATE(first_message, PaddedVectorscan)->Apply(padding_sizes);
 BENCHMARK_TEMPLATE(build, scan::VectorscanMatcher)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(build, scan::AutomatonMatcher)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -117,14 +117,15 @@ struct VectorscanMatcher::Engine {
   static int on_match(unsigned int id, unsigned long long /*from*/, unsigned long long to, unsigned int /*flags*/,
                       void* context) {
     auto* engine = static_cast<Engine*>(context);
+    if (id >= engine->lengths->size()) return 0;  // a padding literal
     const unsigned length = (*engine->lengths)[id];
     engine->sink->candidate(id, static_cast<std::size_t>(to) - length, length);
     return 0;
   }
 };
 
-VectorscanMatcher::VectorscanMatcher(const std::vector<std::string>& names)
-    : VectorscanMatcher(compile(names), nullptr) {}
+VectorscanMatcher::VectorscanMatcher(const std::vector<std::string>& names, Padding padding)
+    : VectorscanMatcher(compile(names, padding), nullptr) {}
 
 VectorscanMatcher::VectorscanMatcher(std::shared_ptr<const Set> set, const VectorscanMatcher* prototype)
     : set_(std::move(set)), patterns_(set_->patterns), sink_(patterns_), engine_(std::make_unique<Engine>()) {
@@ -141,24 +142,47 @@ std::unique_ptr<VectorscanMatcher> VectorscanMatcher::clone() const {
   return std::unique_ptr<VectorscanMatcher>(new VectorscanMatcher(set_, this));
 }
 
-std::shared_ptr<const VectorscanMatcher::Set> VectorscanMatcher::compile(const std::vector<std::string>& names) {
+namespace {
+
+// The padding of a set: the sizes it applies to and the size it fills up to.
+constexpr std::size_t pad_from = 97;
+constexpr std::size_t pad_below = 224;
+constexpr std::size_t padded_size = 300;
+
+// Padding literal i of a set: four control bytes with a NUL second (the
+// library takes a literal that begins with a NUL for an empty one), all of them
+// different.
+std::string padding_literal(std::size_t i) {
+  return {'\x01', '\0', static_cast<char>(1 + i % 31), static_cast<char>(1 + i / 31 % 31)};
+}
+
+}  // namespace
+
+std::shared_ptr<const VectorscanMatcher::Set> VectorscanMatcher::compile(const std::vector<std::string>& names,
+                                                                         Padding padding) {
   auto set = std::make_shared<VectorscanMatcher::Set>(names);
   const PatternSet& patterns = set->patterns;
   const std::size_t count = patterns.size();
   if (count == 0) return set;
-  std::vector<const char*> texts(count);
-  std::vector<std::size_t> lengths(count);
-  std::vector<unsigned> flags(count, HS_FLAG_CASELESS);
-  std::vector<unsigned> ids(count);
+  const bool pad = padding == Padding::always ||
+                   (padding == Padding::by_size && count >= pad_from && count < pad_below);
+  const std::size_t total = pad ? std::max(count, padded_size) : count;
+  std::vector<std::string> fillers;
+  for (std::size_t i = count; i < total; ++i) fillers.push_back(padding_literal(i - count));
+  std::vector<const char*> texts(total);
+  std::vector<std::size_t> lengths(total);
+  std::vector<unsigned> flags(total, HS_FLAG_CASELESS);
+  std::vector<unsigned> ids(total);
   set->lengths.resize(count);
-  for (std::size_t p = 0; p < count; ++p) {
-    texts[p] = patterns.text(p).data();
-    lengths[p] = patterns.text(p).size();
+  for (std::size_t p = 0; p < total; ++p) {
+    const std::string& text = p < count ? patterns.text(p) : fillers[p - count];
+    texts[p] = text.data();
+    lengths[p] = text.size();
     ids[p] = static_cast<unsigned>(p);
-    set->lengths[p] = static_cast<unsigned>(lengths[p]);
+    if (p < count) set->lengths[p] = static_cast<unsigned>(lengths[p]);
   }
   hs_compile_error_t* error = nullptr;
-  if (hs_compile_lit_multi(texts.data(), flags.data(), ids.data(), lengths.data(), static_cast<unsigned>(count),
+  if (hs_compile_lit_multi(texts.data(), flags.data(), ids.data(), lengths.data(), static_cast<unsigned>(total),
                            HS_MODE_BLOCK, nullptr, &set->database, &error) != HS_SUCCESS) {
     const std::string message = error != nullptr && error->message != nullptr ? error->message : "compile failed";
     hs_free_compile_error(error);
@@ -212,6 +236,7 @@ struct FirstLineScan {
   static int on_match(unsigned int id, unsigned long long /*from*/, unsigned long long to, unsigned int /*flags*/,
                       void* context) {
     auto& scan = *static_cast<FirstLineScan*>(context);
+    if (id >= scan.lengths->size()) return 0;  // a padding literal
     const std::span<const std::uint32_t> starts = scan.starts;
     const auto end = static_cast<std::size_t>(to);
     const std::size_t length = (*scan.lengths)[id];

@@ -62,12 +62,24 @@ class CandidateSink {
   std::vector<Hit>* hits_ = nullptr;
 };
 
+// Whether the compiled set is filled up with literals that no search text
+// holds. The library scans a caseless set of 97 to some 222 literals two to
+// three times slower than a smaller or a larger one (it picks another engine
+// for it; bench/matcher_bench), so such a set is padded to 300 by default. The padding literals hold a NUL byte,
+// which the line reader drops, and their ids lie past the patterns, so that
+// even a match of one would be passed over.
+enum class Padding {
+  by_size,  // pad the sizes that scan slowly
+  none,
+  always,   // pad whatever the size (for the tests)
+};
+
 // FIRST mode is one pass over the whole message, which keeps the topmost
 // line, the first name of the list on it and its first accepted occurrence.
 class VectorscanMatcher : public NameMatcher {
  public:
   // `names` are the upper-cased names in list order.
-  explicit VectorscanMatcher(const std::vector<std::string>& names);
+  explicit VectorscanMatcher(const std::vector<std::string>& names, Padding padding = Padding::by_size);
   ~VectorscanMatcher() override;
   VectorscanMatcher(const VectorscanMatcher&) = delete;
   VectorscanMatcher& operator=(const VectorscanMatcher&) = delete;
@@ -85,7 +97,7 @@ class VectorscanMatcher : public NameMatcher {
   struct Engine;
   // With a `prototype`, the scratch space is a clone of its own.
   VectorscanMatcher(std::shared_ptr<const Set> set, const VectorscanMatcher* prototype);
-  static std::shared_ptr<const Set> compile(const std::vector<std::string>& names);
+  static std::shared_ptr<const Set> compile(const std::vector<std::string>& names, Padding padding);
 
   std::shared_ptr<const Set> set_;
   const PatternSet& patterns_;

@@ -149,13 +149,16 @@ TEST(MatcherDiff, RandomTexts) {
 }
 
 // Many names at once, so that the automaton's classes and the library's
-// larger engines are used, on a long text.
-TEST(MatcherDiff, ManyNamesLongText) {
+// larger engines are used, on a long text: 3,000 names, and 150, a set that
+// the library's engine pads.
+class ManyNames : public ::testing::TestWithParam<int> {};
+
+TEST_P(ManyNames, LongText) {
   std::mt19937_64 rng(77);
   auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
   const char* syllables[] = {"an", "be", "cor", "dal", "ev", "fin", "gra", "ho", "is", "jo", "ka", "lee", "mo"};
   std::vector<std::string> names;
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < GetParam(); ++i) {
     std::string name;
     const std::size_t parts = 1 + pick(3);
     for (std::size_t p = 0; p < parts; ++p) name += syllables[pick(13)];
@@ -172,12 +175,23 @@ TEST(MatcherDiff, ManyNamesLongText) {
   }
   Matchers m(names);
   expect_same(m, text, "long text");
+  // The padded set as the program builds it against the set as given.
+  if (GetParam() == 150) {
+    scan::VectorscanMatcher as_given(names, scan::Padding::none);
+    std::vector<Hit> want, got;
+    as_given.search(text, false, false, want);
+    m.fast.back()->search(text, false, false, got);
+    EXPECT_EQ(describe(want), describe(got));
+    EXPECT_FALSE(got.empty());
+  }
   // And line by line, as the first-name mode searches.
   for (std::size_t at = 0; at + 80 <= text.size(); at += 80) {
     expect_same(m, std::string_view(text).substr(at, 80), "slice " + std::to_string(at));
     if (HasFatalFailure()) return;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ManyNames, ::testing::Values(150, 3000));
 
 }  // namespace
 

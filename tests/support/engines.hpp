@@ -1,6 +1,6 @@
 // Every name-matching engine by a label, for the tests that hold them all to
-// one expectation: the per-name reference, the library's engine, the
-// automaton, and the one the program builds.
+// one expectation: the per-name reference, the library's engine (also with
+// its set padded), the automaton, and the one the program builds.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,6 +26,10 @@ inline const MatcherEngine one_pass_engines[] = {
      [](const std::vector<std::string>& n) -> std::unique_ptr<scan::NameMatcher> {
        return std::make_unique<scan::VectorscanMatcher>(n);
      }},
+    {"vectorscan_padded",
+     [](const std::vector<std::string>& n) -> std::unique_ptr<scan::NameMatcher> {
+       return std::make_unique<scan::VectorscanMatcher>(n, scan::Padding::always);
+     }},
     {"automaton",
      [](const std::vector<std::string>& n) -> std::unique_ptr<scan::NameMatcher> {
        return std::make_unique<scan::AutomatonMatcher>(n);
@@ -39,9 +43,7 @@ inline const MatcherEngine every_engine[] = {
      [](const std::vector<std::string>& n) -> std::unique_ptr<scan::NameMatcher> {
        return std::make_unique<scan::ReferenceMatcher>(n);
      }},
-    one_pass_engines[0],
-    one_pass_engines[1],
-    one_pass_engines[2],
+    one_pass_engines[0], one_pass_engines[1], one_pass_engines[2], one_pass_engines[3],
 };
 
 // For INSTANTIATE_TEST_SUITE_P: the engine's label as the test's name.
