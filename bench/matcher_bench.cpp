@@ -13,6 +13,7 @@
 #include "capture_gen.hpp"
 #include "scan/multi_literal.hpp"
 #include "scan/name_matcher.hpp"
+#include "scan/word_set.hpp"
 
 namespace {
 
@@ -131,7 +132,18 @@ BENCHMARK_TEMPLATE(all_mode, UnpaddedVectorscan)->Apply(padding_sizes);
 BENCHMARK_TEMPLATE(all_mode, PaddedVectorscan)->Apply(padding_sizes);
 BENCHMARK_TEMPLATE(first_message, UnpaddedVectorscan)->Apply(padding_sizes);
 BENCHMARK_TEMPLATE(first_message, PaddedVectorscan)->Apply(padding_sizes);
+// The word set of long lists against the library's set where the choice
+// between them is made.
+void long_lists(benchmark::internal::Benchmark* b) {
+  for (int n : {1000, 10000, 20000, 30000, 50000, 100000}) b->Arg(n);
+}
+BENCHMARK_TEMPLATE(all_mode, scan::WordSetMatcher)->Arg(10)->Apply(long_lists);
+BENCHMARK_TEMPLATE(all_mode, UnpaddedVectorscan)->Apply(long_lists);
+BENCHMARK_TEMPLATE(first_message, scan::WordSetMatcher)->Arg(10)->Apply(long_lists);
+BENCHMARK_TEMPLATE(first_message, UnpaddedVectorscan)->Apply(long_lists);
 BENCHMARK_TEMPLATE(build, scan::VectorscanMatcher)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(build, UnpaddedVectorscan)->Apply(long_lists)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(build, scan::WordSetMatcher)->Apply(long_lists)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(build, scan::AutomatonMatcher)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

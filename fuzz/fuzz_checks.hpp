@@ -47,6 +47,7 @@
 #include "scan/parallel_scan.hpp"
 #include "scan/reports.hpp"
 #include "scan/scan.hpp"
+#include "scan/word_set.hpp"
 #include "scan/search.hpp"
 
 // The models are not the code under test: the fuzzer's coverage feedback
@@ -405,6 +406,7 @@ class MatcherPanel {
       : names(list),
         reference_(list),
         automaton_(list),
+        word_set_(list),
         fast(scan::make_fast_matcher(list)),
         for_threads(scan::make_fast_matchers(list, scan_threads)) {}
 
@@ -414,7 +416,10 @@ class MatcherPanel {
   void check_text(std::string_view as_read, bool case_check, bool first_only, bool with_fast) {
     const std::vector<scan::Hit> want = brute_matches(as_read, names, case_check, first_only);
     const std::pair<const char*, scan::NameMatcher*> engines[] = {
-        {"ReferenceMatcher", &reference_}, {"AutomatonMatcher", &automaton_}, {"the program's matcher", fast.get()}};
+        {"ReferenceMatcher", &reference_},
+        {"AutomatonMatcher", &automaton_},
+        {"WordSetMatcher", &word_set_},
+        {"the program's matcher", fast.get()}};
     for (const auto& [name, matcher] : engines) {
       if (matcher == fast.get() && !with_fast) continue;
       matcher->search(as_read, case_check, first_only, hits_);
@@ -444,6 +449,7 @@ class MatcherPanel {
  private:
   scan::ReferenceMatcher reference_;
   scan::AutomatonMatcher automaton_;
+  scan::WordSetMatcher word_set_;
 
  public:
   const std::unique_ptr<scan::NameMatcher> fast;

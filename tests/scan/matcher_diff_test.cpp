@@ -11,6 +11,7 @@
 #include "base/bytes.hpp"
 #include "scan/multi_literal.hpp"
 #include "scan/name_matcher.hpp"
+#include "scan/word_set.hpp"
 #include "support/engines.hpp"
 
 namespace {
@@ -192,6 +193,82 @@ TEST_P(ManyNames, LongText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ManyNames, ::testing::Values(150, 3000));
+
+std::string first_by_lines(scan::ReferenceMatcher& reference, const std::vector<std::string>& lines,
+                           bool case_check);
+std::string first_at_once(scan::NameMatcher& fast, const std::vector<std::string>& lines, bool case_check);
+
+// The word set on what its table makes hard: long runs of letters (hashed
+// eight bytes at a time, some ending at the end of the text), many names
+// that share a first run (JO, JO ANN, JO ANNE), names that begin with a
+// blank, a digit, punctuation or a byte from 128 up (the library's part),
+// names given twice, small letters in names; both modes, the check on and
+// off, and a clone, which must give the same hits as its original.
+TEST(MatcherDiff, WordSetLongRunsAndSharedRuns) {
+  std::mt19937_64 rng(4242);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  const std::string letters = "ABab";
+  const std::string others = " -1.'\x82\x9a\xe1";
+  auto run = [&](std::size_t length) {
+    std::string out;
+    for (std::size_t i = 0; i < length; ++i) out += letters[pick(letters.size())];
+    return out;
+  };
+  for (int round = 0; round < 60; ++round) {
+    std::vector<std::string> names;
+    const std::size_t count = 1 + pick(round % 3 == 0 ? 400 : 20);
+    for (std::size_t i = 0; i < count; ++i) {
+      std::string name;
+      if (pick(6) == 0) name += others[pick(others.size())];
+      name += run(1 + pick(round % 2 ? 20 : 4));
+      while (pick(3) == 0) name += others[pick(others.size())] + run(pick(10));
+      names.push_back(name);
+      if (pick(5) == 0) names.push_back(name.substr(0, 1 + pick(name.size())));  // a name inside a name
+      if (pick(10) == 0) names.push_back(name);                                 // given twice
+    }
+    names = upper(names);
+    names[pick(names.size())][0] = 'a';  // a small letter: never found
+    Matchers m(names);
+    scan::WordSetMatcher original(names);
+    const auto clone = original.clone();
+    for (int t = 0; t < 10; ++t) {
+      std::string text;
+      while (text.size() < 20 + pick(400)) {
+        if (pick(3) == 0) {
+          std::string name = names[pick(names.size())];
+          for (char& c : name) {
+            if (pick(4) == 0 && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+          }
+          text += name;
+        } else {
+          text += run(pick(18));
+        }
+        if (pick(4) != 0) text += others[pick(others.size())];
+      }
+      expect_same(m, text, "round " + std::to_string(round));
+      for (bool case_check : {true, false}) {
+        std::vector<Hit> want, got;
+        original.search(text, case_check, false, want);
+        clone->search(text, case_check, false, got);
+        ASSERT_EQ(describe(want), describe(got)) << "the clone, round " << round;
+      }
+      // The same text as a message of lines, in FIRST mode.
+      std::vector<std::string> lines;
+      for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = std::min(text.size() - at, 1 + pick(60));
+        lines.push_back(text.substr(at, length));
+        at += length;
+      }
+      for (std::size_t e = 0; e < m.fast.size(); ++e) {
+        for (bool case_check : {true, false}) {
+          ASSERT_EQ(first_by_lines(m.reference, lines, case_check), first_at_once(*m.fast[e], lines, case_check))
+              << one_pass_engines[e].label << " round " << round;
+        }
+      }
+      if (HasFatalFailure()) return;
+    }
+  }
+}
 
 }  // namespace
 

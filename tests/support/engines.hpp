@@ -1,6 +1,7 @@
 // Every name-matching engine by a label, for the tests that hold them all to
 // one expectation: the per-name reference, the library's engine (also with
-// its set padded), the automaton, and the one the program builds.
+// its set padded), the automaton, the word set of long lists, and the one the
+// program builds.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "automaton_matcher.hpp"
 #include "scan/multi_literal.hpp"
 #include "scan/name_matcher.hpp"
+#include "scan/word_set.hpp"
 
 namespace testing_support {
 
@@ -34,6 +36,10 @@ inline const MatcherEngine one_pass_engines[] = {
      [](const std::vector<std::string>& n) -> std::unique_ptr<scan::NameMatcher> {
        return std::make_unique<scan::AutomatonMatcher>(n);
      }},
+    {"word_set",
+     [](const std::vector<std::string>& n) -> std::unique_ptr<scan::NameMatcher> {
+       return std::make_unique<scan::WordSetMatcher>(n);
+     }},
     {"chosen", [](const std::vector<std::string>& n) { return scan::make_fast_matcher(n); }},
 };
 
@@ -43,7 +49,7 @@ inline const MatcherEngine every_engine[] = {
      [](const std::vector<std::string>& n) -> std::unique_ptr<scan::NameMatcher> {
        return std::make_unique<scan::ReferenceMatcher>(n);
      }},
-    one_pass_engines[0], one_pass_engines[1], one_pass_engines[2], one_pass_engines[3],
+    one_pass_engines[0], one_pass_engines[1], one_pass_engines[2], one_pass_engines[3], one_pass_engines[4],
 };
 
 // For INSTANTIATE_TEST_SUITE_P: the engine's label as the test's name.

@@ -1,0 +1,332 @@
+#include "scan/word_set.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "base/bytes.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace scan {
+
+namespace {
+
+constexpr bool is_letter(unsigned char b) { return base::is_capital(static_cast<unsigned char>(b & 0xDF)); }
+
+// Up to eight bytes of a run of letters from `p`, folded to capitals (a
+// letter's bit 5 cleared), the rest zero.
+inline std::uint64_t folded_chunk(const unsigned char* p, std::size_t n) {
+  std::uint64_t v = 0;
+  std::memcpy(&v, p, n);
+  return v & (0xDFDFDFDFDFDFDFDFull >> (8 * (8 - n)));
+}
+
+// The hash of a run of letters, the same for every spelling in small and
+// capital letters; its high bits are the ones to use. With `room`, eight
+// bytes can be read from any chunk's start.
+inline std::uint64_t run_hash(const unsigned char* p, std::size_t n, bool room) {
+  std::uint64_t h = 0;
+  for (; n > 8; p += 8, n -= 8) h = std::rotl((h ^ folded_chunk(p, 8)) * 0xFF51AFD7ED558CCDull, 29);
+  std::uint64_t last;
+  if (room) {
+    std::memcpy(&last, p, 8);
+    last &= 0xDFDFDFDFDFDFDFDFull >> (8 * (8 - n));
+  } else {
+    last = folded_chunk(p, n);
+  }
+  // A chunk's bytes are letters, none zero, so its length is in it.
+  return (h ^ last) * 0x9E3779B97F4A7C15ull;
+}
+
+// The length of the first run of letters of a name.
+std::size_t first_run(std::string_view name) {
+  std::size_t n = 0;
+  while (n < name.size() && is_letter(static_cast<unsigned char>(name[n]))) ++n;
+  return n;
+}
+
+}  // namespace
+
+// The names by their first run of letters: built once, then only read.
+struct WordSetMatcher::Table {
+  struct Slot {
+    std::uint32_t tag = 0;     // the hash's high bits
+    std::uint32_t length = 0;  // of the run
+    std::uint32_t first = 0;   // into candidates
+    std::uint32_t count = 0;   // 0: the slot is free
+  };
+
+  explicit Table(const std::vector<std::string>& names);
+
+  const Slot* find(const unsigned char* run, std::size_t length, std::uint64_t hash) const {
+    if ((filter[(hash >> filter_shift) >> 6] >> ((hash >> filter_shift) & 63) & 1) == 0) return nullptr;
+    const auto tag = static_cast<std::uint32_t>(hash >> 32);
+    for (std::size_t at = (hash >> slot_shift) & slot_mask;; at = (at + 1) & slot_mask) {
+      const Slot& slot = slots[at];
+      if (slot.count == 0) return nullptr;
+      if (slot.tag != tag || slot.length != length) continue;
+      const std::string& key = patterns.text(candidates[slot.first]);
+      std::size_t i = 0;
+      while (i < length && (run[i] & 0xDF) == static_cast<unsigned char>(key[i])) ++i;
+      if (i == length) return &slot;
+    }
+  }
+
+  PatternSet patterns;
+  std::vector<Slot> slots;
+  std::size_t slot_mask = 0;
+  static constexpr int slot_shift = 20;  // the slot comes from bits 20 up
+  std::vector<std::uint32_t> candidates;  // patterns grouped by first run, in pattern order
+  std::vector<std::uint64_t> filter;      // one bit for each hash's top bits
+  int filter_shift = 64;
+  // The names that begin with no letter, and their places in the list.
+  std::vector<std::string> other_names;
+  std::vector<std::uint32_t> other_index;
+};
+
+WordSetMatcher::Table::Table(const std::vector<std::string>& names) : patterns(names) {
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    if (!names[k].empty() && !is_letter(static_cast<unsigned char>(names[k][0]))) {
+      other_names.push_back(names[k]);
+      other_index.push_back(static_cast<std::uint32_t>(k));
+    }
+  }
+  std::size_t keys = 0;
+  for (std::size_t p = 0; p < patterns.size(); ++p) keys += first_run(patterns.text(p)) > 0 ? 1 : 0;
+  const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, keys * 2));
+  slots.resize(capacity);
+  slot_mask = capacity - 1;
+  // Sixteen bits a key, between 4 KB and 1 MB.
+  const std::size_t filter_bits = std::clamp<std::size_t>(std::bit_ceil(keys * 16), std::size_t{1} << 15,
+                                                          std::size_t{1} << 23);
+  filter.assign(filter_bits / 64, 0);
+  filter_shift = 64 - std::countr_zero(filter_bits);
+
+  // Count the patterns of each run, then place them.
+  std::vector<std::uint32_t> slot_of(patterns.size(), 0);
+  for (std::size_t p = 0; p < patterns.size(); ++p) {
+    const std::string& text = patterns.text(p);
+    const std::size_t length = first_run(text);
+    if (length == 0) continue;
+    const auto* run = reinterpret_cast<const unsigned char*>(text.data());
+    const std::uint64_t hash = run_hash(run, length, false);
+    filter[(hash >> filter_shift) >> 6] |= std::uint64_t{1} << ((hash >> filter_shift) & 63);
+    const auto tag = static_cast<std::uint32_t>(hash >> 32);
+    std::size_t at = (hash >> slot_shift) & slot_mask;
+    for (;; at = (at + 1) & slot_mask) {
+      Slot& slot = slots[at];
+      if (slot.count == 0) {
+        slot = Slot{tag, static_cast<std::uint32_t>(length), static_cast<std::uint32_t>(p), 0};
+        break;
+      }
+      if (slot.tag == tag && slot.length == length &&
+          patterns.text(slot.first).compare(0, length, text, 0, length) == 0) {
+        break;
+      }
+    }
+    ++slots[at].count;
+    slot_of[p] = static_cast<std::uint32_t>(at) + 1;
+  }
+  // While counting, a slot's `first` is its first pattern; now it becomes
+  // its place in candidates.
+  std::uint32_t next = 0;
+  for (Slot& slot : slots) {
+    if (slot.count == 0) continue;
+    slot.first = next;
+    next += slot.count;
+    slot.count = 0;
+  }
+  candidates.resize(next);
+  for (std::size_t p = 0; p < patterns.size(); ++p) {
+    if (slot_of[p] == 0) continue;
+    Slot& slot = slots[slot_of[p] - 1];
+    candidates[slot.first + slot.count++] = static_cast<std::uint32_t>(p);
+  }
+}
+
+WordSetMatcher::WordSetMatcher(const std::vector<std::string>& names)
+    : WordSetMatcher(std::make_shared<const Table>(names), nullptr) {}
+
+WordSetMatcher::WordSetMatcher(std::shared_ptr<const Table> table, const WordSetMatcher* prototype)
+    : table_(std::move(table)), stamp_(table_->patterns.size(), 0) {
+  if (prototype != nullptr) {
+    if (prototype->others_) others_ = prototype->others_->clone();
+  } else if (!table_->other_names.empty()) {
+    others_ = std::make_unique<VectorscanMatcher>(table_->other_names);
+  }
+}
+
+WordSetMatcher::~WordSetMatcher() = default;
+
+std::unique_ptr<WordSetMatcher> WordSetMatcher::clone() const {
+  return std::unique_ptr<WordSetMatcher>(new WordSetMatcher(table_, this));
+}
+
+std::size_t WordSetMatcher::memory_size() const {
+  const Table& t = *table_;
+  std::size_t total = t.slots.size() * sizeof(Table::Slot) + t.candidates.size() * 4 + t.filter.size() * 8;
+  for (std::size_t p = 0; p < t.patterns.size(); ++p) total += sizeof(std::string) + t.patterns.text(p).capacity();
+  total += stamp_.size() * 4 + letters_.size() * 8;
+  if (others_) total += others_->memory_size();
+  return total;
+}
+
+void WordSetMatcher::classify(std::string_view text) {
+  const std::size_t words = text.size() / 64 + 1;
+  if (letters_.size() < words) letters_.resize(words);
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // A byte is a letter when, with bit 5 set, it lies in a..z.
+  const __m128i small = _mm_set1_epi8(0x20);
+  // a..z move to the lowest 26 signed bytes, -128 .. -103.
+  const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 'a'));
+  const __m128i bound = _mm_set1_epi8(static_cast<char>(-128 + 26));
+  for (; i + 64 <= n; i += 64) {
+    std::uint64_t word = 0;
+    for (int part = 0; part < 4; ++part) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16 * part));
+      const __m128i moved = _mm_add_epi8(_mm_or_si128(bytes, small), shift);
+      const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(moved, bound)));
+      word |= std::uint64_t{mask} << (16 * part);
+    }
+    letters_[i / 64] = word;
+  }
+#endif
+  for (; i < n; i += 64) {
+    std::uint64_t word = 0;
+    for (std::size_t b = 0; b < 64 && i + b < n; ++b) word |= std::uint64_t{is_letter(p[i + b])} << b;
+    letters_[i / 64] = word;
+  }
+  if (n % 64 == 0) letters_[n / 64] = 0;
+}
+
+template <class Found>
+void WordSetMatcher::look_up(std::string_view text, std::size_t start, std::size_t end, std::size_t limit,
+                             Found&& found) const {
+  const Table& t = *table_;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t length = end - start;
+  const bool room = start + ((length - 1) & ~std::size_t{7}) + 8 <= text.size();
+  const Table::Slot* slot = t.find(p + start, length, run_hash(p + start, length, room));
+  if (slot == nullptr) return;
+  for (std::uint32_t c = slot->first; c != slot->first + slot->count; ++c) {
+    const std::uint32_t pattern = t.candidates[c];
+    const std::string& name = t.patterns.text(pattern);
+    if (start + name.size() > limit) continue;
+    std::size_t i = length;
+    while (i < name.size() && base::fold[p[start + i]] == static_cast<unsigned char>(name[i])) ++i;
+    if (i == name.size()) found(pattern, start);
+  }
+}
+
+namespace {
+
+// Calls each(start, end) for each run of letters of the first `size` bytes
+// marked in `letters`, in text order, while it returns true.
+template <class Each>
+void for_each_run(const std::vector<std::uint64_t>& letters, std::size_t size, Each&& each) {
+  std::size_t at = 0;
+  const std::size_t words = (size + 63) / 64;
+  while (at < size) {
+    // The next letter.
+    std::size_t w = at / 64;
+    std::uint64_t bits = letters[w] & (~std::uint64_t{0} << (at % 64));
+    while (bits == 0) {
+      if (++w >= words) return;
+      bits = letters[w];
+    }
+    const std::size_t start = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+    if (start >= size) return;
+    // The next byte that is no letter.
+    bits = ~letters[w] & (~std::uint64_t{0} << (start % 64));
+    while (bits == 0) bits = ~letters[++w];
+    const std::size_t end = std::min(size, w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+    if (!each(start, end)) return;
+    at = end;
+  }
+}
+
+}  // namespace
+
+void WordSetMatcher::search(std::string_view as_read, bool case_check, bool first_only, std::vector<Hit>& hits) {
+  hits.clear();
+  if (as_read.empty()) return;
+  if (++epoch_ == 0) {
+    std::fill(stamp_.begin(), stamp_.end(), 0);
+    epoch_ = 1;
+  }
+  const PatternSet& patterns = table_->patterns;
+  classify(as_read);
+  // Runs come in text order, so a name's first accepted occurrence is the
+  // first one that passes.
+  for_each_run(letters_, as_read.size(), [&](std::size_t start, std::size_t end) {
+    look_up(as_read, start, end, as_read.size(), [&](std::uint32_t pattern, std::size_t at) {
+      if (stamp_[pattern] == epoch_) return;
+      if (!accepted_occurrence(as_read, at, patterns.text(pattern).size(), case_check)) return;
+      stamp_[pattern] = epoch_;
+      for (const std::uint32_t* k = patterns.names_begin(pattern); k != patterns.names_end(pattern); ++k) {
+        hits.push_back(Hit{*k, static_cast<std::uint32_t>(at)});
+      }
+    });
+    return true;
+  });
+  auto by_name = [](const Hit& a, const Hit& b) { return a.name < b.name; };
+  if (others_) {
+    others_->search(as_read, case_check, first_only, other_hits_);
+    for (Hit& hit : other_hits_) hit.name = table_->other_index[hit.name];
+    hits.insert(hits.end(), other_hits_.begin(), other_hits_.end());
+  }
+  if (hits.size() < 2) return;
+  if (first_only) {
+    const Hit keep = *std::min_element(hits.begin(), hits.end(), by_name);
+    hits.assign(1, keep);
+    return;
+  }
+  std::sort(hits.begin(), hits.end(), by_name);
+}
+
+bool WordSetMatcher::first_line(std::string_view joined, std::span<const std::uint32_t> starts, bool case_check,
+                                LineHit& result) {
+  if (joined.empty() || starts.size() < 2) return false;
+  LineHit best;
+  bool found = false;
+  if (others_ && others_->first_line(joined, starts, case_check, best)) {
+    best.hit.name = table_->other_index[best.hit.name];
+    found = true;
+  }
+  // Only lines up to the one the library's names were found on can hold a
+  // better hit.
+  const std::size_t size = found ? starts[best.line + 1] : joined.size();
+  const PatternSet& patterns = table_->patterns;
+  classify(joined.substr(0, size));
+  std::size_t line = 0;
+  bool own = false;
+  LineHit mine;
+  for_each_run(letters_, size, [&](std::size_t start, std::size_t end) {
+    while (starts[line + 1] <= start) ++line;
+    if (own && line > mine.line) return false;
+    // Line i's text ends at its blank, one byte before starts[i + 1].
+    look_up(joined, start, end, starts[line + 1] - 1, [&](std::uint32_t pattern, std::size_t at) {
+      const std::uint32_t name = *patterns.names_begin(pattern);
+      if (own && name >= mine.hit.name) return;
+      if (!accepted_occurrence(joined, at, patterns.text(pattern).size(), case_check)) return;
+      own = true;
+      mine.line = line;
+      mine.hit = Hit{name, static_cast<std::uint32_t>(at - starts[line])};
+    });
+    return true;
+  });
+  if (own && (!found || mine.line < best.line || (mine.line == best.line && mine.hit.name < best.hit.name))) {
+    best = mine;
+    found = true;
+  }
+  if (found) result = best;
+  return found;
+}
+
+}  // namespace scan

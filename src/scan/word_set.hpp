@@ -1,0 +1,68 @@
+// Name matching for long lists, with a set that builds in time linear in the
+// list. An accepted occurrence of a name that begins with a letter starts
+// where a run of letters of the text starts (the byte before it is no
+// letter), and the name's first run of letters must then be that whole run:
+// the byte after it in the name is no letter, or the name ends there, and
+// the text must hold the same byte, or, at the name's end, no letter. So the
+// names are kept in a hash table by their first run of letters, and the
+// search looks up each run of letters of the text (after a small bitmap that
+// stays in the cache has let most of them pass), compares the rest of each
+// name found there with the text (a..z folded to A..Z), and tests the
+// occurrence as every engine does.
+//
+// The few names that begin with anything but a letter (a blank, a digit, a
+// punctuation mark, a byte from 128 up) go to the library's set, and its hits
+// are merged with the table's. The hits are those of the other engines: each
+// name at its first accepted occurrence, in list order; FIRST mode over a
+// whole message as NameMatcher says.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scan/multi_literal.hpp"
+#include "scan/name_matcher.hpp"
+
+namespace scan {
+
+class WordSetMatcher : public NameMatcher {
+ public:
+  // `names` are the upper-cased names in list order.
+  explicit WordSetMatcher(const std::vector<std::string>& names);
+  ~WordSetMatcher() override;
+  WordSetMatcher(const WordSetMatcher&) = delete;
+  WordSetMatcher& operator=(const WordSetMatcher&) = delete;
+  // A matcher for another thread: it shares the table, which no search
+  // changes, and has scratch space of its own.
+  std::unique_ptr<WordSetMatcher> clone() const;
+  void search(std::string_view as_read, bool case_check, bool first_only, std::vector<Hit>& hits) override;
+  bool first_line(std::string_view joined, std::span<const std::uint32_t> starts, bool case_check,
+                  LineHit& result) override;
+  // Bytes held by the table, the library's set and the scratch space.
+  std::size_t memory_size() const;
+
+ private:
+  struct Table;
+  WordSetMatcher(std::shared_ptr<const Table> table, const WordSetMatcher* prototype);
+  // Marks the letters of `text` in letters_, one bit a byte.
+  void classify(std::string_view text);
+  // Calls found(pattern, start) for each name of the table that `text`
+  // holds at the run of letters [start, end), whole word and case check
+  // aside; `limit` is where the name must end by.
+  template <class Found>
+  void look_up(std::string_view text, std::size_t start, std::size_t end, std::size_t limit, Found&& found) const;
+
+  std::shared_ptr<const Table> table_;
+  std::unique_ptr<VectorscanMatcher> others_;  // the names that begin with no letter, or none
+  std::vector<std::uint32_t> stamp_;           // per pattern: the search that found it
+  std::uint32_t epoch_ = 0;
+  std::vector<std::uint64_t> letters_;
+  std::vector<Hit> other_hits_;
+};
+
+}  // namespace scan
