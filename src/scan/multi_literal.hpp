@@ -5,8 +5,9 @@
 // come out in list order, as ReferenceMatcher gives them.
 //
 // The engine is VectorscanMatcher, the literal-set matcher of the vectorscan
-// library (caseless for a..z only); make_fast_matcher builds it. PatternSet
-// and CandidateSink are what any such engine needs around its finding.
+// library (caseless for a..z only), or for long lists the word set
+// (scan/word_set.hpp); make_fast_matcher chooses. PatternSet and
+// CandidateSink are what any such engine needs around its finding.
 #pragma once
 
 #include <cstdint>
@@ -106,7 +107,8 @@ class VectorscanMatcher : public NameMatcher {
   std::string padded_;
 };
 
-// The matcher the scan uses.
+// The matcher the scan uses: the library's set up to 9,999 names, the word
+// set from 10,000 on.
 std::unique_ptr<NameMatcher> make_fast_matcher(const std::vector<std::string>& upper_names);
 // `count` such matchers, one for each search thread, sharing what is built
 // once and only read.

@@ -150,8 +150,9 @@ TEST(MatcherDiff, RandomTexts) {
 }
 
 // Many names at once, so that the automaton's classes and the library's
-// larger engines are used, on a long text: 3,000 names, and 150, a set that
-// the library's engine pads.
+// larger engines are used, on a long text: 3,000 names, 150 (a set that the
+// library's engine pads) and 12,000 (the word set's size; the matchers for
+// the search threads too).
 class ManyNames : public ::testing::TestWithParam<int> {};
 
 TEST_P(ManyNames, LongText) {
@@ -185,14 +186,24 @@ TEST_P(ManyNames, LongText) {
     EXPECT_EQ(describe(want), describe(got));
     EXPECT_FALSE(got.empty());
   }
+  const auto for_threads = scan::make_fast_matchers(names, 3);
+  ASSERT_EQ(for_threads.size(), 3u);
+  std::vector<Hit> want;
+  m.reference.search(text, false, false, want);
+  EXPECT_FALSE(want.empty());
+  for (const auto& matcher : for_threads) {
+    std::vector<Hit> got;
+    matcher->search(text, false, false, got);
+    EXPECT_EQ(describe(want), describe(got));
+  }
   // And line by line, as the first-name mode searches.
-  for (std::size_t at = 0; at + 80 <= text.size(); at += 80) {
+  for (std::size_t at = 0; at + 80 <= text.size(); at += GetParam() > 5000 ? 400 : 80) {
     expect_same(m, std::string_view(text).substr(at, 80), "slice " + std::to_string(at));
     if (HasFatalFailure()) return;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ManyNames, ::testing::Values(150, 3000));
+INSTANTIATE_TEST_SUITE_P(Sizes, ManyNames, ::testing::Values(150, 3000, 12000));
 
 std::string first_by_lines(scan::ReferenceMatcher& reference, const std::vector<std::string>& lines,
                            bool case_check);
