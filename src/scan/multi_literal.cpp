@@ -15,27 +15,39 @@ namespace scan {
 // ---- PatternSet
 
 PatternSet::PatternSet(const std::vector<std::string>& names) : name_count_(names.size()) {
+  // Each name's pattern (or none), then the names placed by pattern: no
+  // allocation a name, as a list of a million names needs.
+  constexpr std::uint32_t none = ~std::uint32_t{0};
   std::unordered_map<std::string_view, std::uint32_t> index;
-  std::vector<std::vector<std::uint32_t>> groups;
+  index.reserve(names.size());
+  std::vector<std::uint32_t> pattern_of(names.size(), none);
+  std::vector<std::uint32_t> count;
   for (std::size_t k = 0; k < names.size(); ++k) {
     const std::string& name = names[k];
     if (name.empty()) continue;
     if (std::any_of(name.begin(), name.end(), [](char c) { return base::is_small(static_cast<unsigned char>(c)); })) {
       continue;
     }
-    auto [it, fresh] = index.try_emplace(name, static_cast<std::uint32_t>(groups.size()));
+    auto [it, fresh] = index.try_emplace(name, static_cast<std::uint32_t>(texts_.size()));
     if (fresh) {
       texts_.push_back(name);
-      groups.emplace_back();
+      count.push_back(0);
     }
-    groups[it->second].push_back(static_cast<std::uint32_t>(k));
+    pattern_of[k] = it->second;
+    ++count[it->second];
   }
-  first_.reserve(groups.size() + 1);
-  for (const auto& group : groups) {
-    first_.push_back(static_cast<std::uint32_t>(members_.size()));
-    members_.insert(members_.end(), group.begin(), group.end());
+  first_.resize(texts_.size() + 1);
+  std::uint32_t total = 0;
+  for (std::size_t p = 0; p < texts_.size(); ++p) {
+    first_[p] = total;
+    total += count[p];
   }
-  first_.push_back(static_cast<std::uint32_t>(members_.size()));
+  first_.back() = total;
+  members_.resize(total);
+  std::vector<std::uint32_t> next(first_.begin(), first_.end() - 1);
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    if (pattern_of[k] != none) members_[next[pattern_of[k]]++] = static_cast<std::uint32_t>(k);
+  }
 }
 
 // ---- CandidateSink
