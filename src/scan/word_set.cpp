@@ -61,8 +61,12 @@ struct WordSetMatcher::Table {
 
   explicit Table(const std::vector<std::string>& names);
 
+  // 1 when some name's first run may have this hash, else 0.
+  std::uint64_t may_hold(std::uint64_t hash) const {
+    return filter[(hash >> filter_shift) >> 6] >> ((hash >> filter_shift) & 63) & 1;
+  }
+
   const Slot* find(const unsigned char* run, std::size_t length, std::uint64_t hash) const {
-    if ((filter[(hash >> filter_shift) >> 6] >> ((hash >> filter_shift) & 63) & 1) == 0) return nullptr;
     const auto tag = static_cast<std::uint32_t>(hash >> 32);
     for (std::size_t at = (hash >> slot_shift) & slot_mask;; at = (at + 1) & slot_mask) {
       const Slot& slot = slots[at];
@@ -175,7 +179,7 @@ std::size_t WordSetMatcher::memory_size() const {
 }
 
 void WordSetMatcher::classify(std::string_view text) {
-  const std::size_t words = text.size() / 64 + 1;
+  const std::size_t words = (text.size() + 63) / 64;
   if (letters_.size() < words) letters_.resize(words);
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
@@ -202,17 +206,58 @@ void WordSetMatcher::classify(std::string_view text) {
     for (std::size_t b = 0; b < 64 && i + b < n; ++b) word |= std::uint64_t{is_letter(p[i + b])} << b;
     letters_[i / 64] = word;
   }
-  if (n % 64 == 0) letters_[n / 64] = 0;
+}
+
+std::size_t WordSetMatcher::candidate_runs(std::string_view text, std::size_t size) {
+  classify(text.substr(0, size));
+  // The runs' starts and ends from the bits where a letter follows a
+  // separator and the other way round; the bits past `size` are clear.
+  const std::size_t most = size / 2 + 1;
+  if (run_start_.size() < most) {
+    run_start_.resize(most);
+    run_end_.resize(most);
+    run_hash_.resize(most);
+  }
+  std::size_t starts = 0;
+  std::size_t ends = 0;
+  std::uint64_t carry = 0;
+  const std::size_t words = (size + 63) / 64;
+  for (std::size_t w = 0; w < words; ++w) {
+    const std::uint64_t bits = letters_[w];
+    const std::uint64_t before = (bits << 1) | carry;
+    carry = bits >> 63;
+    for (std::uint64_t b = bits & ~before; b != 0; b &= b - 1) {
+      run_start_[starts++] = static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(b)));
+    }
+    for (std::uint64_t b = ~bits & before; b != 0; b &= b - 1) {
+      run_end_[ends++] = static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(b)));
+    }
+  }
+  if (carry != 0) run_end_[ends++] = static_cast<std::uint32_t>(size);
+  // Keep the runs whose hash the filter lets pass, in text order.
+  const Table& t = *table_;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t kept = 0;
+  for (std::size_t r = 0; r < starts; ++r) {
+    const std::size_t start = run_start_[r];
+    const std::size_t length = run_end_[r] - start;
+    const bool room = start + ((length - 1) & ~std::size_t{7}) + 8 <= text.size();
+    const std::uint64_t hash = run_hash(p + start, length, room);
+    run_start_[kept] = static_cast<std::uint32_t>(start);
+    run_end_[kept] = run_end_[r];
+    run_hash_[kept] = hash;
+    kept += t.may_hold(hash);
+  }
+  return kept;
 }
 
 template <class Found>
-void WordSetMatcher::look_up(std::string_view text, std::size_t start, std::size_t end, std::size_t limit,
-                             Found&& found) const {
+void WordSetMatcher::look_up(std::string_view text, std::size_t r, std::size_t limit, Found&& found) const {
   const Table& t = *table_;
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t length = end - start;
-  const bool room = start + ((length - 1) & ~std::size_t{7}) + 8 <= text.size();
-  const Table::Slot* slot = t.find(p + start, length, run_hash(p + start, length, room));
+  const std::size_t start = run_start_[r];
+  const std::size_t length = run_end_[r] - start;
+  const Table::Slot* slot = t.find(p + start, length, run_hash_[r]);
   if (slot == nullptr) return;
   for (std::uint32_t c = slot->first; c != slot->first + slot->count; ++c) {
     const std::uint32_t pattern = t.candidates[c];
@@ -224,35 +269,6 @@ void WordSetMatcher::look_up(std::string_view text, std::size_t start, std::size
   }
 }
 
-namespace {
-
-// Calls each(start, end) for each run of letters of the first `size` bytes
-// marked in `letters`, in text order, while it returns true.
-template <class Each>
-void for_each_run(const std::vector<std::uint64_t>& letters, std::size_t size, Each&& each) {
-  std::size_t at = 0;
-  const std::size_t words = (size + 63) / 64;
-  while (at < size) {
-    // The next letter.
-    std::size_t w = at / 64;
-    std::uint64_t bits = letters[w] & (~std::uint64_t{0} << (at % 64));
-    while (bits == 0) {
-      if (++w >= words) return;
-      bits = letters[w];
-    }
-    const std::size_t start = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-    if (start >= size) return;
-    // The next byte that is no letter.
-    bits = ~letters[w] & (~std::uint64_t{0} << (start % 64));
-    while (bits == 0) bits = ~letters[++w];
-    const std::size_t end = std::min(size, w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
-    if (!each(start, end)) return;
-    at = end;
-  }
-}
-
-}  // namespace
-
 void WordSetMatcher::search(std::string_view as_read, bool case_check, bool first_only, std::vector<Hit>& hits) {
   hits.clear();
   if (as_read.empty()) return;
@@ -261,11 +277,11 @@ void WordSetMatcher::search(std::string_view as_read, bool case_check, bool firs
     epoch_ = 1;
   }
   const PatternSet& patterns = table_->patterns;
-  classify(as_read);
   // Runs come in text order, so a name's first accepted occurrence is the
   // first one that passes.
-  for_each_run(letters_, as_read.size(), [&](std::size_t start, std::size_t end) {
-    look_up(as_read, start, end, as_read.size(), [&](std::uint32_t pattern, std::size_t at) {
+  const std::size_t runs = candidate_runs(as_read, as_read.size());
+  for (std::size_t r = 0; r < runs; ++r) {
+    look_up(as_read, r, as_read.size(), [&](std::uint32_t pattern, std::size_t at) {
       if (stamp_[pattern] == epoch_) return;
       if (!accepted_occurrence(as_read, at, patterns.text(pattern).size(), case_check)) return;
       stamp_[pattern] = epoch_;
@@ -273,8 +289,7 @@ void WordSetMatcher::search(std::string_view as_read, bool case_check, bool firs
         hits.push_back(Hit{*k, static_cast<std::uint32_t>(at)});
       }
     });
-    return true;
-  });
+  }
   auto by_name = [](const Hit& a, const Hit& b) { return a.name < b.name; };
   if (others_) {
     others_->search(as_read, case_check, first_only, other_hits_);
@@ -303,15 +318,15 @@ bool WordSetMatcher::first_line(std::string_view joined, std::span<const std::ui
   // better hit.
   const std::size_t size = found ? starts[best.line + 1] : joined.size();
   const PatternSet& patterns = table_->patterns;
-  classify(joined.substr(0, size));
+  const std::size_t runs = candidate_runs(joined, size);
   std::size_t line = 0;
   bool own = false;
   LineHit mine;
-  for_each_run(letters_, size, [&](std::size_t start, std::size_t end) {
-    while (starts[line + 1] <= start) ++line;
-    if (own && line > mine.line) return false;
+  for (std::size_t r = 0; r < runs; ++r) {
+    while (starts[line + 1] <= run_start_[r]) ++line;
+    if (own && line > mine.line) break;
     // Line i's text ends at its blank, one byte before starts[i + 1].
-    look_up(joined, start, end, starts[line + 1] - 1, [&](std::uint32_t pattern, std::size_t at) {
+    look_up(joined, r, starts[line + 1] - 1, [&](std::uint32_t pattern, std::size_t at) {
       const std::uint32_t name = *patterns.names_begin(pattern);
       if (own && name >= mine.hit.name) return;
       if (!accepted_occurrence(joined, at, patterns.text(pattern).size(), case_check)) return;
@@ -319,8 +334,7 @@ bool WordSetMatcher::first_line(std::string_view joined, std::span<const std::ui
       mine.line = line;
       mine.hit = Hit{name, static_cast<std::uint32_t>(at - starts[line])};
     });
-    return true;
-  });
+  }
   if (own && (!found || mine.line < best.line || (mine.line == best.line && mine.hit.name < best.hit.name))) {
     best = mine;
     found = true;

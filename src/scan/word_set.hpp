@@ -51,17 +51,24 @@ class WordSetMatcher : public NameMatcher {
   WordSetMatcher(std::shared_ptr<const Table> table, const WordSetMatcher* prototype);
   // Marks the letters of `text` in letters_, one bit a byte.
   void classify(std::string_view text);
+  // The runs of letters of the first `size` bytes of `text` whose hash the
+  // table's filter lets pass, in text order, into run_start_, run_end_ and
+  // run_hash_; returns their count.
+  std::size_t candidate_runs(std::string_view text, std::size_t size);
   // Calls found(pattern, start) for each name of the table that `text`
-  // holds at the run of letters [start, end), whole word and case check
-  // aside; `limit` is where the name must end by.
+  // holds at candidate run r, whole word and case check aside; `limit` is
+  // where the name must end by.
   template <class Found>
-  void look_up(std::string_view text, std::size_t start, std::size_t end, std::size_t limit, Found&& found) const;
+  void look_up(std::string_view text, std::size_t r, std::size_t limit, Found&& found) const;
 
   std::shared_ptr<const Table> table_;
   std::unique_ptr<VectorscanMatcher> others_;  // the names that begin with no letter, or none
   std::vector<std::uint32_t> stamp_;           // per pattern: the search that found it
   std::uint32_t epoch_ = 0;
   std::vector<std::uint64_t> letters_;
+  std::vector<std::uint32_t> run_start_;
+  std::vector<std::uint32_t> run_end_;
+  std::vector<std::uint64_t> run_hash_;
   std::vector<Hit> other_hits_;
 };
 
