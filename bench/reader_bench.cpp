@@ -1,11 +1,13 @@
 // The line reader alone: every line of a generated 16 MB capture, read from
 // memory at the default block size, as the scan reads them.
 //
-// BM_ReadEveryLine makes a new source each time, and so also copies the 16 MB
-// into it; BM_ReadEveryLineRewound opens the source once and rewinds it, so
-// it times the reader and its block copies alone. BM_AppendEveryLine reads
-// the lines onto the end of one text as framing fills the message buffer: a
-// blank behind each line, the text emptied every 30 lines.
+// BM_ReadEveryLine opens a new reader on a new source each time; the copy of
+// the 16 MB into the source is made with the clock stopped, so that only the
+// reader is timed. BM_ReadEveryLineRewound opens the source once and rewinds
+// it. BM_AppendEveryLine reads the lines onto the end of one text as framing
+// fills the message buffer: a blank behind each line, the text emptied every
+// 30 lines. BM_ReadNulBlock reads 16 MB of NUL bytes, which vanish: one empty
+// line.
 //
 // BM_CensusEveryBlock hands the same bytes to the byte census that --check runs
 // beside the reader, in the reader's blocks.
@@ -30,14 +32,14 @@ const std::string& capture() {
   return bytes;
 }
 
-datafile::LineReader open_capture() {
+datafile::LineReader open_capture(const std::string& bytes = capture()) {
   datafile::LineReader reader;
-  reader.open_source(std::make_unique<datafile::MemorySource>(capture()), "BENCH.CAP");
+  reader.open_source(std::make_unique<datafile::MemorySource>(bytes), "BENCH.CAP");
   return reader;
 }
 
-void set_bytes(benchmark::State& state) {
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * capture().size()));
+void set_bytes(benchmark::State& state, const std::string& bytes = capture()) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
 std::size_t count_lines(datafile::LineReader& reader, std::string& line) {
@@ -49,7 +51,11 @@ std::size_t count_lines(datafile::LineReader& reader, std::string& line) {
 void BM_ReadEveryLine(benchmark::State& state) {
   std::string line;
   for (auto _ : state) {
-    datafile::LineReader reader = open_capture();
+    state.PauseTiming();
+    auto source = std::make_unique<datafile::MemorySource>(capture());
+    state.ResumeTiming();
+    datafile::LineReader reader;
+    reader.open_source(std::move(source), "BENCH.CAP");
     benchmark::DoNotOptimize(count_lines(reader, line));
   }
   set_bytes(state);
@@ -94,6 +100,18 @@ void BM_CensusEveryBlock(benchmark::State& state) {
   set_bytes(state);
 }
 BENCHMARK(BM_CensusEveryBlock)->Unit(benchmark::kMillisecond);
+
+void BM_ReadNulBlock(benchmark::State& state) {
+  static const std::string nuls(16 << 20, '\0');
+  datafile::LineReader reader = open_capture(nuls);
+  std::string line;
+  for (auto _ : state) {
+    reader.rewind();
+    benchmark::DoNotOptimize(count_lines(reader, line));
+  }
+  set_bytes(state, nuls);
+}
+BENCHMARK(BM_ReadNulBlock)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

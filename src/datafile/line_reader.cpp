@@ -42,8 +42,10 @@ std::size_t list_specials_bytewise(const char* block, std::size_t fill, std::uin
   std::uint32_t* at = out;
   for (std::size_t i = 0; i < fill; ++i) {
     const auto b = static_cast<unsigned char>(block[i]);
-    const bool lone_lf = b == lf && static_cast<unsigned char>(block[i - 1]) != cr;
-    if (b == cr || lone_lf || b == nul || b == eof_mark) *at++ = static_cast<std::uint32_t>(i);
+    const auto before = static_cast<unsigned char>(block[i - 1]);
+    const bool lone_lf = b == lf && before != cr;
+    const bool first_nul = b == nul && before != nul;
+    if (b == cr || lone_lf || first_nul || b == eof_mark) *at++ = static_cast<std::uint32_t>(i);
   }
   return static_cast<std::size_t>(at - out);
 }
@@ -56,11 +58,13 @@ inline std::uint64_t special_bits_sse2(const char* p) {
   const __m128i v_cr = _mm_set1_epi8(static_cast<char>(cr));
   const __m128i lone_lf = _mm_andnot_si128(_mm_cmpeq_epi8(before, v_cr),
                                            _mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(lf))));
-  const __m128i hit = _mm_or_si128(
-      _mm_or_si128(_mm_cmpeq_epi8(x, v_cr), lone_lf),
-      _mm_or_si128(_mm_cmpeq_epi8(x, _mm_setzero_si128()),
-                   _mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(eof_mark)))));
-  return static_cast<std::uint16_t>(_mm_movemask_epi8(hit));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, v_cr), lone_lf),
+                                   _mm_or_si128(_mm_cmpeq_epi8(x, zero),
+                                                _mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(eof_mark)))));
+  // A NUL right behind a NUL is not listed.
+  const __m128i later_nul = _mm_cmpeq_epi8(_mm_or_si128(x, before), zero);
+  return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_andnot_si128(later_nul, hit)));
 }
 
 std::size_t list_specials_sse2(const char* block, std::size_t fill, std::uint32_t* out) {
@@ -88,7 +92,9 @@ __attribute__((target("avx2,bmi,popcnt"))) inline std::uint64_t special_bits_avx
   const __m256i cr_nul_eof = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, x), x);
   const __m256i lone_lf = _mm256_andnot_si256(_mm256_cmpeq_epi8(before, v_cr),
                                               _mm256_cmpeq_epi8(x, _mm256_set1_epi8(static_cast<char>(lf))));
-  return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(cr_nul_eof, lone_lf)));
+  const __m256i later_nul = _mm256_cmpeq_epi8(_mm256_or_si256(x, before), _mm256_setzero_si256());
+  const __m256i hit = _mm256_andnot_si256(later_nul, _mm256_or_si256(cr_nul_eof, lone_lf));
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(hit));
 }
 
 __attribute__((target("avx2,bmi,popcnt"))) std::size_t list_specials_avx2(const char* block, std::size_t fill,
@@ -169,6 +175,7 @@ LineReader::LineReader(std::size_t block_size)
   // more than it has, then the stop.
   const std::size_t groups = (block_size_ + 63) / 64;
   block_.resize(block_front + groups * 64 + short_line);
+  block_[block_front - 1] = 'x';  // the byte before the block: no CR, no NUL
   listed_.resize(groups * 64 + 3);
 }
 
@@ -268,6 +275,7 @@ void LineReader::take_line(std::string& target) {
     ++next_;
     if (ch == nul) {
       after_lf = false;
+      pos_ = end_of_nul_run(pos_);
     } else if (ch == lf) {
       add_byte(ch);
       after_lf = true;
@@ -292,6 +300,19 @@ void LineReader::take_line(std::string& target) {
     }
   }
   line_base_ = line_number - next_;
+}
+
+std::size_t LineReader::end_of_nul_run(std::size_t at) const {
+  // 32 bytes at a time while they are all NUL, then byte by byte.
+  const char* block = block_data();
+  while (fill_ - at >= 32) {
+    std::uint64_t words[4];
+    std::memcpy(words, block + at, sizeof words);
+    if ((words[0] | words[1] | words[2] | words[3]) != 0) break;
+    at += 32;
+  }
+  while (at < fill_ && block[at] == '\0') ++at;
+  return at;
 }
 
 int LineReader::percent_read() const {

@@ -8,7 +8,8 @@
 // The file is read in blocks (64 KiB unless told otherwise). Each block is
 // looked over once, and the places of its CR, LF, NUL and Ctrl-Z bytes are
 // listed; an LF right behind a CR is left out of the list, so that a CR LF
-// line costs one entry. A line that ends in the block at a CR is then one
+// line costs one entry, and so is a NUL right behind a NUL, so that a run
+// of NULs costs one entry and is passed over 32 bytes at a time. A line that ends in the block at a CR is then one
 // copy, and only lines with other special bytes take the rules byte by byte.
 // `at_end` and the look-ahead after a CR only peek into the block.
 #pragma once
@@ -43,7 +44,7 @@ bool has_lister(Lister lister);
 Lister best_lister();
 // Lists the places in [0, fill) as LineReader::listed_ holds them, without
 // the stop, and returns their number. The byte before `block` is readable
-// and is no CR; `block` is readable up to the next multiple of 64 bytes;
+// and is neither CR nor NUL; `block` is readable up to the next multiple of 64 bytes;
 // `out` has room for fill + 2 places.
 std::size_t list_specials(Lister lister, const char* block, std::size_t fill, std::uint32_t* out);
 
@@ -138,6 +139,9 @@ class LineReader {
   // Reads the next line onto the end of `target` by the rules, byte by
   // byte; a byte is ready.
   void take_line(std::string& target);
+  // The place in the block of the first byte at or after `at` that is no NUL,
+  // or fill_.
+  std::size_t end_of_nul_run(std::size_t at) const;
   // True when a byte can be taken; sets the end state at the end or at Ctrl-Z.
   bool byte_ready();
   // Throws the Failure of a line too long to hold; the line counts as read.
@@ -157,8 +161,9 @@ class LineReader {
   std::vector<char> block_;
   char* block_data() { return block_.data() + block_front; }
   const char* block_data() const { return block_.data() + block_front; }
-  // The places of the block's CR, NUL and Ctrl-Z bytes and of the LF bytes
-  // that do not stand right behind a CR, rising, then fill_ as a stop.
+  // The places of the block's CR and Ctrl-Z bytes, of the LF bytes that do
+  // not stand right behind a CR and of the NUL bytes that do not stand right
+  // behind a NUL, rising, then fill_ as a stop.
   // listed_[next_] is the first of them at or after pos_.
   std::vector<std::uint32_t> listed_;
   std::size_t next_ = 0;

@@ -266,7 +266,7 @@ TEST(LineReader, BlockSizeNeverChangesTheLines) {
 
 // Random files dense in CR, LF, NUL and Ctrl-Z bytes, with runs of text
 // around the lengths where the reader changes how it copies a line and
-// where a block ends, read at many block sizes by read_line, append_line and
+// where a block ends, and runs of NULs, read at many block sizes by read_line, append_line and
 // at_end in a random mix, give the lines of the plain byte-by-byte model of
 // the rules. Some end in a line over the limit, which must fail with its
 // line number.
@@ -278,6 +278,10 @@ std::string random_capture(std::mt19937& random) {
     std::size_t run = random() % 90;
     if (roll < 15) run = 124 + random() % 8;  // around the copy of a fixed length
     if (roll < 3) run = 200 + random() % 900;
+    if (roll >= 94) {  // a run of NULs, which the reader passes over whole
+      bytes.append(2 + random() % 300, '\0');
+      return;
+    }
     for (std::size_t j = 0; j < run; ++j) {
       const auto b = random() % 256;
       bytes.push_back(b == 0 ? '\0' : b < 4 ? '\xE1' : static_cast<char>('a' + b % 26));
