@@ -75,6 +75,10 @@ class ThreadCommit final : public scan::MessageCommitter {
     con_.show_progress(percent);
     return console::is_esc(con_.read_key());
   }
+  void show_waiting(int percent) override {
+    con_.show_progress(percent);
+    con_.present_when_due();
+  }
   void show_over_long() override { events_.show_over_long(); }
   void commit(const scan::MessageView& message, const scan::MessageHits& hits) override {
     commit_.commit(message, hits);
@@ -150,7 +154,8 @@ void create_report_files(ProgramState& state) {
 }
 
 // The scanning loop on several threads. Nothing but the framing thread reads
-// the message file until it ends.
+// the message file until it ends; the screen is drawn on this thread alone,
+// the share read too (the reader's block-read hook is the scan's meanwhile).
 scan::ScanEnd search_on_threads(ProgramState& state, console::Console& con, ScanBridge& events,
                                 const scan::ScanThreads& threads) {
   scan::MessageCommit commit(state.setup.names, state.settings.all_mode, state.files.reports, events);

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -122,11 +123,27 @@ struct Clock {
   static double seconds(Time from, Time to) { return std::chrono::duration<double>(to - from).count(); }
 };
 
+// While the scan runs, the reader's block-read hook only notes the share
+// read: the framing thread calls it, and only the committing thread draws.
+class PercentHook {
+ public:
+  PercentHook(datafile::LineReader& reader, std::atomic<int>& percent) : reader_(reader) {
+    reader_.on_block_read([&reader, &percent] { percent.store(reader.percent_read(), std::memory_order_relaxed); });
+  }
+  ~PercentHook() { reader_.on_block_read(nullptr); }
+  PercentHook(const PercentHook&) = delete;
+  PercentHook& operator=(const PercentHook&) = delete;
+
+ private:
+  datafile::LineReader& reader_;
+};
+
 class Pipeline {
  public:
   Pipeline(FramingInput in, const MessageBuffer& buffer, const ScanThreads& threads,
            const std::function<std::unique_ptr<MessageSearcher>()>& make_searcher, MessageCommitter& committer)
       : in_(in),
+        percent_hook_(in.reader, framing_percent_),
         subject_position_(buffer.subject_position),
         batch_bytes_(std::max<std::size_t>(threads.batch_bytes, 1)),
         committer_(committer),
@@ -183,6 +200,8 @@ class Pipeline {
   void print_stats() const;
 
   FramingInput in_;
+  std::atomic<int> framing_percent_{-1};
+  PercentHook percent_hook_;
   long long subject_position_;
   std::size_t batch_bytes_;
   std::size_t byte_limit_ = 0;
@@ -447,7 +466,11 @@ Batch* Pipeline::next_searched() {
       throw std::logic_error("the scan ended without its last step");
     }
     // A terminating signal is seen here too, not only at a poll.
-    commit_cv_.wait_for(lock, std::chrono::milliseconds(50));
+    if (commit_cv_.wait_for(lock, std::chrono::milliseconds(50)) == std::cv_status::timeout) {
+      lock.unlock();
+      committer_.show_waiting(framing_percent_.load(std::memory_order_relaxed));
+      lock.lock();
+    }
     base::check_signal();
   }
   if (stats_) commit_wait_ += Clock::seconds(from, Clock::now());

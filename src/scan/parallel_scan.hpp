@@ -57,6 +57,10 @@ class MessageCommitter {
   // Polls the keyboard once; `percent` is the share of the file read when
   // the poll's line was framed. True when the key was Esc.
   virtual bool poll_esc(int percent) = 0;
+  // Called now and then while the next message is not yet searched (one
+  // long line is being read, say); `percent` is the share of the file that
+  // framing has read.
+  virtual void show_waiting(int /*percent*/) {}
   virtual void show_over_long() = 0;
   // The message's marks, hit header text, count, subject line and copy.
   virtual void commit(const MessageView& message, const MessageHits& hits) = 0;
@@ -72,6 +76,8 @@ enum class [[nodiscard]] ScanEnd {
 // threads (at least 2); `make_searcher` is called once for each, on the
 // calling thread, while the framing thread already reads ahead. `buffer` holds the subject-line
 // position. A failure is thrown after the messages before it are committed.
+// The reader's block-read hook is the scan's while it runs: the framing
+// thread reads, and only the calling thread may draw.
 ScanEnd run_parallel_scan(FramingInput in, const MessageBuffer& buffer, const ScanThreads& threads,
                           const std::function<std::unique_ptr<MessageSearcher>()>& make_searcher,
                           MessageCommitter& committer);

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/console.hpp"
@@ -191,6 +194,66 @@ TEST(RunSequence, DataFileFromTheOptionsIsNamedInItsBoxWithinTheBox) {
     EXPECT_LE(c.message.size(), 66u);
     EXPECT_NE(r.screen_text().find(c.message), std::string::npos) << r.screen_text();
   }
+}
+
+// A front end that notes the thread of every call. The scan on several
+// threads reads the message file on a thread of its own; the screen must
+// still be drawn, and the keys read, on the thread that runs the program.
+class ThreadNotingFrontend : public FakeFrontend {
+ public:
+  std::string poll_key() override {
+    note();
+    return FakeFrontend::poll_key();
+  }
+  std::string wait_for_key() override {
+    note();
+    return FakeFrontend::wait_for_key();
+  }
+  void present(const console::Screen& screen, bool now) override {
+    note();
+    FakeFrontend::present(screen, now);
+  }
+  void show_progress(int percent) override {
+    note();
+    if (percent >= 0) ++shares_shown;
+  }
+  std::set<std::thread::id> threads() {
+    std::lock_guard lock(mutex_);
+    return threads_;
+  }
+  int shares_shown = 0;
+
+ private:
+  void note() {
+    std::lock_guard lock(mutex_);
+    threads_.insert(std::this_thread::get_id());
+  }
+  std::mutex mutex_;
+  std::set<std::thread::id> threads_;
+};
+
+TEST(RunSequence, TheScanOnThreadsDrawsOnTheProgramsThreadAlone) {
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", crlf({"CAP", "Msg", "Subj:", "---", "~~", "Smith"}));
+  // Some megabytes, so that the framing thread reads many blocks.
+  std::string capture;
+  for (int i = 0; capture.size() < (std::size_t{3} << 20); ++i) {
+    capture += crlf({"Msg " + std::to_string(i), "Subj: a message", i % 7 == 0 ? "Smith wrote" : "nobody wrote",
+                     std::string(200, 'x'), "---"});
+  }
+  scratch.write("big.cap", capture);
+  ThreadNotingFrontend frontend;
+  console::Console con(frontend);
+  frontend.type({"\r"});
+  run::RunOptions options;
+  options.search_threads = 4;
+  {
+    InFolder in(scratch.dir);
+    EXPECT_EQ(run::run_program(con, "big.cap", options), 0);
+  }
+  EXPECT_NE(console::text_dump(con.screen()).find("COMPLETE"), std::string::npos) << console::text_dump(con.screen());
+  EXPECT_GT(frontend.shares_shown, 0);
+  EXPECT_EQ(frontend.threads(), (std::set<std::thread::id>{std::this_thread::get_id()}));
 }
 
 TEST(CommandTail, ArgumentsJoinedWithSingleBlanks) {
