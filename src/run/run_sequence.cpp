@@ -35,11 +35,13 @@ class ScanBridge : public scan::ScanEvents {
   // The commit step marks a message's hits, then counts the message.
   void count_message() override {
     console::count_message(view(), state_.counters);
+    ++state_.tally.messages;
     if (message_has_hit_) ++state_.tally.messages_with_hits;
     message_has_hit_ = false;
   }
   void mark_hit(int k) override {
     console::mark_hit(view(), state_.counters, k, state_.settings.sound);
+    ++state_.tally.names_matched;
     ++state_.tally.name_messages[static_cast<std::size_t>(k - 1)];
     message_has_hit_ = true;
   }
@@ -253,8 +255,8 @@ void run_steps(ProgramState& state, console::Console& con, std::string_view tail
 
 // What the run leaves for a batch summary.
 void fill_record(const ProgramState& state, RunRecord& record) {
-  record.messages = state.counters.messages_searched;
-  record.names_matched = state.counters.names_matched;
+  record.messages = state.tally.messages;
+  record.names_matched = state.tally.names_matched;
   record.messages_with_hits = state.tally.messages_with_hits;
   record.names = state.setup.names;
   record.name_messages = state.tally.name_messages;

@@ -22,9 +22,12 @@ struct OpenFiles {
   scan::Reports reports;
 };
 
-// The counts a batch summary gives beside the screen's two counters: taken
-// from each message's hits as the scan records them.
+// The counts a batch summary gives, taken from each message as the scan
+// commits it; the screen's two counters show the same figures and are never
+// read back.
 struct Tally {
+  long long messages = 0;
+  long long names_matched = 0;
   long long messages_with_hits = 0;
   std::vector<long long> name_messages;  // per name (index k - 1): messages it was found in
 };
