@@ -158,7 +158,8 @@ TEST(RunSequence, BatchRunRecordsTheErrorText) {
     std::string tail;
     std::string error;
   };
-  for (const Case& c : {Case{"capture.", "BAD FILENAME FORMAT...extension required"},
+  for (const Case& c : {Case{"", "MISSING SEARCH INFO FILE"},
+                        Case{"capture.", "BAD FILENAME FORMAT...extension required"},
                         Case{"capture.zip", "FILE NAME EXTENSION NOT FOUND IN WORDSNIP.DAT"},
                         Case{"missing.txt", "File not found (opening MISSING.TXT)"}}) {
     Program r;
