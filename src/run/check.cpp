@@ -212,6 +212,12 @@ void scan_file(datafile::LineReader& reader, const datafile::SearchSetup& setup,
     if (!events.over_long()) events.note_body_lines(buffer.n);
     note_message(message, buffer, events.over_long(), setup, report);
     previous_end = end;
+    if (report.joined_too_long.count > 0) {
+      // A run in ALL mode ends at this message, before anything of it is written.
+      report.run_error =
+          description_line(base::Failure("Illegal function call", "joining message " + std::to_string(message.number)));
+      break;
+    }
     if (framed == scan::Flow::last) break;
   }
   // A learning pass that ran out of lines found no Subject line.

@@ -173,13 +173,16 @@ TEST(Check, EachWarningWithItsLineNumbers) {
        1,
        {5},
        1},
+      // A run ends at the first such message, and so does the check: the
+      // second one is never reached.
       {"a message over the limit when joined",
-       crlf({"Msg #1", "From: A", "Subj: a"}) + many(std::string(200, 'j'), 200) + crlf({"--- e"}),
+       crlf({"Msg #1", "From: A", "Subj: a"}) + many(std::string(200, 'j'), 200) + crlf({"--- e"}) +
+           crlf({"Msg #2", "From: B", "Subj: b"}) + many(std::string(200, 'k'), 200) + crlf({"--- e"}),
        "  warning: 1 message is over 32767 bytes when joined (a run in ALL mode ends there): message 1 at line 1",
        "joined_text_too_long",
        1,
        {1},
-       1},
+       2},
   };
   for (const WarningCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -205,6 +208,11 @@ TEST(Check, EachWarningWithItsLineNumbers) {
       for (const json& m : w["first"]) lines.push_back(m["line"]);
     }
     EXPECT_EQ(lines, c.lines);
+    if (std::string(c.kind) == "joined_text_too_long") {
+      expect_line(run, "  error: a run ends with \"Illegal function call (joining message 1)\"");
+      EXPECT_EQ(j["run_error"], "Illegal function call (joining message 1)");
+      EXPECT_EQ(j["messages"]["count"], 1) << j.dump(2);
+    }
   }
 }
 
