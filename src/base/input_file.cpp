@@ -42,6 +42,15 @@ std::size_t InputFile::read(char* buffer, std::size_t size) {
   }
 }
 
+std::size_t InputFile::read_at(std::uint64_t offset, char* buffer, std::size_t size) const {
+  for (;;) {
+    const ssize_t got = ::pread(fd_, buffer, size, static_cast<off_t>(offset));
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno == EINTR) continue;
+    throw Failure(describe_errno(errno), "reading " + name_);
+  }
+}
+
 void InputFile::seek_to_start() {
   if (::lseek(fd_, 0, SEEK_SET) < 0) throw Failure(describe_errno(errno), "rewinding " + name_);
 }

@@ -25,6 +25,9 @@ class InputFile {
   bool is_open() const { return fd_ >= 0; }
   // Reads up to `size` bytes; 0 at the end; throws Failure on an error.
   std::size_t read(char* buffer, std::size_t size);
+  // Reads up to `size` bytes from `offset` on, leaving the position alone
+  // (several threads may read so at once); 0 at the end; throws Failure.
+  std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) const;
   void seek_to_start();
   void close();
   FileIdentity identity() const { return identity_; }

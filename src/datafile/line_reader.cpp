@@ -115,6 +115,10 @@ class FileSource : public ByteSource {
   std::size_t read(char* buffer, std::size_t size) override { return file_.read(buffer, size); }
   void seek_to_start() override { file_.seek_to_start(); }
   std::uint64_t size() const override { return file_.size(); }
+  bool reads_at() const override { return true; }
+  std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) const override {
+    return file_.read_at(offset, buffer, size);
+  }
   base::FileIdentity identity() const { return file_.identity(); }
 
  private:
@@ -169,6 +173,27 @@ std::size_t MemorySource::read(char* buffer, std::size_t size) {
   return n;
 }
 
+std::size_t MemorySource::read_at(std::uint64_t offset, char* buffer, std::size_t size) const {
+  if (offset >= bytes_.size()) return 0;
+  const auto from = static_cast<std::size_t>(offset);
+  const std::size_t n = std::min(size, bytes_.size() - from);
+  std::memcpy(buffer, bytes_.data() + from, n);
+  return n;
+}
+
+std::size_t RangeSource::read(char* buffer, std::size_t size) {
+  if (at_ >= end_) return 0;
+  const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, end_ - at_));
+  const std::size_t n = whole_.read_at(at_, buffer, wanted);
+  at_ += n;
+  return n;
+}
+
+LineTooLong::LineTooLong(std::uint64_t line_number, std::string file_name)
+    : base::Failure("Illegal function call", "line " + std::to_string(line_number) + " of " + file_name),
+      line_number_(line_number),
+      file_name_(std::move(file_name)) {}
+
 LineReader::LineReader(std::size_t block_size)
     : block_size_(std::max<std::size_t>(block_size, 1)), lister_(detail::best_lister()) {
   // Bytes are looked at in groups of 64, and the list may hold two places
@@ -191,6 +216,7 @@ void LineReader::open_source(std::unique_ptr<ByteSource> source, std::string nam
   fill_ = pos_ = next_ = 0;
   block_offset_ = 0;
   end_state_ = false;
+  stopped_at_mark_ = false;
   line_base_ = 0;
 }
 
@@ -206,6 +232,7 @@ void LineReader::rewind() {
   fill_ = pos_ = next_ = 0;
   block_offset_ = 0;
   end_state_ = false;
+  stopped_at_mark_ = false;
   line_base_ = 0;
 }
 
@@ -228,7 +255,7 @@ bool LineReader::byte_ready() {
   if (end_state_) return false;
   if (pos_ == fill_ && !refill()) return false;
   if (static_cast<unsigned char>(block_data()[pos_]) == eof_mark) {
-    end_state_ = true;
+    end_state_ = stopped_at_mark_ = true;
     return false;
   }
   return true;
@@ -238,7 +265,7 @@ bool LineReader::at_end() { return !byte_ready(); }
 
 void LineReader::line_too_long(std::uint64_t line_number) {
   line_base_ = line_number - next_;
-  throw base::Failure("Illegal function call", "line " + std::to_string(line_number) + " of " + name_);
+  throw LineTooLong(line_number, name_);
 }
 
 bool LineReader::read_by_rules(std::string& target, bool replace) {
@@ -268,7 +295,7 @@ void LineReader::take_line(std::string& target) {
     }
     const auto ch = static_cast<unsigned char>(block_data()[stop]);
     if (ch == eof_mark) {
-      end_state_ = true;  // the position stays on the mark
+      end_state_ = stopped_at_mark_ = true;  // the position stays on the mark
       break;
     }
     ++pos_;
@@ -319,7 +346,7 @@ int LineReader::percent_read() const {
   if (!source_) return -1;
   const std::uint64_t total = source_->size();
   if (total == 0) return -1;
-  const std::uint64_t done = std::min<std::uint64_t>(block_offset_ + pos_, total);
+  const std::uint64_t done = std::min<std::uint64_t>(source_->first_offset() + block_offset_ + pos_, total);
   return static_cast<int>(done * 100 / total);
 }
 

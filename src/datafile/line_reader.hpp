@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/failure.hpp"
 #include "base/input_file.hpp"
 
 namespace datafile {
@@ -58,6 +60,32 @@ class ByteSource {
   virtual void seek_to_start() = 0;
   // The size in bytes when known, else 0.
   virtual std::uint64_t size() const { return 0; }
+  // Where the first byte read stands in the bytes that size() counts.
+  virtual std::uint64_t first_offset() const { return 0; }
+  // True when read_at works: the bytes can be read from any offset, by
+  // several threads at once.
+  virtual bool reads_at() const { return false; }
+  // Reads up to `size` bytes from `offset` on, apart from read(); 0 at the end.
+  virtual std::size_t read_at(std::uint64_t /*offset*/, char* /*buffer*/, std::size_t /*size*/) const { return 0; }
+};
+
+// The bytes [begin, end) of another source that reads at offsets (which
+// must outlive it); `end` may lie past its end. Its share read counts in
+// the whole.
+class RangeSource : public ByteSource {
+ public:
+  RangeSource(const ByteSource& whole, std::uint64_t begin, std::uint64_t end)
+      : whole_(whole), begin_(begin), end_(std::max(begin, end)), at_(begin) {}
+  std::size_t read(char* buffer, std::size_t size) override;
+  void seek_to_start() override { at_ = begin_; }
+  std::uint64_t size() const override { return whole_.size(); }
+  std::uint64_t first_offset() const override { return begin_; }
+
+ private:
+  const ByteSource& whole_;
+  std::uint64_t begin_;
+  std::uint64_t end_;
+  std::uint64_t at_;
 };
 
 // Bytes held in memory (tests and fuzzing).
@@ -67,10 +95,26 @@ class MemorySource : public ByteSource {
   std::size_t read(char* buffer, std::size_t size) override;
   void seek_to_start() override { at_ = 0; }
   std::uint64_t size() const override { return bytes_.size(); }
+  bool reads_at() const override { return true; }
+  std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) const override;
 
  private:
   std::string bytes_;
   std::size_t at_ = 0;
+};
+
+// The failure of reading a line too long to hold: "Illegal function call"
+// at "line N of FILE".
+class LineTooLong : public base::Failure {
+ public:
+  LineTooLong(std::uint64_t line_number, std::string file_name);
+  std::uint64_t line_number() const { return line_number_; }
+  // The same failure for a reader that began `lines_before` lines further on.
+  LineTooLong after(std::uint64_t lines_before) const { return {lines_before + line_number_, file_name_}; }
+
+ private:
+  std::uint64_t line_number_;
+  std::string file_name_;
 };
 
 class LineReader {
@@ -100,7 +144,13 @@ class LineReader {
   void rewind();
   void close();
 
+  // True when the reader stopped at a Ctrl-Z byte, the end of the input for
+  // good (also where its source would have more).
+  bool stopped_at_mark() const { return stopped_at_mark_; }
+
   bool is_open() const { return source_ != nullptr; }
+  const ByteSource* source() const { return source_.get(); }
+  const std::string& name() const { return name_; }
   // Called after every block read from the source, also in the middle of a
   // line: a line that never ends (a run of NUL bytes) is read block by block.
   void on_block_read(std::function<void()> hook) { block_read_ = std::move(hook); }
@@ -171,6 +221,7 @@ class LineReader {
   std::size_t pos_ = 0;
   std::uint64_t block_offset_ = 0;  // file offset of block_data()[0]
   bool end_state_ = false;
+  bool stopped_at_mark_ = false;
   // The lines read so far are line_base_ + next_: a plain line moves next_
   // on by one, and the rest make up for what they move it.
   std::uint64_t line_base_ = 0;

@@ -10,12 +10,15 @@
 #include <cstdlib>
 #include <deque>
 #include <exception>
+#include <limits>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/signals.hpp"
+#include "scan/segments.hpp"
 
 namespace scan {
 
@@ -31,6 +34,10 @@ constexpr std::size_t batch_messages = 4096;
 // that the committing thread (and an Esc) keeps up with a long stretch of
 // lines that no message starts in.
 constexpr std::uint64_t poll_run_limit = std::uint64_t{1} << 16;
+// Segments are framed on at most this many threads.
+constexpr int most_framing_threads = 4;
+// A file is cut into segments when it holds at least this many.
+constexpr std::uint64_t fewest_segments = 3;
 
 long long number_from_environment(const char* name) {
   const char* value = std::getenv(name);
@@ -54,6 +61,8 @@ ScanThreads scan_threads_from_environment(int share) {
   threads.threads = asked > 0 ? static_cast<int>(std::min<long long>(asked, 256)) : otherwise;
   const long long batch = number_from_environment("WORDSNIP_BATCH_BYTES");
   if (batch > 0) threads.batch_bytes = static_cast<std::size_t>(batch);
+  const long long segment = number_from_environment("WORDSNIP_SEGMENT_BYTES");
+  if (segment > 0) threads.segment_bytes = static_cast<std::size_t>(segment);
   return threads;
 }
 
@@ -80,6 +89,9 @@ struct Record {
   };
   Kind kind = Kind::polls;
   bool over_long = false;
+  // A message that ran past the buffer to the end, the first of its
+  // segment: the error box when no message came before it.
+  bool error_box_if_first = false;
   bool last = false;    // the input ended within this message
   bool at_end = false;  // the reader was at its end once framing was done
   int n = 0;
@@ -100,6 +112,10 @@ struct Batch {
   std::vector<std::exception_ptr> search_failures;
   bool searched = false;
   std::size_t held = 0;  // bytes counted against the limit
+  std::size_t segment = 0;
+  // The segment's last batch, and the lines the segment holds.
+  bool closes_segment = false;
+  std::uint64_t segment_lines = 0;
 
   void reset(std::size_t batch_bytes) {
     text.clear();
@@ -108,6 +124,9 @@ struct Batch {
     framing_failure = nullptr;
     searched = false;
     held = 0;
+    segment = 0;
+    closes_segment = false;
+    segment_lines = 0;
     // A batch that once took a huge message gives its room back.
     if (text.capacity() > 4 * batch_bytes) std::string().swap(text);
   }
@@ -138,6 +157,33 @@ class PercentHook {
   datafile::LineReader& reader_;
 };
 
+// A stretch of the input that one framing thread frames at a time: the
+// whole input through the run's reader, or one segment of the file.
+struct Segment {
+  std::uint64_t begin = 0;
+  std::uint64_t end = 0;  // the last one's lies past the end of the file
+};
+
+// The segments of the run's file, or none when it is framed as one stretch:
+// a pipe or a device, or a file of only a few segments.
+std::vector<Segment> cut_into_segments(const FramingInput& in, const ScanThreads& threads) {
+  const datafile::ByteSource* source = in.reader.source();
+  if (source == nullptr || !source->reads_at() || source->first_offset() != 0) return {};
+  const std::uint64_t size = source->size();
+  const std::size_t segment_bytes = std::max<std::size_t>(threads.segment_bytes, 1);
+  if (size / fewest_segments < segment_bytes) return {};
+  const std::vector<std::uint64_t> cuts = find_segment_cuts(*source, size, segment_bytes, in.setup);
+  if (cuts.empty()) return {};
+  std::vector<Segment> segments;
+  std::uint64_t begin = 0;
+  for (const std::uint64_t cut : cuts) {
+    segments.push_back({begin, cut});
+    begin = cut;
+  }
+  segments.push_back({begin, std::numeric_limits<std::uint64_t>::max()});
+  return segments;
+}
+
 class Pipeline {
  public:
   Pipeline(FramingInput in, const MessageBuffer& buffer, const ScanThreads& threads,
@@ -147,9 +193,19 @@ class Pipeline {
         subject_position_(buffer.subject_position),
         batch_bytes_(std::max<std::size_t>(threads.batch_bytes, 1)),
         committer_(committer),
-        stats_(std::getenv("WORDSNIP_SCAN_STATS") != nullptr) {
+        stats_(std::getenv("WORDSNIP_SCAN_STATS") != nullptr),
+        segments_(cut_into_segments(in, threads)) {
     const auto workers = static_cast<std::size_t>(std::max(threads.threads, 1));
-    pool_.resize(2 * workers + 2);
+    const std::size_t framers =
+        segments_.empty() ? 1
+                          : std::min({static_cast<std::size_t>(most_framing_threads), workers, segments_.size()});
+    const std::size_t stretches = std::max<std::size_t>(segments_.size(), 1);
+    order_.resize(stretches);
+    framed_.assign(stretches, false);
+    // A batch in the making for each framing thread; of the free ones, as
+    // many as there are framing threads are kept for the lowest segment.
+    reserve_ = framers;
+    pool_.resize(2 * workers + 2 + framers);
     for (auto& batch : pool_) {
       batch = std::make_unique<Batch>();
       free_.push_back(batch.get());
@@ -159,12 +215,15 @@ class Pipeline {
     byte_limit_ = std::max<std::size_t>(batch_bytes_ * (workers + 4), std::size_t{16} << 20);
     worker_busy_.assign(workers, 0.0);
     worker_wait_.assign(workers, 0.0);
+    framer_busy_.assign(framers, 0.0);
+    framer_wait_.assign(framers, 0.0);
     // Framing starts at once; the searchers are made meanwhile (building
     // the name set can take a while), and the search threads start with
     // them. A searcher that cannot be made fails before any message is
     // committed, as the one-by-one pass fails before its first message.
-    start_thread([this] { frame_all(); }, "wordsnip-frame");
+    framers_running_ = framers;
     try {
+      for (std::size_t i = 0; i < framers; ++i) start_thread([this, i] { frame_stretches(i); }, "wordsnip-frame");
       for (std::size_t i = 0; i < workers; ++i) searchers_.push_back(make_searcher());
       for (std::size_t i = 0; i < workers; ++i) start_thread([this, i] { search_batches(i); }, "wordsnip-search");
     } catch (...) {
@@ -189,14 +248,22 @@ class Pipeline {
   // Starts a thread with its name (for profilers and debuggers).
   void start_thread(std::function<void()> body, const char* name);
   void stop_threads();
-  void frame_all();
+  // A framing thread: the whole input, or segments one after another.
+  void frame_stretches(std::size_t framer);
+  // Frames one stretch; false when the scan stops.
+  bool frame_stretch(std::size_t segment, datafile::LineReader& reader, std::string& current_line, bool last,
+                     std::size_t framer);
+  void segment_framed(std::size_t segment, bool ends_input);
   void search_batches(std::size_t worker);
-  Batch* take_free_batch();
+  Batch* take_free_batch(std::size_t segment, std::size_t framer);
+  bool may_take_batch(std::size_t segment) const;
   void publish(Batch* batch);
   Batch* next_searched();
   void recycle(Batch* batch);
   // Makes the polls of a run; true on Esc, with the outcome in `end`.
   bool replay(const PollRun& run, int percent, ScanEnd& end);
+  [[noreturn]] void rethrow_framing_failure(const Batch& batch) const;
+  void note_percent(int percent);
   void print_stats() const;
 
   FramingInput in_;
@@ -207,23 +274,38 @@ class Pipeline {
   std::size_t byte_limit_ = 0;
   MessageCommitter& committer_;
   std::vector<std::unique_ptr<MessageSearcher>> searchers_;
+  bool stats_;
+  const std::vector<Segment> segments_;
 
   std::mutex mutex_;
-  std::condition_variable framer_cv_;  // a batch came free, or stop
+  std::condition_variable framer_cv_;  // a batch came free, a segment was framed, or stop
   std::condition_variable worker_cv_;  // a batch to search, or stop
   std::condition_variable commit_cv_;  // a batch was searched
   std::vector<std::unique_ptr<Batch>> pool_;
   std::vector<Batch*> free_;
+  std::size_t reserve_ = 1;
   std::deque<Batch*> work_;
-  std::deque<Batch*> order_;  // handed over, not yet committed, in order
+  // Per stretch, the batches handed over and not yet committed, in order.
+  std::vector<std::deque<Batch*>> order_;
   std::size_t bytes_held_ = 0;
   bool stop_ = false;
-  bool framing_done_ = false;
+  std::size_t framers_running_ = 0;
   std::exception_ptr lost_;
+  std::vector<bool> framed_;
+  std::size_t lowest_unframed_ = 0;
+  std::size_t next_segment_ = 0;
+  // The first segment that ends the input (a Ctrl-Z, the last message, a
+  // failure); the ones after it are never committed.
+  std::size_t input_end_ = std::numeric_limits<std::size_t>::max();
+  std::size_t commit_segment_ = 0;
   std::vector<std::thread> threads_;
 
-  bool stats_;
-  double framer_busy_ = 0, framer_wait_ = 0, commit_busy_ = 0, commit_wait_ = 0;
+  // The committing thread's own.
+  std::uint64_t line_base_ = 0;  // the lines of the segments committed
+  long long committed_ = 0;
+
+  std::vector<double> framer_busy_, framer_wait_;
+  double commit_busy_ = 0, commit_wait_ = 0;
   std::vector<double> worker_busy_, worker_wait_;
   long long batches_ = 0;
 };
@@ -234,12 +316,18 @@ class Pipeline::Recorder final : public ScanEvents {
  public:
   struct Stopped {};
 
-  Recorder(Pipeline& pipeline, datafile::LineReader& reader) : pipeline_(pipeline), reader_(reader) {}
+  Recorder(Pipeline& pipeline, datafile::LineReader& reader, std::size_t segment, bool last, std::size_t framer)
+      : pipeline_(pipeline), reader_(reader), segment_(segment), last_(last), framer_(framer) {}
 
   bool poll_esc() override {
+    // Once a segment's reader has nothing left, the framer reads nothing
+    // more and polls: the whole pass goes on reading the next segment
+    // instead, and makes that poll after its first line.
+    if (!last_ && reader_.lines_read() == lines_polled_ && reader_.at_end() && !input_at_end()) return false;
+    lines_polled_ = reader_.lines_read();
     PollRun& run = past_limit_ ? record.past_limit : record.seek;
     ++run.count;
-    if (!reader_.at_end()) ++run.before_end;
+    if (!input_at_end()) ++run.before_end;
     if (record.seek.count + record.past_limit.count >= poll_run_limit) {
       // A long run of polls goes ahead on its own; the polls that follow
       // still count where they did.
@@ -257,10 +345,16 @@ class Pipeline::Recorder final : public ScanEvents {
   void count_message() override {}
   void mark_hit(int) override {}
 
+  // True when the whole input is at its end: the last stretch's reader at
+  // its end, or any reader at a Ctrl-Z.
+  bool input_at_end() { return reader_.at_end() && (last_ || reader_.stopped_at_mark()); }
+  bool last_stretch() const { return last_; }
+
   // Takes a free batch; false when the scan stops.
   bool begin_batch() {
-    batch = pipeline_.take_free_batch();
+    batch = pipeline_.take_free_batch(segment_, framer_);
     if (batch == nullptr) return false;
+    batch->segment = segment_;
     return true;
   }
   // Ends the record under way as `kind`; the next one starts afresh.
@@ -270,6 +364,7 @@ class Pipeline::Recorder final : public ScanEvents {
     batch->records.push_back(record);
     record = Record{};
     past_limit_ = false;
+    if (kind == Record::Kind::message) lines_polled_ = reader_.lines_read();
   }
   // Hands the batch over and takes the next; false when the scan stops.
   bool hand_over() {
@@ -289,6 +384,13 @@ class Pipeline::Recorder final : public ScanEvents {
     pipeline_.publish(batch);
     batch = nullptr;
   }
+  // Hands the stretch's last batch over, with the lines the stretch holds.
+  void finish(bool ends_input) {
+    batch->closes_segment = true;
+    batch->segment_lines = reader_.lines_read();
+    hand_over_last();
+    pipeline_.segment_framed(segment_, ends_input);
+  }
 
   Record record;
   Batch* batch = nullptr;
@@ -298,11 +400,15 @@ class Pipeline::Recorder final : public ScanEvents {
  private:
   Pipeline& pipeline_;
   datafile::LineReader& reader_;
-  bool past_limit_ = false;  // polls now count past line 240
+  std::size_t segment_;
+  bool last_;
+  std::size_t framer_;
+  bool past_limit_ = false;         // polls now count past line 240
+  std::uint64_t lines_polled_ = 0;  // the lines read at the last poll or message
 };
 
 void Pipeline::start_thread(std::function<void()> body, const char* name) {
-  // The search threads and the framing thread take no terminating signal:
+  // The search threads and the framing threads take no terminating signal:
   // the committing thread sees it, at a poll or while it waits.
   const sigset_t signals = base::terminating_signals();
   sigset_t previous;
@@ -328,12 +434,27 @@ void Pipeline::stop_threads() {
   threads_.clear();
 }
 
-Batch* Pipeline::take_free_batch() {
+bool Pipeline::may_take_batch(std::size_t segment) const {
+  if (free_.empty()) return false;
+  if (segment == lowest_unframed_) {
+    if (bytes_held_ < byte_limit_) return true;
+    // Past the limit while nothing before is left to commit: one message
+    // of any size still goes through.
+    for (std::size_t s = commit_segment_; s <= segment; ++s) {
+      if (!order_[s].empty()) return false;
+    }
+    return true;
+  }
+  return free_.size() > reserve_ && bytes_held_ < byte_limit_ / 2;
+}
+
+Batch* Pipeline::take_free_batch(std::size_t segment, std::size_t framer) {
   const Clock::Time from = stats_ ? Clock::now() : Clock::Time{};
   std::unique_lock lock(mutex_);
-  framer_cv_.wait(lock, [&] { return stop_ || (!free_.empty() && (bytes_held_ < byte_limit_ || order_.empty())); });
-  if (stats_) framer_wait_ += Clock::seconds(from, Clock::now());
-  if (stop_) return nullptr;
+  auto stopped = [&] { return stop_ || lost_ != nullptr || segment > input_end_; };
+  framer_cv_.wait(lock, [&] { return stopped() || may_take_batch(segment); });
+  if (stats_) framer_wait_[framer] += Clock::seconds(from, Clock::now());
+  if (stopped()) return nullptr;
   Batch* batch = free_.back();
   free_.pop_back();
   return batch;
@@ -344,78 +465,133 @@ void Pipeline::publish(Batch* batch) {
   {
     std::lock_guard lock(mutex_);
     bytes_held_ += batch->held;
-    order_.push_back(batch);
+    order_[batch->segment].push_back(batch);
     work_.push_back(batch);
     ++batches_;
   }
   worker_cv_.notify_one();
 }
 
-void Pipeline::frame_all() {
+void Pipeline::segment_framed(std::size_t segment, bool ends_input) {
+  {
+    std::lock_guard lock(mutex_);
+    framed_[segment] = true;
+    while (lowest_unframed_ < framed_.size() && framed_[lowest_unframed_]) ++lowest_unframed_;
+    if (ends_input) input_end_ = std::min(input_end_, segment);
+  }
+  framer_cv_.notify_all();
+}
+
+void Pipeline::note_percent(int percent) {
+  int seen = framing_percent_.load(std::memory_order_relaxed);
+  while (percent > seen && !framing_percent_.compare_exchange_weak(seen, percent, std::memory_order_relaxed)) {
+  }
+}
+
+void Pipeline::frame_stretches(std::size_t framer) {
   const Clock::Time started = stats_ ? Clock::now() : Clock::Time{};
-  Recorder recorder(*this, in_.reader);
-  MessageBuffer& buffer = recorder.buffer;
-  const FramingInput in = in_;
   try {
-    if (!recorder.begin_batch()) return;
-    for (;;) {
-      Flow framed = Flow::go_on;
-      try {
-        framed = frame_next_message(in, buffer, recorder, recorder.framed == 0);
-      } catch (const Recorder::Stopped&) {
-        break;
-      } catch (...) {
-        recorder.batch->framing_failure = std::current_exception();
-        recorder.close_record(Record::Kind::failure);
-        recorder.hand_over_last();
-        break;
-      }
-      if (framed == Flow::error_box) {
-        recorder.close_record(Record::Kind::error_box);
-        recorder.hand_over_last();
-        break;
-      }
-      if (framed != Flow::go_on && framed != Flow::last) {  // the end: Esc is never read here
-        recorder.record.at_end = in_.reader.at_end();
-        recorder.close_record(Record::Kind::end);
-        recorder.hand_over_last();
-        break;
-      }
-      const bool last = framed == Flow::last;
-      Batch& batch = *recorder.batch;
-      Record& r = recorder.record;
-      r.n = buffer.n;
-      r.last = last;
-      r.at_end = last || in_.reader.at_end();
-      // The message stays where it was framed; its line starts count from
-      // its first byte.
-      r.text_begin = buffer.origin;
-      r.starts_begin = batch.starts.size();
-      const auto origin = static_cast<std::uint32_t>(buffer.origin);
-      for (int i = 1; i <= buffer.n + 1; ++i) batch.starts.push_back(buffer.start[static_cast<std::size_t>(i)] - origin);
-      buffer.origin = buffer.text.size();
-      recorder.close_record(Record::Kind::message);
-      ++recorder.framed;
-      if (last) {
-        recorder.hand_over_last();
-        break;
-      }
-      if (buffer.text.size() >= batch_bytes_ || batch.records.size() >= batch_messages) {
-        if (!recorder.hand_over()) break;
+    if (segments_.empty()) {
+      frame_stretch(0, in_.reader, in_.current_line, true, framer);
+    } else {
+      // Each segment is read by a reader of its own bytes; the run's reader
+      // stays where the learning pass left it.
+      datafile::LineReader reader;
+      std::string current_line;
+      reader.on_block_read([this, &reader] { note_percent(reader.percent_read()); });
+      for (;;) {
+        std::size_t segment = 0;
+        {
+          std::lock_guard lock(mutex_);
+          if (stop_ || lost_ || next_segment_ >= segments_.size() || next_segment_ > input_end_) break;
+          segment = next_segment_++;
+        }
+        const Segment& stretch = segments_[segment];
+        reader.open_source(std::make_unique<datafile::RangeSource>(*in_.reader.source(), stretch.begin, stretch.end),
+                           in_.reader.name());
+        if (!frame_stretch(segment, reader, current_line, segment + 1 == segments_.size(), framer)) break;
       }
     }
   } catch (...) {
     // Running out of memory outside framing itself: the committing thread
-    // finds the failure once every batch handed over is committed.
+    // finds the failure once every batch handed over before is committed,
+    // and the other framing threads stop.
     std::lock_guard lock(mutex_);
-    lost_ = std::current_exception();
+    if (!lost_) lost_ = std::current_exception();
   }
   {
     std::lock_guard lock(mutex_);
-    framing_done_ = true;
+    --framers_running_;
   }
+  framer_cv_.notify_all();
   commit_cv_.notify_one();
-  if (stats_) framer_busy_ = Clock::seconds(started, Clock::now()) - framer_wait_;
+  if (stats_) framer_busy_[framer] = Clock::seconds(started, Clock::now()) - framer_wait_[framer];
+}
+
+bool Pipeline::frame_stretch(std::size_t segment, datafile::LineReader& reader, std::string& current_line,
+                             bool last, std::size_t framer) {
+  Recorder recorder(*this, reader, segment, last, framer);
+  MessageBuffer& buffer = recorder.buffer;
+  const FramingInput in{reader, in_.setup, current_line};
+  if (!recorder.begin_batch()) return false;
+  for (;;) {
+    Flow framed = Flow::go_on;
+    try {
+      framed = frame_next_message(in, buffer, recorder, recorder.framed == 0);
+    } catch (const Recorder::Stopped&) {
+      return false;
+    } catch (...) {
+      recorder.batch->framing_failure = std::current_exception();
+      recorder.close_record(Record::Kind::failure);
+      recorder.finish(true);
+      return true;
+    }
+    if (framed == Flow::error_box) {
+      if (segment == 0) {
+        recorder.close_record(Record::Kind::error_box);
+        recorder.finish(true);
+        return true;
+      }
+      // The first message of a later segment: whether a message came before
+      // it is the committing thread's to tell.
+      recorder.record.error_box_if_first = true;
+      framed = Flow::last;
+    }
+    if (framed != Flow::go_on && framed != Flow::last) {  // the end: Esc is never read here
+      if (!recorder.input_at_end()) {
+        // Only the segment's end: the step goes on in the next one.
+        recorder.close_record(Record::Kind::polls);
+        recorder.finish(false);
+        return true;
+      }
+      recorder.record.at_end = true;
+      recorder.close_record(Record::Kind::end);
+      recorder.finish(true);
+      return true;
+    }
+    const bool last_message = framed == Flow::last;
+    Batch& batch = *recorder.batch;
+    Record& r = recorder.record;
+    r.n = buffer.n;
+    r.last = last_message;
+    r.at_end = last_message || recorder.input_at_end();
+    // The message stays where it was framed; its line starts count from
+    // its first byte.
+    r.text_begin = buffer.origin;
+    r.starts_begin = batch.starts.size();
+    const auto origin = static_cast<std::uint32_t>(buffer.origin);
+    for (int i = 1; i <= buffer.n + 1; ++i) batch.starts.push_back(buffer.start[static_cast<std::size_t>(i)] - origin);
+    buffer.origin = buffer.text.size();
+    recorder.close_record(Record::Kind::message);
+    ++recorder.framed;
+    if (last_message) {
+      recorder.finish(true);
+      return true;
+    }
+    if (buffer.text.size() >= batch_bytes_ || batch.records.size() >= batch_messages) {
+      if (!recorder.hand_over()) return false;
+    }
+  }
 }
 
 void Pipeline::search_batches(std::size_t worker) {
@@ -428,8 +604,11 @@ void Pipeline::search_batches(std::size_t worker) {
       worker_cv_.wait(lock, [&] { return stop_ || !work_.empty(); });
       if (stats_) worker_wait_[worker] += Clock::seconds(from, Clock::now());
       if (stop_) return;
-      batch = work_.front();
-      work_.pop_front();
+      // The lowest segment's first: its messages are committed next.
+      auto next = std::min_element(work_.begin(), work_.end(),
+                                   [](const Batch* a, const Batch* b) { return a->segment < b->segment; });
+      batch = *next;
+      work_.erase(next);
     }
     const Clock::Time from = stats_ ? Clock::now() : Clock::Time{};
     const std::size_t count = batch->records.size();
@@ -457,8 +636,10 @@ Batch* Pipeline::next_searched() {
   const Clock::Time from = stats_ ? Clock::now() : Clock::Time{};
   std::unique_lock lock(mutex_);
   for (;;) {
-    if (!order_.empty() && order_.front()->searched) break;
-    if (order_.empty() && framing_done_) {
+    if (commit_segment_ >= order_.size()) throw std::logic_error("the scan went past its last segment");
+    const std::deque<Batch*>& order = order_[commit_segment_];
+    if (!order.empty() && order.front()->searched) break;
+    if (order.empty() && framers_running_ == 0) {
       // Framing ended without a last record: it ran out of memory.
       const std::exception_ptr lost = lost_;
       lock.unlock();
@@ -474,18 +655,20 @@ Batch* Pipeline::next_searched() {
     base::check_signal();
   }
   if (stats_) commit_wait_ += Clock::seconds(from, Clock::now());
-  return order_.front();
+  return order_[commit_segment_].front();
 }
 
 void Pipeline::recycle(Batch* batch) {
+  if (batch->closes_segment) line_base_ += batch->segment_lines;
   {
     std::lock_guard lock(mutex_);
-    order_.pop_front();
+    order_[batch->segment].pop_front();
+    if (batch->closes_segment) ++commit_segment_;
     bytes_held_ -= batch->held;
     batch->reset(batch_bytes_);
     free_.push_back(batch);
   }
-  framer_cv_.notify_one();
+  framer_cv_.notify_all();
 }
 
 bool Pipeline::replay(const PollRun& run, int percent, ScanEnd& end) {
@@ -496,6 +679,16 @@ bool Pipeline::replay(const PollRun& run, int percent, ScanEnd& end) {
     }
   }
   return false;
+}
+
+void Pipeline::rethrow_framing_failure(const Batch& batch) const {
+  try {
+    std::rethrow_exception(batch.framing_failure);
+  } catch (const datafile::LineTooLong& too_long) {
+    // A segment's reader counts its lines from its first.
+    if (line_base_ == 0) throw;
+    throw too_long.after(line_base_);
+  }
 }
 
 ScanEnd Pipeline::run() {
@@ -516,12 +709,14 @@ ScanEnd Pipeline::run() {
         case Record::Kind::error_box:
           return ScanEnd::error_box;
         case Record::Kind::failure:
-          std::rethrow_exception(batch->framing_failure);
+          rethrow_framing_failure(*batch);
         case Record::Kind::message:
           break;
       }
+      if (r.error_box_if_first && committed_ == 0) return ScanEnd::error_box;
       if (batch->search_failures[i]) std::rethrow_exception(batch->search_failures[i]);
       committer_.commit(batch->view(r, subject_position_), batch->hits[i]);
+      ++committed_;
       const bool esc = committer_.poll_esc(r.percent);
       if (esc || r.last) return r.at_end ? ScanEnd::completed : ScanEnd::abandoned;
     }
@@ -531,9 +726,12 @@ ScanEnd Pipeline::run() {
 }
 
 void Pipeline::print_stats() const {
-  std::fprintf(stderr, "scan: %lld batches of %zu bytes, %zu search threads\n", batches_, batch_bytes_,
-               searchers_.size());
-  std::fprintf(stderr, "scan: framing   busy %.3f s, waited %.3f s for a free batch\n", framer_busy_, framer_wait_);
+  std::fprintf(stderr, "scan: %lld batches of %zu bytes, %zu search threads, %zu segments\n", batches_, batch_bytes_,
+               searchers_.size(), std::max<std::size_t>(segments_.size(), 1));
+  for (std::size_t i = 0; i < framer_busy_.size(); ++i) {
+    std::fprintf(stderr, "scan: framing %zu busy %.3f s, waited %.3f s for a free batch\n", i, framer_busy_[i],
+                 framer_wait_[i]);
+  }
   for (std::size_t i = 0; i < worker_busy_.size(); ++i) {
     std::fprintf(stderr, "scan: search %zu busy %.3f s, waited %.3f s for a batch\n", i, worker_busy_[i],
                  worker_wait_[i]);

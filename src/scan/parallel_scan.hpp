@@ -1,5 +1,7 @@
-// The scan on several threads. One thread frames the messages into batches
-// of some hundred kilobytes, search threads find each message's hits, and
+// The scan on several threads. Framing threads frame the messages into
+// batches of some hundred kilobytes (one thread over the whole input, or, in
+// a file large enough, a few threads over its segments: segments.hpp),
+// search threads find each message's hits, and
 // the calling thread commits the messages strictly in their order: what the
 // screen, the bell, the keyboard and the report files see is the one-by-one
 // pass, poll for poll. Framing only counts its keyboard polls (and notes,
@@ -10,7 +12,10 @@
 // travel with their message and are thrown when its turn comes.
 //
 // The data in flight is bounded: a fixed pool of batches, and a limit on the
-// bytes that they hold together.
+// bytes that they hold together. A segment framed ahead of the lowest one
+// still being framed takes a batch only while some stay free and the bytes
+// held are below half the limit, so that the segment whose messages are
+// committed next always gets one.
 #pragma once
 
 #include <cstddef>
@@ -26,19 +31,24 @@ namespace scan {
 
 struct ScanThreads {
   static constexpr std::size_t default_batch_bytes = std::size_t{512} << 10;
+  static constexpr std::size_t default_segment_bytes = std::size_t{4} << 20;
 
   // Search threads; 1 is the one-by-one pass on the calling thread alone.
   int threads = 1;
   // A batch is handed over once its messages hold this many bytes.
   std::size_t batch_bytes = default_batch_bytes;
+  // A file that reads at offsets and holds a few segments of this many
+  // bytes is framed by several threads, a segment each (segments.hpp).
+  std::size_t segment_bytes = default_segment_bytes;
 };
 
 // The search threads used when none are asked for: the machine's
 // processors, up to the number past which more stop helping.
 int default_search_threads();
 
-// WORDSNIP_THREADS (search threads; 1: the one-by-one pass) and
-// WORDSNIP_BATCH_BYTES (a testing knob: small batches), else the defaults:
+// WORDSNIP_THREADS (search threads; 1: the one-by-one pass),
+// WORDSNIP_BATCH_BYTES and WORDSNIP_SEGMENT_BYTES (testing knobs: small
+// batches, small segments), else the defaults:
 // `share` search threads when it is above 0, else default_search_threads().
 ScanThreads scan_threads_from_environment(int share = 0);
 

@@ -1,0 +1,76 @@
+#include "scan/segments.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "base/bytes.hpp"
+
+namespace scan {
+namespace {
+
+// How far behind a multiple of the segment size a cut is looked for.
+constexpr std::size_t look_limit = std::size_t{64} << 10;
+
+constexpr char cr = static_cast<char>(datafile::cr);
+constexpr char lf = static_cast<char>(datafile::lf);
+
+bool ends_plain_line(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b == datafile::cr || b == datafile::lf || b == datafile::nul || b == datafile::eof_mark;
+}
+
+}  // namespace
+
+std::optional<std::size_t> find_cut(std::string_view bytes, std::size_t from, std::size_t look, bool ends_file,
+                                    std::string_view first_line, std::string_view last_line) {
+  const std::size_t size = bytes.size();
+  const std::size_t stop = std::min(size, from + std::min(look, size));
+  for (std::size_t p = from; p < stop; ++p) {
+    if (bytes[p] != cr || (p > 0 && bytes[p - 1] == lf)) continue;
+    // A certain line end at p; the next line begins behind it and the LF
+    // that it swallows.
+    if (p + 1 == size) return std::nullopt;
+    const std::size_t begin = bytes[p + 1] == lf ? p + 2 : p + 1;
+    std::size_t end = begin;
+    while (end < size && end - begin <= datafile::max_line_length && !ends_plain_line(bytes[end])) ++end;
+    if (end == size) return std::nullopt;
+    if (bytes[end] != cr || end - begin > datafile::max_line_length) continue;
+    const std::string_view line = bytes.substr(begin, end - begin);
+    if (!base::begins_with(line, last_line) || base::contains(line, first_line)) continue;
+    if (end + 1 < size) return bytes[end + 1] == lf ? end + 2 : end + 1;
+    if (ends_file) return end + 1;
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::uint64_t> find_segment_cuts(const datafile::ByteSource& file, std::uint64_t size,
+                                             std::size_t segment_bytes, const datafile::SearchSetup& setup) {
+  std::vector<std::uint64_t> cuts;
+  if (segment_bytes == 0) return cuts;
+  const std::size_t look = std::min(segment_bytes, look_limit);
+  std::string window;
+  for (std::uint64_t nominal = segment_bytes; nominal < size; nominal += segment_bytes) {
+    // The byte before, the look, and the longest line that may begin in it.
+    const std::uint64_t first = nominal - 1;
+    const auto wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(size - first, look + datafile::max_line_length + 4));
+    window.resize(wanted);
+    std::size_t got = 0;
+    while (got < wanted) {
+      const std::size_t n = file.read_at(first + got, window.data() + got, wanted - got);
+      if (n == 0) break;
+      got += n;
+    }
+    window.resize(got);
+    const bool ends_file = first + got >= size;
+    const std::optional<std::size_t> cut = find_cut(window, 1, look, ends_file, setup.first_line, setup.last_line);
+    if (!cut) continue;
+    const std::uint64_t at = first + *cut;
+    if (at >= size || (!cuts.empty() && at <= cuts.back())) continue;
+    cuts.push_back(at);
+  }
+  return cuts;
+}
+
+}  // namespace scan
