@@ -1,11 +1,13 @@
 // The scan on several threads against the one-by-one pass, through the built
 // binary: seeded random captures (both modes, the upper-case check on and
 // off, over-long messages, a first message that never ends, a line over the
-// limit, a joined text over the limit, an end-of-file mark), key scripts that
-// press Esc at a random poll, and report files that fill the disk. Every run
-// at 2 and 8 search threads, with batches small enough to split each capture
-// into many, must give the screen, the exit status and the report bytes of
-// the run with WORDSNIP_THREADS=1. Headless keys from a file are exact: every
+// limit, a joined text over the limit, an end-of-file mark, runs of CR, LF
+// and NUL bytes, empty First and Last Line entries), key scripts that press
+// Esc at a random poll, and report files that fill the disk. Every run at 2,
+// 4 and 8 search threads, with batches small enough to split each capture
+// into many, and segments small enough that many framing steps and messages
+// cross from one to the next, must give the screen, the exit status and the
+// report bytes of the run with WORDSNIP_THREADS=1. Headless keys from a file are exact: every
 // poll takes the next key, so a key script hits the same poll on every path.
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using testing_support::crlf;
 using testing_support::run_wordsnip;
 using testing_support::RunOptions;
@@ -73,24 +76,37 @@ Case random_case(std::uint32_t seed) {
   Case c;
   std::vector<std::string> names = pool;
   names.push_back(body_line(r, 1));
-  c.data_file = crlf({"CAP", "Msg", "Subj:", "---", "~~"}) + crlf(names);
+  const bool any_start = r.one_in(10);  // an empty First Line entry: every non-empty line starts a message
+  const bool any_end = r.one_in(10);    // an empty Last Line entry: every line ends one
+  c.data_file = crlf({"CAP", any_start ? "" : "Msg", "Subj:", any_end ? "" : "---", "~~"}) + crlf(names);
 
   const std::size_t messages = 5 + r.below(120);
   const bool bad_first = r.one_in(12);                                  // the first message never ends
+  const bool long_last = r.one_in(6);                                   // the last one runs past 240 lines to the end
+  // Lines that start no message before the first: segments of end lines alone.
+  const std::size_t lead = r.one_in(bad_first ? 2 : 6) ? 20 + r.below(100) : 0;
   const std::size_t over_limit_line = r.one_in(6) ? r.below(messages) : messages;  // a line too long
   const std::size_t long_join = r.one_in(5) ? r.below(messages) : messages;        // ALL mode cannot join it
   // More polls in a row than framing hands over at once: between messages,
   // or past line 240 of one.
   const std::size_t long_gap = r.one_in(8) ? r.below(messages) : messages;
   const std::size_t long_tail = r.one_in(8) ? r.below(messages) : messages;
+  // Bytes that the line rules take apart: CR and LF runs, NULs, an end line
+  // that holds a NUL or an LF.
+  static const std::vector<std::string> raw = {
+      "\n\r",      "\r\r\n",    "\n\r\n\r",         "--- a\0b\r\n"s, "--- y\n\r\n",     "\0\0\0\r\n"s,
+      "---\r\r\n", "--- z\r\n\n", "\r\n\r--- w\r", "\n\n\r\r",     "Msg\n\r--- v\r", "--- M\0sg 1\r\n"s};
   std::string& out = c.capture;
+  for (std::size_t i = 0; i < lead; ++i) out += crlf({r.one_in(3) ? "--- lead" : body_line(r, r.below(5))});
   for (std::size_t m = 0; m < messages; ++m) {
     for (std::size_t i = r.below(4); i > 0; --i) out += crlf({r.one_in(3) ? "" : body_line(r, 1 + r.below(6))});
+    if (r.one_in(4)) out += raw[r.below(raw.size())];
     if (m == long_gap) out += many_lines(70000);
     out += crlf({(r.one_in(8) ? "\nMsg " : "Msg ") + std::to_string(m + 1) + " from " + body_line(r, 2)});
     out += crlf({"Subj: " + body_line(r, 1 + r.below(4))});
     std::size_t lines = r.below(12);
-    if (r.one_in(15) || (bad_first && m == 0)) lines = 235 + r.below(200);  // over-long
+    const bool last_runs_on = long_last && m + 1 == messages;
+    if (r.one_in(15) || (bad_first && m == 0) || last_runs_on) lines = 235 + r.below(200);  // over-long
     for (std::size_t i = 0; i < lines; ++i) out += crlf({body_line(r, r.below(10))});
     if (m == long_tail) out += many_lines(70000);
     if (m == long_join) {
@@ -98,6 +114,8 @@ Case random_case(std::uint32_t seed) {
     }
     if (m == over_limit_line) out += crlf({std::string(33000, 'y')});
     if (bad_first && m == 0) break;
+    if (r.one_in(6)) out += raw[r.below(raw.size())];
+    if (last_runs_on) break;
     if (m + 1 < messages || !r.one_in(4)) out += crlf({"--- end"});
   }
   if (r.one_in(8)) out.insert(r.below(out.size()), "\x1a");
@@ -124,6 +142,8 @@ Case random_case(std::uint32_t seed) {
   c.what = "seed " + std::to_string(seed) + ", menu \"" + menu + "\", " + std::to_string(messages) +
            " messages, Esc at poll " + std::to_string(esc_at) + ", size limit " +
            std::to_string(c.file_size_limit) + (bad_first ? ", first message never ends" : "") +
+           (long_last ? ", last message runs to the end" : "") + (lead > 0 ? ", lines before the first" : "") +
+           (any_start ? ", empty First Line entry" : "") + (any_end ? ", empty Last Line entry" : "") +
            (over_limit_line < messages ? ", line too long in message " + std::to_string(over_limit_line + 1) : "") +
            (long_join < messages ? ", long join in message " + std::to_string(long_join + 1) : "") +
            (long_gap < messages ? ", many lines before message " + std::to_string(long_gap + 1) : "") +
@@ -136,13 +156,20 @@ struct Outcome {
   std::vector<std::string> files;  // name, then bytes, for every report file
 };
 
-Outcome run_case(const Case& c, int threads, std::size_t batch_bytes) {
+struct Config {
+  int threads;
+  std::size_t batch_bytes;        // 0: the default
+  std::size_t segment_bytes = 0;  // 0: the default
+};
+
+Outcome run_case(const Case& c, int threads, std::size_t batch_bytes, std::size_t segment_bytes = 0) {
   Scratch scratch;
   scratch.write("WORDSNIP.DAT", c.data_file);
   scratch.write("MAIL.CAP", c.capture);
   RunOptions options;
   options.env["WORDSNIP_THREADS"] = std::to_string(threads);
   if (batch_bytes > 0) options.env["WORDSNIP_BATCH_BYTES"] = std::to_string(batch_bytes);
+  if (segment_bytes > 0) options.env["WORDSNIP_SEGMENT_BYTES"] = std::to_string(segment_bytes);
   options.file_size_limit = c.file_size_limit;
   Outcome out;
   out.run = run_wordsnip(scratch, {"MAIL.CAP"}, c.keys, options);
@@ -154,20 +181,18 @@ Outcome run_case(const Case& c, int threads, std::size_t batch_bytes) {
   return out;
 }
 
-struct Config {
-  int threads;
-  std::size_t batch_bytes;  // 0: the default
-};
-
 TEST(ScanThreads, SameAsTheOneByOnePass) {
-  const std::vector<Config> configs = {{2, 1}, {2, 700}, {8, 1}, {8, 3000}, {8, 0}};
+  const std::vector<Config> configs = {{2, 1},      {2, 700},       {8, 1},       {8, 3000},
+                                       {8, 0},      {2, 700, 257},  {8, 1, 257},  {4, 3000, 4096},
+                                       {8, 0, 257}, {4, 1, 4096}};
   for (std::uint32_t seed = 1; seed <= 60; ++seed) {
     const Case c = random_case(seed);
     const Outcome want = run_case(c, 1, 0);
     for (const Config& config : configs) {
-      const Outcome got = run_case(c, config.threads, config.batch_bytes);
+      const Outcome got = run_case(c, config.threads, config.batch_bytes, config.segment_bytes);
       const std::string where = c.what + "; " + std::to_string(config.threads) + " threads, batches of " +
-                                std::to_string(config.batch_bytes) + " bytes";
+                                std::to_string(config.batch_bytes) + " bytes, segments of " +
+                                std::to_string(config.segment_bytes) + " bytes";
       EXPECT_EQ(got.run.exit_status, want.run.exit_status) << where;
       EXPECT_EQ(got.run.screen, want.run.screen) << where;
       ASSERT_EQ(got.files.size(), want.files.size()) << where;
@@ -201,10 +226,11 @@ TEST(ScanThreads, EscAtEveryPoll) {
       c.capture = capture;
       c.keys = "NL\r" + std::string(esc_at - 1, 'x') + "\x1b";
       const Outcome want = run_case(c, 1, 0);
-      for (const Config config : {Config{2, 1}, Config{8, 0}}) {
-        const Outcome got = run_case(c, config.threads, config.batch_bytes);
+      for (const Config config : {Config{2, 1}, Config{8, 0}, Config{4, 1, 16}}) {
+        const Outcome got = run_case(c, config.threads, config.batch_bytes, config.segment_bytes);
         const std::string where = what + ", Esc at poll " + std::to_string(esc_at) + ", " +
-                                  std::to_string(config.threads) + " threads";
+                                  std::to_string(config.threads) + " threads, segments of " +
+                                  std::to_string(config.segment_bytes) + " bytes";
         EXPECT_EQ(got.run.screen, want.run.screen) << where;
         EXPECT_EQ(got.files, want.files) << where;
       }
