@@ -682,9 +682,11 @@ inline std::string file_bytes(const std::string& path) {
 
 // The scan through the program's framer, search and reports, driven the way
 // the run sequence drives them: one message after another, or (with
-// `batch_bytes`) on several threads, in batches of that many bytes.
+// `batch_bytes`) on several threads, in batches of that many bytes, the file
+// framed in segments of `segment_bytes` when it holds a few.
 inline ScanResult program_scan(const std::string& message, std::size_t block, const datafile::SearchSetup& setup,
-                               const base::Settings& settings, std::size_t batch_bytes = 0) {
+                               const base::Settings& settings, std::size_t batch_bytes = 0,
+                               std::size_t segment_bytes = scan::ScanThreads::default_segment_bytes) {
   const std::string& folder = scratch_folder();
   const scan::ReportNames names{std::string(fuzz_message_file), folder + "/CAPTUSRT.TXT",
                                 settings.make_subject_file ? folder + "/CAPTUSUB.TXT" : std::string(),
@@ -712,7 +714,7 @@ inline ScanResult program_scan(const std::string& message, std::size_t block, co
       QuietCommitter committer(events, commit);
       std::size_t next = 0;
       const scan::ScanEnd end = scan::run_parallel_scan(
-          in, *buffer, scan::ScanThreads{MatcherPanel::scan_threads, batch_bytes},
+          in, *buffer, scan::ScanThreads{MatcherPanel::scan_threads, batch_bytes, segment_bytes},
           [&] { return std::make_unique<QuietSearch>(*panel.for_threads[next++], settings); }, committer);
       if (end == scan::ScanEnd::error_box) out.outcome = Outcome::error_box;
       expect(end != scan::ScanEnd::abandoned, "the scan on threads was abandoned with no Esc");
@@ -772,11 +774,19 @@ inline void check_scan(const std::uint8_t* data, std::size_t size) {
 
   const ScanResult want = model_scan(model_lines(message), setup, settings);
   // One message after another, then on threads in batches of as many bytes
-  // as the block has.
-  for (const std::size_t batch_bytes : {std::size_t{0}, block}) {
-    const ScanResult got = program_scan(message, block, setup, settings, batch_bytes);
-    const std::string mode = std::string(settings.all_mode ? "ALL" : "FIRST") + " mode, block " +
-                             std::to_string(block) + (batch_bytes > 0 ? ", on threads" : "");
+  // as the block has: the file framed as a whole, then in about eight
+  // segments.
+  struct Pass {
+    std::size_t batch_bytes;
+    std::size_t segment_bytes;
+    const char* what;
+  };
+  const std::size_t whole = scan::ScanThreads::default_segment_bytes;
+  for (const Pass& pass : {Pass{0, whole, ""}, Pass{block, whole, ", on threads"},
+                           Pass{block, 1 + message.size() / 8, ", on threads in segments"}}) {
+    const ScanResult got = program_scan(message, block, setup, settings, pass.batch_bytes, pass.segment_bytes);
+    const std::string mode =
+        std::string(settings.all_mode ? "ALL" : "FIRST") + " mode, block " + std::to_string(block) + pass.what;
     expect(got.outcome == want.outcome,
            "scan (" + mode + "): ended in " + outcome_name(got.outcome) + ", want " + outcome_name(want.outcome));
     expect(got.created == want.created, "scan (" + mode + "): report files created or not");
