@@ -558,13 +558,13 @@ bool Pipeline::frame_stretch(std::size_t segment, datafile::LineReader& reader, 
       framed = Flow::last;
     }
     if (framed != Flow::go_on && framed != Flow::last) {  // the end: Esc is never read here
-      if (!recorder.input_at_end()) {
+      if (!recorder.last_stretch() && !recorder.input_at_end()) {
         // Only the segment's end: the step goes on in the next one.
         recorder.close_record(Record::Kind::polls);
         recorder.finish(false);
         return true;
       }
-      recorder.record.at_end = true;
+      recorder.record.at_end = recorder.input_at_end();
       recorder.close_record(Record::Kind::end);
       recorder.finish(true);
       return true;

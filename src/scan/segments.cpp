@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/bytes.hpp"
+#include "base/failure.hpp"
 
 namespace scan {
 namespace {
@@ -57,10 +58,16 @@ std::vector<std::uint64_t> find_segment_cuts(const datafile::ByteSource& file, s
         static_cast<std::size_t>(std::min<std::uint64_t>(size - first, look + datafile::max_line_length + 4));
     window.resize(wanted);
     std::size_t got = 0;
-    while (got < wanted) {
-      const std::size_t n = file.read_at(first + got, window.data() + got, wanted - got);
-      if (n == 0) break;
-      got += n;
+    try {
+      while (got < wanted) {
+        const std::size_t n = file.read_at(first + got, window.data() + got, wanted - got);
+        if (n == 0) break;
+        got += n;
+      }
+    } catch (const base::Failure&) {
+      // The segment that reads there meets the error at its place, after
+      // the messages before it; the rest of the file is one segment.
+      break;
     }
     window.resize(got);
     const bool ends_file = first + got >= size;

@@ -33,7 +33,8 @@ std::optional<std::size_t> find_cut(std::string_view bytes, std::size_t from, st
 // The cuts of a file of `size` bytes into segments of about
 // `segment_bytes`: for each multiple of it, the first cut found a little
 // way behind it, rising; a multiple with none is left out (its segments
-// join). Neither 0 nor `size` is among them.
+// join), and so are all from the first that cannot be read. Neither 0 nor
+// `size` is among them.
 std::vector<std::uint64_t> find_segment_cuts(const datafile::ByteSource& file, std::uint64_t size,
                                              std::size_t segment_bytes, const datafile::SearchSetup& setup);
 
