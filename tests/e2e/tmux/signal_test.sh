@@ -35,7 +35,9 @@ fi
 
 kill -TERM "$(cat "$WS_DIR/pid")" || fail "could not signal the program"
 expect_exit 5 143
-pane_history | grep -qF "Searching:  BIG.CAP" || fail "the progress screen is not left in the terminal"
+# The screen that the signal found stays: the progress screen, or the end of
+# the search when the scan was over first (it may end after the look above).
+pane_history | grep -qE "Searching:  BIG\.CAP|SEARCH COMPLETED" || fail "the screen is not left in the terminal"
 tm send-keys -t ws "stty -a > stty-after.txt" Enter
 wait_until 5 test -s "$WS_DIR/stty-after.txt" || fail "the shell does not answer after the program"
 for flag in icanon echo; do
