@@ -24,8 +24,8 @@ namespace scan {
 
 namespace {
 
-// Past this many search threads the scan goes no faster: the one framing
-// thread is the wall (bench/RESULTS.md).
+// Past this many search threads the scan goes no faster: framing and the
+// committing thread are the wall (bench/RESULTS.md).
 constexpr int useful_search_threads = 8;
 // A batch also closes at this many messages, so that a capture of tiny
 // messages keeps its records small.
