@@ -213,6 +213,12 @@ void LineReader::open_for_reading(std::string_view name, std::string_view path) 
 void LineReader::open_source(std::unique_ptr<ByteSource> source, std::string name) {
   source_ = std::move(source);
   name_ = std::move(name);
+  total_ = source_->size();
+  first_offset_ = source_->first_offset();
+  start_over();
+}
+
+void LineReader::start_over() {
   fill_ = pos_ = next_ = 0;
   block_offset_ = 0;
   end_state_ = false;
@@ -229,11 +235,7 @@ void LineReader::close() {
 void LineReader::rewind() {
   if (!source_) return;
   source_->seek_to_start();
-  fill_ = pos_ = next_ = 0;
-  block_offset_ = 0;
-  end_state_ = false;
-  stopped_at_mark_ = false;
-  line_base_ = 0;
+  start_over();
 }
 
 bool LineReader::refill() {
@@ -343,11 +345,9 @@ std::size_t LineReader::end_of_nul_run(std::size_t at) const {
 }
 
 int LineReader::percent_read() const {
-  if (!source_) return -1;
-  const std::uint64_t total = source_->size();
-  if (total == 0) return -1;
-  const std::uint64_t done = std::min<std::uint64_t>(source_->first_offset() + block_offset_ + pos_, total);
-  return static_cast<int>(done * 100 / total);
+  if (!source_ || total_ == 0) return -1;
+  const std::uint64_t done = std::min<std::uint64_t>(first_offset_ + block_offset_ + pos_, total_);
+  return static_cast<int>(done * 100 / total_);
 }
 
 }  // namespace datafile

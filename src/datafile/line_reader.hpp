@@ -163,6 +163,8 @@ class LineReader {
 
  private:
   bool refill();
+  // Back to the first byte of the source.
+  void start_over();
   // Reads the line at pos_ into `target` (emptied first when `replace`), when
   // it is one copy: it stands whole in the block and a CR with a byte
   // behind it ends it. Else returns false and does nothing.
@@ -220,6 +222,10 @@ class LineReader {
   std::size_t fill_ = 0;
   std::size_t pos_ = 0;
   std::uint64_t block_offset_ = 0;  // file offset of block_data()[0]
+  // The source's size and the place of its first byte, as it told them at
+  // opening (the share read is asked for at every message).
+  std::uint64_t total_ = 0;
+  std::uint64_t first_offset_ = 0;
   bool end_state_ = false;
   bool stopped_at_mark_ = false;
   // The lines read so far are line_base_ + next_: a plain line moves next_
