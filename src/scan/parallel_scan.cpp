@@ -323,11 +323,12 @@ class Pipeline::Recorder final : public ScanEvents {
     // Once a segment's reader has nothing left, the framer reads nothing
     // more and polls: the whole pass goes on reading the next segment
     // instead, and makes that poll after its first line.
-    if (!last_ && reader_.lines_read() == lines_polled_ && reader_.at_end() && !input_at_end()) return false;
+    const bool input_ended = input_at_end();
+    if (!last_ && reader_.lines_read() == lines_polled_ && reader_.at_end() && !input_ended) return false;
     lines_polled_ = reader_.lines_read();
     PollRun& run = past_limit_ ? record.past_limit : record.seek;
     ++run.count;
-    if (!input_at_end()) ++run.before_end;
+    if (!input_ended) ++run.before_end;
     if (record.seek.count + record.past_limit.count >= poll_run_limit) {
       // A long run of polls goes ahead on its own; the polls that follow
       // still count where they did.
