@@ -47,6 +47,10 @@ inline bool begins_with(std::string_view line, std::string_view entry) {
          std::memcmp(line.data() + 1, entry.data() + 1, entry.size() - 1) == 0;
 }
 
+// True when `text` is well-formed UTF-8: no overlong form, no surrogate,
+// nothing beyond U+10FFFF.
+bool is_utf8(std::string_view text);
+
 // Decimal text of a number.
 std::string decimal(long long n);
 

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/bytes.hpp"
 #include "console/cp437.hpp"
 
 namespace run {
@@ -61,44 +62,7 @@ std::string cp437_to_utf8(std::string_view bytes) {
 }
 
 std::string as_utf8(std::string_view bytes) {
-  return is_valid_utf8(bytes) ? std::string(bytes) : cp437_to_utf8(bytes);
-}
-
-bool is_valid_utf8(std::string_view bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    std::size_t more = 0;
-    char32_t cp = 0;
-    if (b < 0x80) {
-      ++i;
-      continue;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-      more = 1;
-      cp = b & 0x1Fu;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      more = 2;
-      cp = b & 0x0Fu;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      more = 3;
-      cp = b & 0x07u;
-    } else {
-      return false;
-    }
-    if (i + more >= bytes.size()) return false;  // cut short
-    for (std::size_t k = 1; k <= more; ++k) {
-      const auto c = static_cast<unsigned char>(bytes[i + k]);
-      if ((c & 0xC0u) != 0x80u) return false;
-      cp = (cp << 6) | (c & 0x3Fu);
-    }
-    // No overlong forms, no surrogates, nothing past U+10FFFF.
-    if ((more == 2 && cp < 0x800) || (more == 3 && cp < 0x10000) || (cp >= 0xD800 && cp <= 0xDFFF) ||
-        cp > 0x10FFFF) {
-      return false;
-    }
-    i += more + 1;
-  }
-  return true;
+  return base::is_utf8(bytes) ? std::string(bytes) : cp437_to_utf8(bytes);
 }
 
 void write_out(int fd, std::string_view text) {

@@ -40,7 +40,6 @@ std::string json_total(const std::vector<FileResult>& results, double seconds);
 // Bytes of code page 437 as UTF-8: 0..127 stay, 128..255 become their letters
 // and signs.
 std::string cp437_to_utf8(std::string_view bytes);
-bool is_valid_utf8(std::string_view bytes);
 // A file name or another text of the system's: as it is when it is UTF-8,
 // else decoded from code page 437.
 std::string as_utf8(std::string_view bytes);
