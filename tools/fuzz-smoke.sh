@@ -3,7 +3,9 @@
 # (clang, AddressSanitizer + UndefinedBehaviorSanitizer) in build-fuzz/ and
 # runs each for FUZZ_SECONDS (20) on a copy of its seed corpus in
 # fuzz/corpus/<target>/. An input that breaks a check is kept in
-# build-fuzz/artifacts/ and the script fails. Skipped when clang++ is missing.
+# build-fuzz/artifacts/ and the script fails. Then the scan target, whose
+# scan runs on threads, for TSAN_FUZZ_SECONDS (10) under ThreadSanitizer
+# (build-fuzz-tsan/). Skipped when clang++ is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -37,4 +39,21 @@ for target in "${targets[@]}"; do
     grep -E '^#[0-9]+.*DONE' "$work/$target.log" || tail -n 1 "$work/$target.log"
   fi
 done
+
+# The scan target frames on threads: a short run under ThreadSanitizer.
+tsan_seconds=${TSAN_FUZZ_SECONDS:-10}
+CXX=clang++ cmake -S . -B build-fuzz-tsan -DWORDSNIP_FUZZ=ON -DWORDSNIP_SANITIZE=thread -DWORDSNIP_TESTS=OFF \
+  -DWORDSNIP_WERROR=ON >/dev/null
+cmake --build build-fuzz-tsan -j"$jobs" --target fuzz_scan
+mkdir -p "$work/scan-tsan" build-fuzz-tsan/artifacts
+cp fuzz/corpus/scan/* "$work/scan-tsan/"
+echo "fuzz-smoke: scan under ThreadSanitizer for ${tsan_seconds} s"
+if ! TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1} build-fuzz-tsan/fuzz/fuzz_scan -max_total_time="$tsan_seconds" \
+    -timeout=60 -artifact_prefix=build-fuzz-tsan/artifacts/scan- "$work/scan-tsan" >"$work/scan-tsan.log" 2>&1; then
+  tail -n 40 "$work/scan-tsan.log"
+  echo "fuzz-smoke: scan failed under ThreadSanitizer; the input is in build-fuzz-tsan/artifacts/"
+  status=1
+else
+  grep -E '^#[0-9]+.*DONE' "$work/scan-tsan.log" || tail -n 1 "$work/scan-tsan.log"
+fi
 exit "$status"
