@@ -250,7 +250,7 @@ std::string check_json_line(const CheckReport& r) {
   j["file"] = as_utf8(r.file);
   j["data_file"] = as_utf8(r.data_file);
   if (!r.error.empty()) {
-    j["error"] = cp437_to_utf8(r.error);
+    j["error"] = as_utf8(r.error);
     return j.dump() + "\n";
   }
   j["section"] = {{"line", r.section_line},
@@ -278,7 +278,7 @@ std::string check_json_line(const CheckReport& r) {
                 {"given_twice", names_json(r.names_twice)},
                 {"beyond_ascii", names_json(r.names_beyond_ascii)}};
   j["warnings"] = warnings_json(r);
-  j["run_error"] = r.run_error.empty() ? json(nullptr) : json(cp437_to_utf8(r.run_error));
+  j["run_error"] = r.run_error.empty() ? json(nullptr) : json(as_utf8(r.run_error));
   return j.dump() + "\n";
 }
 

@@ -341,6 +341,37 @@ TEST(Check, ErrorsAndExitStatuses) {
   }
 }
 
+TEST(Check, ErrorTextsAreThoseOfTheBatch) {
+  // A file name in an error text stays as typed when it is UTF-8 (and is
+  // decoded from code page 437 otherwise), and the blanks the error box
+  // centres a text between are left out: in the text, the JSON and on
+  // standard error alike, as in a batch run's summaries.
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", data_file);
+  struct Case {
+    std::string file;
+    std::string error;  // as UTF-8
+  };
+  const Case cases[] = {
+      {"\u00e9\u00e9\u00e9.CAP", "File not found (opening \u00e9\u00e9\u00e9.CAP)"},
+      {"\x82t\x82.cap", "File not found (opening \u00e9T\u00e9.CAP)"},  // code page 437
+      {"", "MISSING SEARCH INFO FILE"},
+      {"a.zip", "FILE NAME EXTENSION NOT FOUND IN WORDSNIP.DAT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const RunResult batch = testing_support::run_wordsnip(scratch, {"--batch", "--json", c.file}, "");
+    const json batch_json = json::parse(batch.screen.substr(0, batch.screen.find('\n')));
+    EXPECT_EQ(batch_json["error"], c.error);
+    const RunResult text = check(scratch, {c.file});
+    EXPECT_EQ(text.exit_status, 2);
+    EXPECT_EQ(text.errors, batch.errors);
+    const RunResult as_json = check(scratch, {"--json", c.file});
+    EXPECT_EQ(as_json.errors, batch.errors);
+    EXPECT_EQ(json::parse(as_json.screen)["error"], c.error);
+  }
+}
+
 // Every entry of the folder with its bytes and its modification time.
 std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> snapshot(const Scratch& scratch) {
   std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> files;
