@@ -117,8 +117,12 @@ std::string json_summary(const FileResult& result, bool tally) {
       {"error", r.error.empty() ? Json(nullptr) : Json(as_utf8(r.error))},
   };
   if (tally) {
+    // A file that ended in an error before any message of it was searched
+    // (refused, not found, the data file wrong) counts no name: its list is
+    // empty, whether or not the names were known by then.
+    const bool searched = r.error.empty() || r.messages > 0;
     Json names = Json::array();
-    for (std::size_t k = 0; k < r.names.size(); ++k) {
+    for (std::size_t k = 0; searched && k < r.names.size(); ++k) {
       names.push_back(Json{{"name", cp437_to_utf8(r.names[k])}, {"messages", r.name_messages[k]}});
     }
     object["tally"] = std::move(names);
