@@ -2,12 +2,12 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
 
 #include "base/bytes.hpp"
+#include "base/standard_output.hpp"
 #include "console/cp437.hpp"
 
 namespace run {
@@ -66,11 +66,10 @@ std::string as_utf8(std::string_view bytes) {
 }
 
 void write_out(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t put = ::write(fd, text.data(), text.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(put));
+  if (fd == STDOUT_FILENO) {
+    base::write_standard_output(text);
+  } else {
+    (void)base::write_all(fd, text);
   }
 }
 
