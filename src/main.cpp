@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "base/signals.hpp"
+#include "base/standard_output.hpp"
 #include "console/console.hpp"
 #include "headless/stdin_frontend.hpp"
 #include "run/modes.hpp"
@@ -32,10 +33,11 @@ int run_with_menu(const run::CommandLine& command_line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  base::keep_standard_descriptors();
   base::install_signal_handlers();
   const run::CommandLine command_line = run::parse_command_line(argc, argv);
-  const int status =
-      command_line.mode == run::Mode::menu ? run_with_menu(command_line) : run::run_mode(command_line);
+  const int status = base::finish_standard_output(
+      command_line.mode == run::Mode::menu ? run_with_menu(command_line) : run::run_mode(command_line));
   if (status >= 128) {
     // Ended by a signal, perhaps with a helper thread still at work (a name
     // list being prepared): the process ends now, without waiting for it.

@@ -40,6 +40,12 @@ void let_go_of_the_terminal_in_the_background() {
   }
 }
 
+// A write to a pipe without a reader fails with EPIPE, which the writer
+// handles; the signal that comes with it does nothing. It is caught, not
+// ignored, so that it can wake a thread from a blocked read (a batch whose
+// reader has gone ends its runs with it).
+extern "C" void on_broken_pipe(int) {}
+
 extern "C" void on_signal(int number) {
   const int saved_errno = errno;
   caught.store(number, std::memory_order_relaxed);
@@ -69,10 +75,19 @@ void install_signal_handlers() {
     if (sigaction(number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
     sigaction(number, &action, nullptr);
   }
-  std::signal(SIGPIPE, SIG_IGN);
+  struct sigaction pipe_action {};
+  pipe_action.sa_handler = on_broken_pipe;
+  sigemptyset(&pipe_action.sa_mask);
+  pipe_action.sa_flags = 0;
+  sigaction(SIGPIPE, &pipe_action, nullptr);
 }
 
 int pending_signal() { return caught.load(std::memory_order_relaxed); }
+
+void stop_as_if_signalled(int number) {
+  int none = 0;
+  caught.compare_exchange_strong(none, number, std::memory_order_relaxed);
+}
 
 void check_signal() {
   if (const int number = pending_signal(); number != 0) throw Interrupted{number};

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "base/signals.hpp"
+#include "base/standard_output.hpp"
 #include "console/text_dump.hpp"
 
 namespace headless {
@@ -85,14 +86,10 @@ std::string StdinFrontend::wait_for_key() {
 }
 
 void StdinFrontend::close(const console::Screen& screen) {
-  const std::string dump = console::text_dump(screen);
-  std::size_t done = 0;
-  while (done < dump.size()) {
-    const ssize_t put = ::write(output_fd_, dump.data() + done, dump.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) break;
-    done += static_cast<std::size_t>(put);
-  }
+  // The run is over by now: a failure to write changes nothing of it, and
+  // is told when the program ends.
+  const int error = base::write_all(output_fd_, console::text_dump(screen));
+  if (error != 0 && output_fd_ == STDOUT_FILENO) base::note_standard_output_error(error);
 }
 
 }  // namespace headless

@@ -224,29 +224,14 @@ void scan_file(datafile::LineReader& reader, const datafile::SearchSetup& setup,
   if (report.subject_position == 0 || report.subject_found_at > reader.lines_read()) report.subject_found_at = 0;
 }
 
-}  // namespace
-
-int CheckReport::warnings() const {
-  const bool found[] = {
-      subject_missing.count > 0, first_line_inside.count > 0, never_ends > 0, too_long_line > 0, lf_only, nul_bytes > 0,
-      ctrl_z_line > 0,           joined_too_long.count > 0,
-  };
-  int n = 0;
-  for (const bool f : found) n += f ? 1 : 0;
-  return n;
-}
-
-CheckReport check_file(const CheckRequest& request) {
-  CheckReport report;
-  report.file = request.file;
-  report.data_file = request.data_file;
-  report.all_mode = request.all_mode;
+// The check of one file, its error set when it cannot be checked.
+void check_into(const CheckRequest& request, CheckReport& report) {
   datafile::LineReader reader;
   try {
     ArgumentNames names;
-    if (!parse_argument(request.file, names, report.error)) return report;
+    if (!parse_argument(request.file, names, report.error)) return;
     datafile::SearchSetup setup;
-    if (!load_setup(request, names.extension, setup, report)) return report;
+    if (!load_setup(request, names.extension, setup, report)) return;
     report.section_line = setup.section_line;
     report.section_extensions = setup.section_extensions;
     report.first_line = setup.first_line;
@@ -270,6 +255,28 @@ CheckReport check_file(const CheckRequest& request) {
   } catch (const std::bad_alloc&) {
     report.error = "Out of memory";
   }
+}
+
+}  // namespace
+
+int CheckReport::warnings() const {
+  const bool found[] = {
+      subject_missing.count > 0, first_line_inside.count > 0, never_ends > 0, too_long_line > 0, lf_only, nul_bytes > 0,
+      ctrl_z_line > 0,           joined_too_long.count > 0,
+  };
+  int n = 0;
+  for (const bool f : found) n += f ? 1 : 0;
+  return n;
+}
+
+CheckReport check_file(const CheckRequest& request) {
+  CheckReport report;
+  report.file = request.file;
+  report.data_file = request.data_file;
+  report.all_mode = request.all_mode;
+  check_into(request, report);
+  report.error = error_words(report.error);
+  report.run_error = error_words(report.run_error);
   return report;
 }
 

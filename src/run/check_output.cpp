@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/bytes.hpp"
+#include "base/failure.hpp"
+#include "base/signals.hpp"
 #include "console/cp437.hpp"
 #include "datafile/line_reader.hpp"
 #include "run/summary.hpp"
@@ -250,7 +252,7 @@ std::string check_json_line(const CheckReport& r) {
   j["file"] = as_utf8(r.file);
   j["data_file"] = as_utf8(r.data_file);
   if (!r.error.empty()) {
-    j["error"] = cp437_to_utf8(r.error);
+    j["error"] = as_utf8(r.error);
     return j.dump() + "\n";
   }
   j["section"] = {{"line", r.section_line},
@@ -278,14 +280,22 @@ std::string check_json_line(const CheckReport& r) {
                 {"given_twice", names_json(r.names_twice)},
                 {"beyond_ascii", names_json(r.names_beyond_ascii)}};
   j["warnings"] = warnings_json(r);
-  j["run_error"] = r.run_error.empty() ? json(nullptr) : json(cp437_to_utf8(r.run_error));
+  j["run_error"] = r.run_error.empty() ? json(nullptr) : json(as_utf8(r.run_error));
   return j.dump() + "\n";
 }
 
 int run_check(const std::vector<std::string>& files, const std::string& data_file, bool all_mode, bool json) {
   int status = 0;
   for (const std::string& file : files) {
-    const CheckReport report = check_file({file, data_file, all_mode});
+    // A signal ends the check between files or inside one, whose report is
+    // then never written; the status says it.
+    if (base::pending_signal() != 0) return 128 + base::pending_signal();
+    CheckReport report;
+    try {
+      report = check_file({file, data_file, all_mode});
+    } catch (const base::Interrupted& interrupted) {
+      return 128 + interrupted.signal_number;
+    }
     // A file that cannot be checked has its error on standard error alone,
     // and in the JSON as its object.
     if (json || report.error.empty()) write_out(1, json ? check_json_line(report) : check_text(report));
@@ -296,6 +306,7 @@ int run_check(const std::vector<std::string>& files, const std::string& data_fil
       status = 1;
     }
   }
+  if (base::pending_signal() != 0) return 128 + base::pending_signal();
   return status;
 }
 

@@ -46,6 +46,12 @@ void draw_error_box(console::Screen& screen, const console::Palette& palette, st
   screen.write_line("\xC8" + console::repeat_char(box.inner_width, double_horizontal) + "\xBC");
 }
 
+std::string error_words(std::string_view text) {
+  const std::size_t begin = text.find_first_not_of(' ');
+  if (begin == std::string_view::npos) return std::string(text);
+  return std::string(text.substr(begin, text.find_last_not_of(' ') + 1 - begin));
+}
+
 std::string description_line(const base::Failure& failure) {
   std::string line = failure.description();
   if (!failure.where().empty()) line += " (" + failure.where() + ")";

@@ -3,6 +3,7 @@
 // failure report of the unforeseen-failure path.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "base/failure.hpp"
@@ -27,6 +28,11 @@ enum class ErrorKind { none, with_syntax_line, without_syntax_line };
 // Draws the box for `message` of `kind`.
 void draw_error_box(console::Screen& screen, const console::Palette& palette, std::string_view message,
                     ErrorKind kind);
+
+// The words of an error text without the blanks that the box centres some
+// texts between ("    MISSING SEARCH INFO FILE    "): what a summary line,
+// a check report and standard error give.
+std::string error_words(std::string_view text);
 
 // The description line of a failure, one screen row at most.
 std::string description_line(const base::Failure& failure);

@@ -225,7 +225,8 @@ std::string_view usage_text() {
       "Exit status with --batch: 0 when a name was found, 1 when none was, 2 when a\n"
       "file failed (with -q a name found gives 0 all the same). With --check: 0 when\n"
       "nothing was warned about, 1 when something was, 2 on an error. Otherwise: 0.\n"
-      "A usage error gives 2. The manual page wordsnip(1) tells more.\n";
+      "A usage error, or output that cannot be written, gives 2. The manual page\n"
+      "wordsnip(1) tells more.\n";
 }
 
 std::string_view version_text() {

@@ -270,12 +270,7 @@ void fill_record(const ProgramState& state, RunRecord& record) {
       if (std::filesystem::exists(path, ignored)) record.reports.push_back(std::move(path));
     }
   }
-  if (state.error_kind != ErrorKind::none) {
-    // The box centres some texts between blanks; a summary line gives the words.
-    const std::string& text = state.error_message;
-    const std::size_t begin = text.find_first_not_of(' ');
-    record.error = begin == std::string::npos ? text : text.substr(begin, text.find_last_not_of(' ') + 1 - begin);
-  }
+  if (state.error_kind != ErrorKind::none) record.error = error_words(state.error_message);
 }
 
 // Closes what is open without letting a second failure through.

@@ -2,12 +2,12 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
 
 #include "base/bytes.hpp"
+#include "base/standard_output.hpp"
 #include "console/cp437.hpp"
 
 namespace run {
@@ -66,11 +66,10 @@ std::string as_utf8(std::string_view bytes) {
 }
 
 void write_out(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t put = ::write(fd, text.data(), text.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(put));
+  if (fd == STDOUT_FILENO) {
+    base::write_standard_output(text);
+  } else {
+    (void)base::write_all(fd, text);
   }
 }
 
@@ -117,8 +116,12 @@ std::string json_summary(const FileResult& result, bool tally) {
       {"error", r.error.empty() ? Json(nullptr) : Json(as_utf8(r.error))},
   };
   if (tally) {
+    // A file that ended in an error before any message of it was searched
+    // (refused, not found, the data file wrong) counts no name: its list is
+    // empty, whether or not the names were known by then.
+    const bool searched = r.error.empty() || r.messages > 0;
     Json names = Json::array();
-    for (std::size_t k = 0; k < r.names.size(); ++k) {
+    for (std::size_t k = 0; searched && k < r.names.size(); ++k) {
       names.push_back(Json{{"name", cp437_to_utf8(r.names[k])}, {"messages", r.name_messages[k]}});
     }
     object["tally"] = std::move(names);

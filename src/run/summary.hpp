@@ -44,7 +44,9 @@ std::string cp437_to_utf8(std::string_view bytes);
 // else decoded from code page 437.
 std::string as_utf8(std::string_view bytes);
 
-// Writes all of `text` to the descriptor; a refusal (a closed pipe) is let go.
+// Writes all of `text` to the descriptor: on standard output a failure is
+// kept for the end of the program (base/standard_output.hpp), on standard
+// error it is let go.
 void write_out(int fd, std::string_view text);
 
 }  // namespace run

@@ -378,6 +378,38 @@ TEST(Batch, JsonLinesParseAndDecodeNames) {
   EXPECT_EQ(nlohmann::json::parse(two[1])["type"], "total");
 }
 
+TEST(Batch, AFileNotSearchedHasAnEmptyTally) {
+  // Whatever stopped it, a file of which no message was searched counts no
+  // name: its tally is empty, not a zero for each name. A file that ends in
+  // an error part of the way keeps the counts of the messages searched.
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", data_file);
+  scratch.write("plain.cap", capture({true}));
+  // A first message that never ends: the run ends in an error box before any message is searched.
+  std::vector<std::string> endless = {"Msg 1", "Subj: x"};
+  endless.resize(300, "Smith");
+  scratch.write("endless.cap", crlf(endless));
+  scratch.write("cut.cap", crlf({"Msg 1", "Subj: x", "Smith", "---", "Msg 2", std::string(40000, 'x'), "---"}));
+  const std::vector<std::string> files = {"gone.cap", "plain.cap", "plain.cap", "", "file.zip", "endless.cap",
+                                          "cut.cap"};
+  std::vector<std::string> args = {"--batch", "--json", "--tally", "-j", "1"};
+  args.insert(args.end(), files.begin(), files.end());
+  const RunResult run = run_wordsnip(scratch, args, "");
+  EXPECT_EQ(run.exit_status, 2);
+  const std::vector<std::string> lines = lines_of(run.screen);
+  ASSERT_EQ(lines.size(), files.size() + 1) << run.screen;
+  const nlohmann::json none = nlohmann::json::array();
+  const nlohmann::json found = nlohmann::json::parse(R"([{"name":"SMITH","messages":1},{"name":"LEE","messages":0}])");
+  const nlohmann::json tallies[] = {none, found, none, none, none, none, found};
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const nlohmann::json object = nlohmann::json::parse(lines[i]);
+    SCOPED_TRACE(lines[i]);
+    EXPECT_EQ(object["file"], files[i]);
+    EXPECT_EQ(object["error"].is_null(), i == 1);
+    EXPECT_EQ(object["tally"], tallies[i]);
+  }
+}
+
 TEST(Batch, FileBeginningWithADashAfterDoubleDash) {
   Scratch scratch;
   scratch.write("WORDSNIP.DAT", data_file);

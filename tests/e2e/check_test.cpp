@@ -1,8 +1,16 @@
 // `wordsnip --check` through the built program: a clean capture, one capture
 // per warning with its line numbers (in the text and in the JSON, read back
 // with a JSON parser), the name list, the errors and the exit statuses, and
-// that the check leaves every file of the folder as it was.
+// that the check leaves every file of the folder as it was, and that a
+// signal ends it with its status.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -341,6 +349,37 @@ TEST(Check, ErrorsAndExitStatuses) {
   }
 }
 
+TEST(Check, ErrorTextsAreThoseOfTheBatch) {
+  // A file name in an error text stays as typed when it is UTF-8 (and is
+  // decoded from code page 437 otherwise), and the blanks the error box
+  // centres a text between are left out: in the text, the JSON and on
+  // standard error alike, as in a batch run's summaries.
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", data_file);
+  struct Case {
+    std::string file;
+    std::string error;  // as UTF-8
+  };
+  const Case cases[] = {
+      {"\u00e9\u00e9\u00e9.CAP", "File not found (opening \u00e9\u00e9\u00e9.CAP)"},
+      {"\x82t\x82.cap", "File not found (opening \u00e9T\u00e9.CAP)"},  // code page 437
+      {"", "MISSING SEARCH INFO FILE"},
+      {"a.zip", "FILE NAME EXTENSION NOT FOUND IN WORDSNIP.DAT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const RunResult batch = testing_support::run_wordsnip(scratch, {"--batch", "--json", c.file}, "");
+    const json batch_json = json::parse(batch.screen.substr(0, batch.screen.find('\n')));
+    EXPECT_EQ(batch_json["error"], c.error);
+    const RunResult text = check(scratch, {c.file});
+    EXPECT_EQ(text.exit_status, 2);
+    EXPECT_EQ(text.errors, batch.errors);
+    const RunResult as_json = check(scratch, {"--json", c.file});
+    EXPECT_EQ(as_json.errors, batch.errors);
+    EXPECT_EQ(json::parse(as_json.screen)["error"], c.error);
+  }
+}
+
 // Every entry of the folder with its bytes and its modification time.
 std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> snapshot(const Scratch& scratch) {
   std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> files;
@@ -364,6 +403,45 @@ TEST(Check, LeavesEveryFileAsItWas) {
     EXPECT_EQ(run.exit_status, 1);
   }
   EXPECT_EQ(snapshot(scratch), before);
+}
+
+TEST(Check, ASignalEndsTheCheckWithItsStatusAndNoHalfReport) {
+  // The second file is a FIFO whose writer the test holds open after one
+  // line: the check waits in its read until the signal comes.
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", data_file);
+  scratch.write("clean.cap", crlf({"Msg #1", "Subj: a", "--- e"}));
+  ASSERT_EQ(::mkfifo((scratch.dir / "stuck.cap").c_str(), 0600), 0);
+  const std::string first_report = check(scratch, {"clean.cap"}).screen;
+  ASSERT_NE(first_report, "");
+  for (const bool with_json : {false, true}) {
+    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+      SCOPED_TRACE(testing::PrintToString(with_json) + " signal " + std::to_string(number));
+      std::vector<std::string> args = {"--check", "clean.cap", "stuck.cap"};
+      if (with_json) args.insert(args.begin() + 1, "--json");
+      const pid_t pid = testing_support::start_wordsnip(scratch, args, "");
+      // The open for writing returns once the check has opened the FIFO.
+      const int writer = ::open((scratch.dir / "stuck.cap").c_str(), O_WRONLY);
+      ASSERT_GE(writer, 0);
+      const std::string line = "Msg #1\r\n";
+      ASSERT_EQ(::write(writer, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+      ::kill(pid, number);
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      ::close(writer);
+      ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+      EXPECT_EQ(WEXITSTATUS(status), 128 + number);
+      EXPECT_EQ(scratch.read(".errors"), "");
+      // The first file's report whole, nothing of the second.
+      const std::string out = scratch.read(".screen");
+      if (with_json) {
+        ASSERT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        EXPECT_EQ(json::parse(out)["file"], "clean.cap");
+      } else {
+        EXPECT_EQ(out, first_report);
+      }
+    }
+  }
 }
 
 }  // namespace

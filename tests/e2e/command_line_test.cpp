@@ -1,11 +1,20 @@
 // The command line through the built binary, outside batch runs: --help and
 // --version on standard output, usage errors on standard error with exit
 // status 2 and nothing written, the settings options presetting the menu,
-// -d, and "--" before a file whose name begins with "-".
+// -d, "--" before a file whose name begins with "-", and standard output
+// that cannot be written in every mode.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -118,6 +127,102 @@ TEST(CommandLineRun, DataFileOptionAndDoubleDash) {
   const RunResult missing = run_wordsnip(scratch, {"--", "-odd.txt"}, "\r");
   EXPECT_EQ(missing.exit_status, 0);
   EXPECT_NE(missing.screen.find("File not found (opening WORDSNIP.DAT)"), std::string::npos) << missing.screen;
+}
+
+// Where standard output goes in a run of `WriteErrors`.
+enum class Output { full_disk, closed, pipe_without_reader };
+
+struct Ended {
+  int exit_status = -1;  // 128 + n when killed by signal n
+  std::string errors;
+};
+
+// Runs `wordsnip args...` in the folder with `keys` on standard input and
+// standard output as `output` says; standard error is kept.
+Ended run_with_output(const Scratch& scratch, const std::vector<std::string>& args, const std::string& keys,
+                      Output output) {
+  scratch.write(".keys", keys);
+  const auto errors_file = scratch.dir / ".errors";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(scratch.dir.c_str()) != 0) _exit(127);
+    const int in = ::open(".keys", O_RDONLY);
+    const int err = ::open(".errors", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || err < 0) _exit(127);
+    ::dup2(in, 0);
+    ::dup2(err, 2);
+    switch (output) {
+      case Output::full_disk: {
+        const int full = ::open("/dev/full", O_WRONLY);
+        if (full < 0) _exit(127);
+        ::dup2(full, 1);
+        break;
+      }
+      case Output::closed: ::close(1); break;
+      case Output::pipe_without_reader: {
+        int ends[2];
+        if (::pipe(ends) != 0) _exit(127);
+        ::close(ends[0]);
+        ::dup2(ends[1], 1);
+        break;
+      }
+    }
+    for (const int fd : {in, err}) ::close(fd);
+    testing_support::exec_wordsnip(args);
+  }
+  Ended ended;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ended.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::ifstream in(errors_file, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  ended.errors = all.str();
+  return ended;
+}
+
+TEST(CommandLineRun, WriteErrorsOnStandardOutput) {
+  // Output that is lost is told on standard error with exit status 2; a
+  // reader that has gone ends the program quietly, as a SIGPIPE would
+  // (128 + 13). The report files are written all the same.
+  struct Case {
+    std::vector<std::string> args;
+    std::string keys;
+  };
+  const Case cases[] = {
+      {{"--help"}, ""},
+      {{"--version"}, ""},
+      {{"--batch", "capture.txt"}, ""},
+      {{"--batch", "--json", "--tally", "capture.txt"}, ""},
+      {{"--check", "capture.txt"}, ""},
+      {{"--check", "--json", "capture.txt"}, ""},
+      {{"capture.txt"}, "\r"},  // headless: the final screen
+  };
+  Folder reference;
+  ASSERT_EQ(run_wordsnip(reference.scratch, {"capture.txt"}, "\r").exit_status, 0);
+  const std::string results = reference.scratch.read("CAPTUSRT.TXT");
+  for (const Case& c : cases) {
+    const std::pair<Output, std::string> outputs[] = {{Output::full_disk, std::strerror(ENOSPC)},
+                                                      {Output::closed, std::strerror(EBADF)},
+                                                      {Output::pipe_without_reader, ""}};
+    for (const auto& [output, error] : outputs) {
+      SCOPED_TRACE(testing::PrintToString(c.args) + " " + (error.empty() ? "no reader" : error));
+      Folder f;
+      const Ended run = run_with_output(f.scratch, c.args, c.keys, output);
+      if (error.empty()) {
+        EXPECT_EQ(run.exit_status, 128 + SIGPIPE);
+        EXPECT_EQ(run.errors, "");
+      } else {
+        EXPECT_EQ(run.exit_status, 2);
+        EXPECT_EQ(run.errors, "wordsnip: write error: " + error + "\n");
+      }
+      const bool searched = c.args.front() == "--batch" || c.args.front() == "capture.txt";
+      EXPECT_EQ(f.scratch.exists("CAPTUSRT.TXT"), searched);
+      if (searched) {
+        EXPECT_EQ(f.scratch.read("CAPTUSRT.TXT"), results);
+      }
+    }
+  }
 }
 
 }  // namespace
