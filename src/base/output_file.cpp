@@ -131,7 +131,7 @@ void OutputFile::run_writer(int fd, const std::string& name, Writer& w) {
   }
 }
 
-void OutputFile::create(std::string_view name, const FileIdentity& guard, std::string_view first_bytes,
+void OutputFile::create(std::string_view name, const FileGuard& guard, std::string_view first_bytes,
                         std::string_view lookup) {
   name_ = std::string(name);
   if (lookup.empty()) lookup = name;
@@ -140,7 +140,7 @@ void OutputFile::create(std::string_view name, const FileIdentity& guard, std::s
   const std::string path = resolve_path(lookup);
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) {
-    if (guard == FileIdentity{st.st_dev, st.st_ino, true}) throw Failure("File already open", where);
+    if (guard.holds(FileIdentity{st.st_dev, st.st_ino, true})) throw Failure("File already open", where);
     if (S_ISDIR(st.st_mode)) throw Failure("Path/File access error", where);
   }
   // Opened without truncation first, so that nothing is emptied before its
@@ -152,7 +152,7 @@ void OutputFile::create(std::string_view name, const FileIdentity& guard, std::s
     ::close(fd);
     throw Failure(describe_errno(error_number), where);
   }
-  if (guard == FileIdentity{st.st_dev, st.st_ino, true}) {
+  if (guard.holds(FileIdentity{st.st_dev, st.st_ino, true})) {
     ::close(fd);
     throw Failure("File already open", where);
   }

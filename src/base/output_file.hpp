@@ -30,13 +30,13 @@ class OutputFile {
   ~OutputFile();
 
   // Creates `name`, or empties the existing entry of the same name ignoring
-  // case, refusing a file that is `guard` itself ("File already open"), and
+  // case, refusing a file that `guard` holds ("File already open"), and
   // writes `first_bytes` at once, so that a file that cannot be written fails
   // here. An existing file that has this one name and is ours is replaced by
   // a new one with its permissions; any other is emptied on the writer
   // thread before anything else is written, and the first bytes follow there.
   // `lookup`, when given, is what the file named `name` is looked up by.
-  void create(std::string_view name, const FileIdentity& guard, std::string_view first_bytes = {},
+  void create(std::string_view name, const FileGuard& guard, std::string_view first_bytes = {},
               std::string_view lookup = {});
   bool is_open() const { return fd_ >= 0; }
   void write(std::string_view bytes) {

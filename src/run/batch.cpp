@@ -19,6 +19,7 @@
 #include "base/files.hpp"
 #include "base/signals.hpp"
 #include "console/console.hpp"
+#include "datafile/data_file.hpp"
 #include "run/argument.hpp"
 #include "run/clashes.hpp"
 #include "run/run_sequence.hpp"
@@ -116,7 +117,9 @@ class ProgressLine {
 class Batch {
  public:
   explicit Batch(const CommandLine& command_line) : line_(command_line) {
-    const std::vector<std::string> refused = find_report_clashes(line_.files, line_.run.settings);
+    const std::string data_file =
+        line_.run.data_file.empty() ? std::string(datafile::data_file_name) : line_.run.data_file;
+    const std::vector<std::string> refused = find_report_clashes(line_.files, line_.run.settings, data_file);
     for (std::size_t i = 0; i < line_.files.size(); ++i) {
       auto slot = std::make_unique<Slot>();
       slot->result.file = line_.files[i];

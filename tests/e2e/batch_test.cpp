@@ -327,6 +327,56 @@ TEST(Batch, AReportThatWouldBeAnotherFileOfTheBatchIsRefused) {
   }
 }
 
+TEST(Batch, AReportThatWouldBeAFileTheRunReadsIsRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"by name",
+       {"-d", "DATASRT.TXT", "data.txt", "mail.txt"},
+       "wordsnip: data.txt: report file DATASRT.TXT would overwrite the data file DATASRT.TXT; not searched\n"},
+      {"by a hard link, the leftover file",
+       {"-l", "-d", "DATASRT.TXT", "mail.txt", "capture.txt"},
+       "wordsnip: capture.txt: report file CAPTULFT.TXT would overwrite the data file DATASRT.TXT; not "
+       "searched\n"},
+      {"by a link in another folder",
+       {"-d", "DATASRT.TXT", "sub/note.txt", "mail.txt"},
+       "wordsnip: sub/note.txt: report file SUB/NOTESRT.TXT would overwrite the data file DATASRT.TXT; not "
+       "searched\n"},
+      // The run itself would refuse it only once the results file was made.
+      {"its own message file, the leftover file",
+       {"-l", "-d", "DATASRT.TXT", "abcdelft.txt", "mail.txt"},
+       "wordsnip: abcdelft.txt: report file ABCDELFT.TXT would overwrite the file itself; not searched\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch scratch;
+    scratch.write("DATASRT.TXT", data_file);
+    fs::create_directory(scratch.dir / "sub");
+    for (const char* name : {"data.txt", "mail.txt", "capture.txt", "sub/note.txt", "abcdelft.txt"}) {
+      scratch.write(name, capture({true}));
+    }
+    fs::create_hard_link(scratch.dir / "DATASRT.TXT", scratch.dir / "CAPTULFT.TXT");
+    fs::create_symlink("../DATASRT.TXT", scratch.dir / "sub/NOTESRT.TXT");
+    const std::vector<std::string> before = scratch.entries();
+    std::vector<std::string> args{"--batch"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult run = run_wordsnip(scratch, args, "");
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(run.errors, c.error);
+    EXPECT_EQ(scratch.read("DATASRT.TXT"), data_file);
+    // The refused file wrote nothing; the other one was searched.
+    std::vector<std::string> after = before;
+    after.push_back("MAILSRT.TXT");
+    if (c.args.front() == "-l") after.push_back("MAILLFT.TXT");
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(scratch.entries(), after);
+    EXPECT_EQ(scratch.read("MAILSRT.TXT").rfind(results_header("MAIL.TXT"), 0), 0u);
+  }
+}
+
 TEST(Batch, JsonLinesParseAndDecodeNames) {
   Scratch scratch;
   // Code page 437: 0x81 is u with diaeresis, 0x82 e with acute.
