@@ -55,7 +55,8 @@ int write_fully(int fd, const char* data, std::size_t size) {
 }
 
 // Starts a thread that leaves the terminating signals to the main thread,
-// which unwinds on them.
+// which unwinds on them; a thread that the system cannot start is left
+// not joinable, for the caller to do its work itself.
 template <typename F>
 std::thread quiet_thread(F&& f) {
   const sigset_t handled = terminating_signals();
@@ -65,8 +66,6 @@ std::thread quiet_thread(F&& f) {
   try {
     thread = std::thread(std::forward<F>(f));
   } catch (const std::system_error&) {
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    throw Failure("Out of memory", "starting a thread");
   }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   return thread;
@@ -107,28 +106,32 @@ void OutputFile::run_writer(int fd, const std::string& name, Writer& w) {
   for (;;) {
     w.changed.wait(lock, [&] { return w.busy || w.stop; });
     if (!w.busy) return;
-    const bool failed = w.failed;
-    const bool empty_first = w.empty_first;
-    lock.unlock();
-    // While busy, the pending buffer and the file are this thread's alone.
-    int error_number = 0;
-    bool emptying = false;
-    if (!failed && empty_first && ::ftruncate(fd, 0) != 0) {
-      error_number = errno;
-      emptying = true;
-    }
-    if (!failed && error_number == 0) error_number = write_fully(fd, w.pending.data(), w.pending_used);
-    w.pending_used = 0;
-    lock.lock();
-    w.empty_first = false;
-    if (error_number != 0 && !w.failed) {
-      w.failed = true;
-      w.failure = Failure(error_number == ENOSPC ? "Disk full" : describe_errno(error_number),
-                          (emptying ? "creating " : "writing ") + name);
-    }
-    w.busy = false;
-    w.changed.notify_all();
+    write_pending(fd, name, w, lock);
   }
+}
+
+void OutputFile::write_pending(int fd, const std::string& name, Writer& w, std::unique_lock<std::mutex>& lock) {
+  const bool failed = w.failed;
+  const bool empty_first = w.empty_first;
+  lock.unlock();
+  // While busy, the pending buffer and the file are this thread's alone.
+  int error_number = 0;
+  bool emptying = false;
+  if (!failed && empty_first && ::ftruncate(fd, 0) != 0) {
+    error_number = errno;
+    emptying = true;
+  }
+  if (!failed && error_number == 0) error_number = write_fully(fd, w.pending.data(), w.pending_used);
+  w.pending_used = 0;
+  lock.lock();
+  w.empty_first = false;
+  if (error_number != 0 && !w.failed) {
+    w.failed = true;
+    w.failure = Failure(error_number == ENOSPC ? "Disk full" : describe_errno(error_number),
+                        (emptying ? "creating " : "writing ") + name);
+  }
+  w.busy = false;
+  w.changed.notify_all();
 }
 
 void OutputFile::create(std::string_view name, const FileGuard& guard, std::string_view first_bytes,
@@ -186,12 +189,11 @@ void OutputFile::create(std::string_view name, const FileGuard& guard, std::stri
   writer_->pending.assign(default_buffer, '\0');
   writer_->empty_first = empty_first;
   if (old_fd >= 0) {
-    try {
-      writer_->disposal = quiet_thread([old_fd] { ::close(old_fd); });
-    } catch (const Failure&) {
-      ::close(old_fd);
-    }
+    writer_->disposal = quiet_thread([old_fd] { ::close(old_fd); });
+    if (!writer_->disposal.joinable()) ::close(old_fd);
   }
+  // Without a writer thread (the system would start none) each buffer is
+  // written by the thread that hands it over.
   writer_->thread = quiet_thread([this] { run_writer(fd_, name_, *writer_); });
   write(first_bytes);
   if (empty_first) {
@@ -222,6 +224,11 @@ void OutputFile::hand_over() {
     writer_->pending_used = used_;
     used_ = 0;
     writer_->busy = true;
+  }
+  if (!writer_->thread.joinable()) {  // no writer thread: the buffer is written here
+    std::unique_lock lock(writer_->mutex);
+    write_pending(fd_, name_, *writer_, lock);
+    return;
   }
   writer_->changed.notify_all();
 }

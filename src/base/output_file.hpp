@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -82,6 +83,8 @@ class OutputFile {
   void wait_for_writer();
   void stop_writer();
   static void run_writer(int fd, const std::string& name, Writer& w);
+  // Writes the pending buffer (busy, `lock` held on entry and on return).
+  static void write_pending(int fd, const std::string& name, Writer& w, std::unique_lock<std::mutex>& lock);
 
   int fd_ = -1;
   bool failed_ = false;

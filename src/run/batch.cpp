@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -83,8 +84,12 @@ void run_one(Slot& slot, const RunOptions& options) {
   try {
     // A signal ends the whole batch, which tells it by its exit status.
     (void)run_program(con, slot.result.file, options, &slot.result.record);
-  } catch (const std::exception&) {  // memory ran out outside the run's own handling
+  } catch (const std::bad_alloc&) {  // memory ran out outside the run's own handling
     slot.result.record.error = "Out of memory";
+  } catch (const std::system_error& e) {  // the system would not start a thread the run needs
+    slot.result.record.error = "Cannot start a thread (" + e.code().message() + ")";
+  } catch (const std::exception& e) {
+    slot.result.record.error = std::string("Unexpected failure (") + e.what() + ")";
   }
   slot.result.seconds = seconds_since(start);
   slot.result.ran = true;
@@ -138,7 +143,12 @@ class Batch {
   int run() {
     const Clock::time_point start = Clock::now();
     start_workers();
-    if (workers_.empty()) work();  // no thread could start: the files one by one, here
+    if (workers_.empty()) {
+      // No job could start: the files one by one, here, and each run on this
+      // thread alone, as the system starts no other.
+      options_.search_threads = 1;
+      work();
+    }
     std::size_t next_out = 0;
     bool workers_told = false;
     ProgressLine progress(::isatty(2) == 1);
@@ -199,9 +209,11 @@ class Batch {
           --running_;
           changed_.notify_all();
         });
-      } catch (const std::system_error&) {  // fewer threads then
+      } catch (const std::system_error&) {
+        // A job that cannot start leaves its files to those that run; the
+        // ones that did start may have finished already.
         const std::lock_guard lock(mutex_);
-        running_ = static_cast<int>(workers_.size());
+        running_ -= static_cast<int>(jobs - j);
         break;
       }
     }

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -374,6 +376,57 @@ TEST(Batch, AReportThatWouldBeAFileTheRunReadsIsRefusedBeforeAnythingIsWritten) 
     std::sort(after.begin(), after.end());
     EXPECT_EQ(scratch.entries(), after);
     EXPECT_EQ(scratch.read("MAILSRT.TXT").rfind(results_header("MAIL.TXT"), 0), 0u);
+  }
+}
+
+// The binary with the threads it may start limited (see
+// tests/support/thread_refusal.cpp).
+testing_support::RunOptions with_threads(long allowed, std::map<std::string, std::string> env = {}) {
+  testing_support::RunOptions options;
+  options.env = std::move(env);
+  options.env["LD_PRELOAD"] = WORDSNIP_THREAD_REFUSAL;
+  options.env["WORDSNIP_TEST_THREADS"] = std::to_string(allowed);
+  // A sanitizer's runtime would insist on coming first.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.env["ASAN_OPTIONS"] = std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
+  return options;
+}
+
+TEST(Batch, JobsThatCannotStartLeaveTheirFilesToTheOthers) {
+  const std::vector<std::string> files{"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"};
+  const auto lay_out = [&](const Scratch& scratch) {
+    scratch.write("WORDSNIP.DAT", data_file);
+    for (std::size_t i = 0; i < files.size(); ++i) scratch.write(files[i], capture({i % 2 == 0, true, false}));
+    scratch.write("ASRT.TXT", "an old report\r\n");
+  };
+  std::vector<std::string> args{"--batch", "-s", "-l", "-j", "4"};
+  args.insert(args.end(), files.begin(), files.end());
+  Scratch want;
+  lay_out(want);
+  const RunResult normal = run_wordsnip(want, args, "");
+  ASSERT_EQ(normal.exit_status, 0) << normal.errors;
+  struct Case {
+    const char* what;
+    testing_support::RunOptions options;
+  };
+  // The scan's own threads are kept to one, the search on the run's thread,
+  // so that only the jobs and the report writers meet the limit.
+  const std::map<std::string, std::string> one_search_thread{{"WORDSNIP_THREADS", "1"}};
+  const Case cases[] = {
+      {"no thread at all: every file on the main thread", with_threads(0)},
+      {"one job starts", with_threads(1, one_search_thread)},
+      {"two jobs, or a job and a report writer", with_threads(2, one_search_thread)},
+      {"a few threads", with_threads(7, one_search_thread)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch got;
+    lay_out(got);
+    const RunResult run = run_wordsnip(got, args, "", c.options);
+    EXPECT_EQ(run.exit_status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.screen, normal.screen);
+    expect_same_folders(want, got);
   }
 }
 

@@ -40,6 +40,8 @@ struct RunOptions {
   // A limit on the size of the files the program writes (0: none); SIGXFSZ
   // is then ignored, so a write past it fails as a full disk does.
   unsigned long long file_size_limit = 0;
+  // A limit on the descriptors the program may hold open (0: as inherited).
+  unsigned long long open_files_limit = 0;
 };
 
 // Runs `wordsnip args...` in `scratch.dir` with `keys` on standard input.
