@@ -183,10 +183,10 @@ void OutputFile::create(std::string_view name, const FileGuard& guard, std::stri
   }
   fd_ = file;
   failed_ = false;
-  buffer_.assign(default_buffer, '\0');
+  buffer_.assign(first_buffer, '\0');
   used_ = 0;
+  grown_ = first_buffer;
   writer_ = std::make_unique<Writer>();
-  writer_->pending.assign(default_buffer, '\0');
   writer_->empty_first = empty_first;
   if (old_fd >= 0) {
     writer_->disposal = quiet_thread([old_fd] { ::close(old_fd); });
@@ -225,6 +225,8 @@ void OutputFile::hand_over() {
     used_ = 0;
     writer_->busy = true;
   }
+  grown_ = std::min(2 * grown_, default_buffer);
+  if (buffer_.size() < grown_) buffer_.resize(grown_);
   if (!writer_->thread.joinable()) {  // no writer thread: the buffer is written here
     std::unique_lock lock(writer_->mutex);
     write_pending(fd_, name_, *writer_, lock);

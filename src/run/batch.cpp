@@ -23,6 +23,7 @@
 #include "datafile/data_file.hpp"
 #include "run/argument.hpp"
 #include "run/clashes.hpp"
+#include "run/job_limits.hpp"
 #include "run/run_sequence.hpp"
 #include "run/summary.hpp"
 #include "scan/parallel_scan.hpp"
@@ -193,7 +194,14 @@ class Batch {
  private:
   void start_workers() {
     const int wanted = line_.jobs > 0 ? line_.jobs : available_processors();
-    const std::size_t jobs = std::min<std::size_t>(static_cast<std::size_t>(std::max(wanted, 1)), to_run_.size());
+    const base::Settings& settings = line_.run.settings;
+    const int report_files = 1 + (settings.make_subject_file ? 1 : 0) + (settings.make_leftover_file ? 1 : 0);
+    const JobLimit limit = limit_jobs(wanted, report_files, system_limits());
+    const std::size_t jobs = std::min<std::size_t>(static_cast<std::size_t>(limit.jobs), to_run_.size());
+    if (line_.jobs > 0 && jobs < std::min<std::size_t>(static_cast<std::size_t>(wanted), to_run_.size())) {
+      write_out(2, "wordsnip: -j " + std::to_string(wanted) + " lowered to " + std::to_string(jobs) + " (" +
+                       limit.cause + ")\n");
+    }
     running_ = static_cast<int>(jobs);
     // The jobs share the processors with the scan's own search threads:
     // each run gets its part of them, one at least (the one-by-one pass).

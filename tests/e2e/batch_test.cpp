@@ -5,11 +5,13 @@
 // parse, the exit statuses follow grep's, and a signal ends the batch.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <cstdlib>
@@ -70,6 +72,13 @@ std::vector<std::string> lines_of(const std::string& text) {
 void expect_same_folders(const Scratch& want, const Scratch& got) {
   ASSERT_EQ(want.entries(), got.entries());
   for (const std::string& name : want.entries()) EXPECT_TRUE(want.read(name) == got.read(name)) << name;
+}
+
+// The results file name of `base`.txt, for a base of at most five letters.
+std::string base_name_report(const std::string& base) {
+  std::string upper = base;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper + "SRT.TXT";
 }
 
 // What stands after `label` on a screen row, up to the next blank.
@@ -428,6 +437,67 @@ TEST(Batch, JobsThatCannotStartLeaveTheirFilesToTheOthers) {
     EXPECT_EQ(run.screen, normal.screen);
     expect_same_folders(want, got);
   }
+}
+
+TEST(Batch, JobsStayWithinTheLimitOfOpenFilesAndSaySoOnce) {
+  // Each file has an older report that a job failing on the limit would
+  // leave as a header alone.
+  constexpr int files = 300;
+  std::vector<std::string> args{"--batch", "-s", "-l", "-j", "1024"};
+  const auto lay_out = [&](const Scratch& scratch) {
+    scratch.write("WORDSNIP.DAT", data_file);
+    for (int i = 0; i < files; ++i) {
+      const std::string name = "f" + std::to_string(i);
+      scratch.write(name + ".txt", capture({i % 3 == 0, true}));
+      scratch.write(base_name_report(name), "an older report\r\n");
+    }
+  };
+  for (int i = 0; i < files; ++i) args.push_back("f" + std::to_string(i) + ".txt");
+  Scratch want;
+  lay_out(want);
+  std::vector<std::string> few_jobs = args;
+  few_jobs[4] = "2";
+  const RunResult normal = run_wordsnip(want, few_jobs, "");
+  ASSERT_EQ(normal.exit_status, 0) << normal.errors;
+  Scratch got;
+  lay_out(got);
+  testing_support::RunOptions limited;
+  limited.open_files_limit = 64;
+  const RunResult run = run_wordsnip(got, args, "", limited);
+  EXPECT_EQ(run.exit_status, 0);
+  const std::vector<std::string> notices = lines_of(run.errors);
+  ASSERT_EQ(notices.size(), 1u) << run.errors;
+  const std::string& notice = notices.front();
+  EXPECT_EQ(notice.rfind("wordsnip: -j 1024 lowered to ", 0), 0u) << notice;
+  EXPECT_NE(notice.find(" (limit of open files 64)"), std::string::npos) << notice;
+  EXPECT_EQ(run.screen, normal.screen);
+  expect_same_folders(want, got);
+}
+
+TEST(Batch, ManyJobsOverSmallFilesTakeLittleMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's own memory would be measured";
+#endif
+  // Each job's report buffers grow with what it writes: 1,024 jobs with
+  // three small reports each stay far below a job's largest buffers
+  // (1.5 MB each, 1.5 GB in all).
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", data_file);
+  std::vector<std::string> args{"--batch", "-s", "-l", "-q", "-j", "1024"};
+  for (int i = 0; i < 1024; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".txt";
+    scratch.write(name, capture({true, false}));
+    args.push_back(name);
+  }
+  // All 1,024 jobs at once, whatever the limit the test inherits.
+  rlimit files{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+  if (files.rlim_max != RLIM_INFINITY && files.rlim_max < 9000) GTEST_SKIP() << "too few descriptors allowed";
+  testing_support::RunOptions options;
+  options.open_files_limit = files.rlim_max == RLIM_INFINITY ? 1u << 16 : files.rlim_max;
+  const RunResult run = run_wordsnip(scratch, args, "", options);
+  EXPECT_EQ(run.exit_status, 0) << run.errors;
+  EXPECT_LT(run.peak_memory_kb, 512 * 1024);
 }
 
 TEST(Batch, JsonLinesParseAndDecodeNames) {

@@ -93,7 +93,9 @@ RunResult run_wordsnip(const Scratch& scratch, const std::vector<std::string>& a
   const auto errors_file = scratch.dir / ".errors";
   RunResult result;
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
+  result.peak_memory_kb = usage.ru_maxrss;
   result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   const auto slurp = [](const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);

@@ -32,6 +32,7 @@ struct RunResult {
   std::string errors;             // what it printed on standard error
   std::vector<std::string> rows;  // rows 1..25 at [0..24]
   int exit_status = -1;           // 128 + n when killed by signal n
+  long peak_memory_kb = 0;        // the most memory the program held at once
 };
 
 struct RunOptions {
