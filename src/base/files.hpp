@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace base {
 
@@ -20,6 +21,26 @@ struct FileIdentity {
   bool operator==(const FileIdentity& other) const {
     return known && other.known && device == other.device && inode == other.inode;
   }
+};
+
+// The files a run reads (the message file, the data file), which no file it
+// writes may be, whatever name leads to them.
+class FileGuard {
+ public:
+  FileGuard() = default;
+  FileGuard(const FileIdentity& file) { add(file); }
+  void add(const FileIdentity& file) {
+    if (file.known) files_.push_back(file);
+  }
+  bool holds(const FileIdentity& file) const {
+    for (const FileIdentity& guarded : files_) {
+      if (guarded == file) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::vector<FileIdentity> files_;
 };
 
 // The description for a system error number ("File not found", "Disk full").

@@ -55,7 +55,8 @@ int write_fully(int fd, const char* data, std::size_t size) {
 }
 
 // Starts a thread that leaves the terminating signals to the main thread,
-// which unwinds on them.
+// which unwinds on them; a thread that the system cannot start is left
+// not joinable, for the caller to do its work itself.
 template <typename F>
 std::thread quiet_thread(F&& f) {
   const sigset_t handled = terminating_signals();
@@ -65,8 +66,6 @@ std::thread quiet_thread(F&& f) {
   try {
     thread = std::thread(std::forward<F>(f));
   } catch (const std::system_error&) {
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    throw Failure("Out of memory", "starting a thread");
   }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   return thread;
@@ -107,31 +106,35 @@ void OutputFile::run_writer(int fd, const std::string& name, Writer& w) {
   for (;;) {
     w.changed.wait(lock, [&] { return w.busy || w.stop; });
     if (!w.busy) return;
-    const bool failed = w.failed;
-    const bool empty_first = w.empty_first;
-    lock.unlock();
-    // While busy, the pending buffer and the file are this thread's alone.
-    int error_number = 0;
-    bool emptying = false;
-    if (!failed && empty_first && ::ftruncate(fd, 0) != 0) {
-      error_number = errno;
-      emptying = true;
-    }
-    if (!failed && error_number == 0) error_number = write_fully(fd, w.pending.data(), w.pending_used);
-    w.pending_used = 0;
-    lock.lock();
-    w.empty_first = false;
-    if (error_number != 0 && !w.failed) {
-      w.failed = true;
-      w.failure = Failure(error_number == ENOSPC ? "Disk full" : describe_errno(error_number),
-                          (emptying ? "creating " : "writing ") + name);
-    }
-    w.busy = false;
-    w.changed.notify_all();
+    write_pending(fd, name, w, lock);
   }
 }
 
-void OutputFile::create(std::string_view name, const FileIdentity& guard, std::string_view first_bytes,
+void OutputFile::write_pending(int fd, const std::string& name, Writer& w, std::unique_lock<std::mutex>& lock) {
+  const bool failed = w.failed;
+  const bool empty_first = w.empty_first;
+  lock.unlock();
+  // While busy, the pending buffer and the file are this thread's alone.
+  int error_number = 0;
+  bool emptying = false;
+  if (!failed && empty_first && ::ftruncate(fd, 0) != 0) {
+    error_number = errno;
+    emptying = true;
+  }
+  if (!failed && error_number == 0) error_number = write_fully(fd, w.pending.data(), w.pending_used);
+  w.pending_used = 0;
+  lock.lock();
+  w.empty_first = false;
+  if (error_number != 0 && !w.failed) {
+    w.failed = true;
+    w.failure = Failure(error_number == ENOSPC ? "Disk full" : describe_errno(error_number),
+                        (emptying ? "creating " : "writing ") + name);
+  }
+  w.busy = false;
+  w.changed.notify_all();
+}
+
+void OutputFile::create(std::string_view name, const FileGuard& guard, std::string_view first_bytes,
                         std::string_view lookup) {
   name_ = std::string(name);
   if (lookup.empty()) lookup = name;
@@ -140,7 +143,7 @@ void OutputFile::create(std::string_view name, const FileIdentity& guard, std::s
   const std::string path = resolve_path(lookup);
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) {
-    if (guard == FileIdentity{st.st_dev, st.st_ino, true}) throw Failure("File already open", where);
+    if (guard.holds(FileIdentity{st.st_dev, st.st_ino, true})) throw Failure("File already open", where);
     if (S_ISDIR(st.st_mode)) throw Failure("Path/File access error", where);
   }
   // Opened without truncation first, so that nothing is emptied before its
@@ -152,7 +155,7 @@ void OutputFile::create(std::string_view name, const FileIdentity& guard, std::s
     ::close(fd);
     throw Failure(describe_errno(error_number), where);
   }
-  if (guard == FileIdentity{st.st_dev, st.st_ino, true}) {
+  if (guard.holds(FileIdentity{st.st_dev, st.st_ino, true})) {
     ::close(fd);
     throw Failure("File already open", where);
   }
@@ -180,18 +183,17 @@ void OutputFile::create(std::string_view name, const FileIdentity& guard, std::s
   }
   fd_ = file;
   failed_ = false;
-  buffer_.assign(default_buffer, '\0');
+  buffer_.assign(first_buffer, '\0');
   used_ = 0;
+  grown_ = first_buffer;
   writer_ = std::make_unique<Writer>();
-  writer_->pending.assign(default_buffer, '\0');
   writer_->empty_first = empty_first;
   if (old_fd >= 0) {
-    try {
-      writer_->disposal = quiet_thread([old_fd] { ::close(old_fd); });
-    } catch (const Failure&) {
-      ::close(old_fd);
-    }
+    writer_->disposal = quiet_thread([old_fd] { ::close(old_fd); });
+    if (!writer_->disposal.joinable()) ::close(old_fd);
   }
+  // Without a writer thread (the system would start none) each buffer is
+  // written by the thread that hands it over.
   writer_->thread = quiet_thread([this] { run_writer(fd_, name_, *writer_); });
   write(first_bytes);
   if (empty_first) {
@@ -222,6 +224,13 @@ void OutputFile::hand_over() {
     writer_->pending_used = used_;
     used_ = 0;
     writer_->busy = true;
+  }
+  grown_ = std::min(2 * grown_, default_buffer);
+  if (buffer_.size() < grown_) buffer_.resize(grown_);
+  if (!writer_->thread.joinable()) {  // no writer thread: the buffer is written here
+    std::unique_lock lock(writer_->mutex);
+    write_pending(fd_, name_, *writer_, lock);
+    return;
   }
   writer_->changed.notify_all();
 }

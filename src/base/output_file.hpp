@@ -3,9 +3,11 @@
 // gives way to the new one (replaced by a new file, or emptied in place).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -16,13 +18,16 @@ namespace base {
 // A report file: created (or emptied) for sequential writing through a
 // buffer of its own. A full buffer goes to the file on a writer thread of the
 // file's own while the next one fills, so the scan does not wait for the
-// system; `flush` and `close` wait until every byte handed to `write` is in
+// system. The buffers start small and double with each hand-over up to
+// `default_buffer`: a short report takes little memory, a long one is
+// written in large pieces; `flush` and `close` wait until every byte handed to `write` is in
 // the file. The first refusal of the system is thrown as Failure from the
 // next `write` that hands over a buffer, or from `flush` or `close`; what
 // the file received before it stays, nothing after it is written.
 class OutputFile {
  public:
   static constexpr std::size_t default_buffer = std::size_t{1} << 18;
+  static constexpr std::size_t first_buffer = std::size_t{1} << 13;
 
   OutputFile();
   OutputFile(const OutputFile&) = delete;
@@ -30,13 +35,13 @@ class OutputFile {
   ~OutputFile();
 
   // Creates `name`, or empties the existing entry of the same name ignoring
-  // case, refusing a file that is `guard` itself ("File already open"), and
+  // case, refusing a file that `guard` holds ("File already open"), and
   // writes `first_bytes` at once, so that a file that cannot be written fails
   // here. An existing file that has this one name and is ours is replaced by
   // a new one with its permissions; any other is emptied on the writer
   // thread before anything else is written, and the first bytes follow there.
   // `lookup`, when given, is what the file named `name` is looked up by.
-  void create(std::string_view name, const FileIdentity& guard, std::string_view first_bytes = {},
+  void create(std::string_view name, const FileGuard& guard, std::string_view first_bytes = {},
               std::string_view lookup = {});
   bool is_open() const { return fd_ >= 0; }
   void write(std::string_view bytes) {
@@ -63,7 +68,10 @@ class OutputFile {
   // Room for `size` bytes (at most `default_buffer`) at the end of what has
   // been written, for the caller to fill and then `commit`.
   char* claim(std::size_t size) {
-    if (size > buffer_.size() - used_) hand_over();
+    if (size > buffer_.size() - used_) {
+      if (used_ > 0) hand_over();
+      if (size > buffer_.size()) buffer_.resize(std::min(std::max(size, 2 * buffer_.size()), default_buffer));
+    }
     return buffer_.data() + used_;
   }
   void commit(std::size_t size) { used_ += size; }
@@ -82,12 +90,15 @@ class OutputFile {
   void wait_for_writer();
   void stop_writer();
   static void run_writer(int fd, const std::string& name, Writer& w);
+  // Writes the pending buffer (busy, `lock` held on entry and on return).
+  static void write_pending(int fd, const std::string& name, Writer& w, std::unique_lock<std::mutex>& lock);
 
   int fd_ = -1;
   bool failed_ = false;
   std::string name_;
-  std::string buffer_;  // always default_buffer bytes, of which used_ are written
+  std::string buffer_;  // of which used_ bytes are written
   std::size_t used_ = 0;
+  std::size_t grown_ = 0;  // the size that each buffer handed back is given
   std::unique_ptr<Writer> writer_;
 };
 

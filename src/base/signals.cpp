@@ -105,8 +105,9 @@ void run_watching_signals(std::function<void()> work) {
   sigset_t before;
   pthread_sigmask(SIG_BLOCK, &handled, &before);
   std::thread thread;
+  std::function<void()> kept;  // the work, when no thread could take it
   try {
-    thread = std::thread([shared, work = std::move(work)] {
+    thread = std::thread([shared, work] {
       std::exception_ptr failure;
       try {
         work();
@@ -119,10 +120,14 @@ void run_watching_signals(std::function<void()> work) {
       shared->done_changed.notify_all();
     });
   } catch (const std::system_error&) {
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    throw Failure("Out of memory", "starting a thread");
+    kept = std::move(work);
   }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (kept) {  // the system starts no thread: the work is done here, a signal seen after it
+    kept();
+    check_signal();
+    return;
+  }
   std::unique_lock lock(shared->mutex);
   while (!shared->done_changed.wait_for(lock, std::chrono::milliseconds(20), [&] { return shared->done; })) {
     if (pending_signal() != 0) {

@@ -13,14 +13,17 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
 #include "base/files.hpp"
 #include "base/signals.hpp"
 #include "console/console.hpp"
+#include "datafile/data_file.hpp"
 #include "run/argument.hpp"
 #include "run/clashes.hpp"
+#include "run/job_limits.hpp"
 #include "run/run_sequence.hpp"
 #include "run/summary.hpp"
 #include "scan/parallel_scan.hpp"
@@ -82,8 +85,12 @@ void run_one(Slot& slot, const RunOptions& options) {
   try {
     // A signal ends the whole batch, which tells it by its exit status.
     (void)run_program(con, slot.result.file, options, &slot.result.record);
-  } catch (const std::exception&) {  // memory ran out outside the run's own handling
+  } catch (const std::bad_alloc&) {  // memory ran out outside the run's own handling
     slot.result.record.error = "Out of memory";
+  } catch (const std::system_error& e) {  // the system would not start a thread the run needs
+    slot.result.record.error = "Cannot start a thread (" + e.code().message() + ")";
+  } catch (const std::exception& e) {
+    slot.result.record.error = std::string("Unexpected failure (") + e.what() + ")";
   }
   slot.result.seconds = seconds_since(start);
   slot.result.ran = true;
@@ -116,7 +123,9 @@ class ProgressLine {
 class Batch {
  public:
   explicit Batch(const CommandLine& command_line) : line_(command_line) {
-    const std::vector<std::string> refused = find_report_clashes(line_.files, line_.run.settings);
+    const std::string data_file =
+        line_.run.data_file.empty() ? std::string(datafile::data_file_name) : line_.run.data_file;
+    const std::vector<std::string> refused = find_report_clashes(line_.files, line_.run.settings, data_file);
     for (std::size_t i = 0; i < line_.files.size(); ++i) {
       auto slot = std::make_unique<Slot>();
       slot->result.file = line_.files[i];
@@ -135,7 +144,12 @@ class Batch {
   int run() {
     const Clock::time_point start = Clock::now();
     start_workers();
-    if (workers_.empty()) work();  // no thread could start: the files one by one, here
+    if (workers_.empty()) {
+      // No job could start: the files one by one, here, and each run on this
+      // thread alone, as the system starts no other.
+      options_.search_threads = 1;
+      work();
+    }
     std::size_t next_out = 0;
     bool workers_told = false;
     ProgressLine progress(::isatty(2) == 1);
@@ -180,7 +194,14 @@ class Batch {
  private:
   void start_workers() {
     const int wanted = line_.jobs > 0 ? line_.jobs : available_processors();
-    const std::size_t jobs = std::min<std::size_t>(static_cast<std::size_t>(std::max(wanted, 1)), to_run_.size());
+    const base::Settings& settings = line_.run.settings;
+    const int report_files = 1 + (settings.make_subject_file ? 1 : 0) + (settings.make_leftover_file ? 1 : 0);
+    const JobLimit limit = limit_jobs(wanted, report_files, system_limits());
+    const std::size_t jobs = std::min<std::size_t>(static_cast<std::size_t>(limit.jobs), to_run_.size());
+    if (line_.jobs > 0 && jobs < std::min<std::size_t>(static_cast<std::size_t>(wanted), to_run_.size())) {
+      write_out(2, "wordsnip: -j " + std::to_string(wanted) + " lowered to " + std::to_string(jobs) + " (" +
+                       limit.cause + ")\n");
+    }
     running_ = static_cast<int>(jobs);
     // The jobs share the processors with the scan's own search threads:
     // each run gets its part of them, one at least (the one-by-one pass).
@@ -196,9 +217,11 @@ class Batch {
           --running_;
           changed_.notify_all();
         });
-      } catch (const std::system_error&) {  // fewer threads then
+      } catch (const std::system_error&) {
+        // A job that cannot start leaves its files to those that run; the
+        // ones that did start may have finished already.
         const std::lock_guard lock(mutex_);
-        running_ = static_cast<int>(workers_.size());
+        running_ -= static_cast<int>(jobs - j);
         break;
       }
     }

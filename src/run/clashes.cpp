@@ -39,9 +39,20 @@ struct Owner {
 
 using Reports = std::vector<std::pair<std::string, Spot>>;
 
-// Why a file that reads `message` and writes `reports` clashes with the files
-// accepted so far, or "".
-std::string clash(const std::optional<Spot>& message, const Reports& reports, const std::map<Spot, Owner>& taken) {
+// The file that every run of the batch reads besides its message file.
+struct DataFile {
+  const std::string& name;
+  std::optional<Spot> spot;  // none when it does not exist: the runs fail on it
+};
+
+// Why a file that reads `message` and writes `reports` clashes with a file
+// that it reads itself or with the files accepted so far, or "".
+std::string clash(const std::optional<Spot>& message, const Reports& reports, const DataFile& data,
+                  const std::map<Spot, Owner>& taken) {
+  for (const auto& [name, spot] : reports) {
+    if (spot == data.spot) return "report file " + name + " would overwrite the data file " + data.name + "; not searched";
+    if (spot == message) return "report file " + name + " would overwrite the file itself; not searched";
+  }
   if (message) {
     if (const auto it = taken.find(*message); it != taken.end()) {
       const Owner& o = it->second;
@@ -63,8 +74,10 @@ std::string clash(const std::optional<Spot>& message, const Reports& reports, co
 
 }  // namespace
 
-std::vector<std::string> find_report_clashes(const std::vector<std::string>& files, const base::Settings& settings) {
+std::vector<std::string> find_report_clashes(const std::vector<std::string>& files, const base::Settings& settings,
+                                             const std::string& data_file) {
   std::vector<std::string> refused(files.size());
+  const DataFile data{data_file, spot_of(data_file)};
   std::map<Spot, Owner> taken;
   for (std::size_t i = 0; i < files.size(); ++i) {
     ArgumentNames names;
@@ -78,7 +91,7 @@ std::vector<std::string> find_report_clashes(const std::vector<std::string>& fil
     for (std::string& name : report_names) {
       if (const auto spot = spot_of(report_lookup_name(names, name))) reports.emplace_back(std::move(name), *spot);
     }
-    refused[i] = clash(message, reports, taken);
+    refused[i] = clash(message, reports, data, taken);
     if (!refused[i].empty()) continue;
     if (message) taken.emplace(*message, Owner{&files[i], {}});
     for (const auto& [name, spot] : reports) taken.emplace(spot, Owner{&files[i], name});

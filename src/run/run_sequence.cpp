@@ -115,6 +115,7 @@ bool load_search_setup(ProgramState& state, console::Console& con) {
   datafile::LineReader reader;
   reader.open_for_reading(state.data_file_name);
   const datafile::LoadResult result = datafile::load_data_file(reader, state.names.extension, state.setup);
+  state.data_file = reader.identity();
   reader.close();
   if (result == datafile::LoadResult::loaded) {
     state.tally.name_messages.assign(state.setup.names.size(), 0);
@@ -152,7 +153,9 @@ void create_report_files(ProgramState& state) {
   if (state.settings.make_leftover_file) state.names.leftover_file = report_file_name(state.names, "LFT");
   const scan::ReportNames names{state.names.message_file, state.names.results_file, state.names.subject_file,
                                 state.names.leftover_file, report_directory_as_typed(state.names)};
-  state.files.reports.create(names, state.files.message.identity());
+  base::FileGuard read_files(state.files.message.identity());
+  read_files.add(state.data_file);
+  state.files.reports.create(names, read_files);
 }
 
 // The scanning loop on several threads. Nothing but the framing thread reads

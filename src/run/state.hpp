@@ -35,6 +35,7 @@ struct Tally {
 struct ProgramState {
   console::Palette palette;
   std::string data_file_name;
+  base::FileIdentity data_file;  // which file was loaded: no report may be it
   ArgumentNames names;
   datafile::SearchSetup setup;
   base::Settings settings;

@@ -12,24 +12,24 @@ constexpr std::string_view two_lf_cr = "\n\r\n\r";
 constexpr std::string_view message_separator = "\n\r\r\n";
 
 void create_one(base::OutputFile& file, const std::string& name, std::string_view label,
-                const ReportNames& names, const base::FileIdentity& message_file) {
+                const ReportNames& names, const base::FileGuard& read_files) {
   if (name == names.message_file) throw base::Failure("File already open", "creating " + name);
   std::string header(label);
   header += names.message_file;
   header += two_lf_cr;
   header += line_end;
   const std::string path = names.directory_as_typed + name.substr(names.directory_as_typed.size());
-  file.create(name, message_file, header, path);  // a file that cannot be written fails here
+  file.create(name, read_files, header, path);  // a file that cannot be written fails here
 }
 
 }  // namespace
 
-void Reports::create(const ReportNames& names, const base::FileIdentity& message_file) {
-  create_one(results, names.results, "***  Results of searching ", names, message_file);
+void Reports::create(const ReportNames& names, const base::FileGuard& read_files) {
+  create_one(results, names.results, "***  Results of searching ", names, read_files);
   created_ = true;
-  if (!names.subject.empty()) create_one(subject, names.subject, "***  Subject lines from ", names, message_file);
+  if (!names.subject.empty()) create_one(subject, names.subject, "***  Subject lines from ", names, read_files);
   if (!names.leftover.empty()) {
-    create_one(leftover, names.leftover, "***  Leftover file from searching ", names, message_file);
+    create_one(leftover, names.leftover, "***  Leftover file from searching ", names, read_files);
   }
 }
 

@@ -28,9 +28,9 @@ struct ReportNames {
 class Reports {
  public:
   // Creates the files in order, each with its header line. A name equal to
-  // the message file's, or a file that is the message file itself, is refused
-  // ("File already open").
-  void create(const ReportNames& names, const base::FileIdentity& message_file);
+  // the message file's, or a file that the run reads (the message file, the
+  // data file), is refused ("File already open").
+  void create(const ReportNames& names, const base::FileGuard& read_files);
   // The hit header text for a hit on `name` (upper-cased).
   void hit_header(std::string_view name, bool first_hit_of_message, bool all_mode);
   // The subject line of a message, when the subject file is made.

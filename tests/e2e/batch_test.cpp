@@ -5,14 +5,18 @@
 // parse, the exit statuses follow grep's, and a signal ends the batch.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -68,6 +72,13 @@ std::vector<std::string> lines_of(const std::string& text) {
 void expect_same_folders(const Scratch& want, const Scratch& got) {
   ASSERT_EQ(want.entries(), got.entries());
   for (const std::string& name : want.entries()) EXPECT_TRUE(want.read(name) == got.read(name)) << name;
+}
+
+// The results file name of `base`.txt, for a base of at most five letters.
+std::string base_name_report(const std::string& base) {
+  std::string upper = base;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper + "SRT.TXT";
 }
 
 // What stands after `label` on a screen row, up to the next blank.
@@ -325,6 +336,168 @@ TEST(Batch, AReportThatWouldBeAnotherFileOfTheBatchIsRefused) {
     EXPECT_EQ(run.exit_status, 2);
     EXPECT_EQ(run.errors, c.error);
   }
+}
+
+TEST(Batch, AReportThatWouldBeAFileTheRunReadsIsRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"by name",
+       {"-d", "DATASRT.TXT", "data.txt", "mail.txt"},
+       "wordsnip: data.txt: report file DATASRT.TXT would overwrite the data file DATASRT.TXT; not searched\n"},
+      {"by a hard link, the leftover file",
+       {"-l", "-d", "DATASRT.TXT", "mail.txt", "capture.txt"},
+       "wordsnip: capture.txt: report file CAPTULFT.TXT would overwrite the data file DATASRT.TXT; not "
+       "searched\n"},
+      {"by a link in another folder",
+       {"-d", "DATASRT.TXT", "sub/note.txt", "mail.txt"},
+       "wordsnip: sub/note.txt: report file SUB/NOTESRT.TXT would overwrite the data file DATASRT.TXT; not "
+       "searched\n"},
+      // The run itself would refuse it only once the results file was made.
+      {"its own message file, the leftover file",
+       {"-l", "-d", "DATASRT.TXT", "abcdelft.txt", "mail.txt"},
+       "wordsnip: abcdelft.txt: report file ABCDELFT.TXT would overwrite the file itself; not searched\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch scratch;
+    scratch.write("DATASRT.TXT", data_file);
+    fs::create_directory(scratch.dir / "sub");
+    for (const char* name : {"data.txt", "mail.txt", "capture.txt", "sub/note.txt", "abcdelft.txt"}) {
+      scratch.write(name, capture({true}));
+    }
+    fs::create_hard_link(scratch.dir / "DATASRT.TXT", scratch.dir / "CAPTULFT.TXT");
+    fs::create_symlink("../DATASRT.TXT", scratch.dir / "sub/NOTESRT.TXT");
+    const std::vector<std::string> before = scratch.entries();
+    std::vector<std::string> args{"--batch"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult run = run_wordsnip(scratch, args, "");
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(run.errors, c.error);
+    EXPECT_EQ(scratch.read("DATASRT.TXT"), data_file);
+    // The refused file wrote nothing; the other one was searched.
+    std::vector<std::string> after = before;
+    after.push_back("MAILSRT.TXT");
+    if (c.args.front() == "-l") after.push_back("MAILLFT.TXT");
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(scratch.entries(), after);
+    EXPECT_EQ(scratch.read("MAILSRT.TXT").rfind(results_header("MAIL.TXT"), 0), 0u);
+  }
+}
+
+// The binary with the threads it may start limited (see
+// tests/support/thread_refusal.cpp).
+testing_support::RunOptions with_threads(long allowed, std::map<std::string, std::string> env = {}) {
+  testing_support::RunOptions options;
+  options.env = std::move(env);
+  options.env["LD_PRELOAD"] = WORDSNIP_THREAD_REFUSAL;
+  options.env["WORDSNIP_TEST_THREADS"] = std::to_string(allowed);
+  // A sanitizer's runtime would insist on coming first.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.env["ASAN_OPTIONS"] = std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
+  return options;
+}
+
+TEST(Batch, JobsThatCannotStartLeaveTheirFilesToTheOthers) {
+  const std::vector<std::string> files{"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"};
+  const auto lay_out = [&](const Scratch& scratch) {
+    scratch.write("WORDSNIP.DAT", data_file);
+    for (std::size_t i = 0; i < files.size(); ++i) scratch.write(files[i], capture({i % 2 == 0, true, false}));
+    scratch.write("ASRT.TXT", "an old report\r\n");
+  };
+  std::vector<std::string> args{"--batch", "-s", "-l", "-j", "4"};
+  args.insert(args.end(), files.begin(), files.end());
+  Scratch want;
+  lay_out(want);
+  const RunResult normal = run_wordsnip(want, args, "");
+  ASSERT_EQ(normal.exit_status, 0) << normal.errors;
+  struct Case {
+    const char* what;
+    testing_support::RunOptions options;
+  };
+  // The scan's own threads are kept to one, the search on the run's thread,
+  // so that only the jobs and the report writers meet the limit.
+  const std::map<std::string, std::string> one_search_thread{{"WORDSNIP_THREADS", "1"}};
+  const Case cases[] = {
+      {"no thread at all: every file on the main thread", with_threads(0)},
+      {"one job starts", with_threads(1, one_search_thread)},
+      {"two jobs, or a job and a report writer", with_threads(2, one_search_thread)},
+      {"a few threads", with_threads(7, one_search_thread)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch got;
+    lay_out(got);
+    const RunResult run = run_wordsnip(got, args, "", c.options);
+    EXPECT_EQ(run.exit_status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.screen, normal.screen);
+    expect_same_folders(want, got);
+  }
+}
+
+TEST(Batch, JobsStayWithinTheLimitOfOpenFilesAndSaySoOnce) {
+  // Each file has an older report that a job failing on the limit would
+  // leave as a header alone.
+  constexpr int files = 300;
+  std::vector<std::string> args{"--batch", "-s", "-l", "-j", "1024"};
+  const auto lay_out = [&](const Scratch& scratch) {
+    scratch.write("WORDSNIP.DAT", data_file);
+    for (int i = 0; i < files; ++i) {
+      const std::string name = "f" + std::to_string(i);
+      scratch.write(name + ".txt", capture({i % 3 == 0, true}));
+      scratch.write(base_name_report(name), "an older report\r\n");
+    }
+  };
+  for (int i = 0; i < files; ++i) args.push_back("f" + std::to_string(i) + ".txt");
+  Scratch want;
+  lay_out(want);
+  std::vector<std::string> few_jobs = args;
+  few_jobs[4] = "2";
+  const RunResult normal = run_wordsnip(want, few_jobs, "");
+  ASSERT_EQ(normal.exit_status, 0) << normal.errors;
+  Scratch got;
+  lay_out(got);
+  testing_support::RunOptions limited;
+  limited.open_files_limit = 64;
+  const RunResult run = run_wordsnip(got, args, "", limited);
+  EXPECT_EQ(run.exit_status, 0);
+  const std::vector<std::string> notices = lines_of(run.errors);
+  ASSERT_EQ(notices.size(), 1u) << run.errors;
+  const std::string& notice = notices.front();
+  EXPECT_EQ(notice.rfind("wordsnip: -j 1024 lowered to ", 0), 0u) << notice;
+  EXPECT_NE(notice.find(" (limit of open files 64)"), std::string::npos) << notice;
+  EXPECT_EQ(run.screen, normal.screen);
+  expect_same_folders(want, got);
+}
+
+TEST(Batch, ManyJobsOverSmallFilesTakeLittleMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's own memory would be measured";
+#endif
+  // Each job's report buffers grow with what it writes: 1,024 jobs with
+  // three small reports each stay far below a job's largest buffers
+  // (1.5 MB each, 1.5 GB in all).
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", data_file);
+  std::vector<std::string> args{"--batch", "-s", "-l", "-q", "-j", "1024"};
+  for (int i = 0; i < 1024; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".txt";
+    scratch.write(name, capture({true, false}));
+    args.push_back(name);
+  }
+  // All 1,024 jobs at once, whatever the limit the test inherits.
+  rlimit files{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+  if (files.rlim_max != RLIM_INFINITY && files.rlim_max < 9000) GTEST_SKIP() << "too few descriptors allowed";
+  testing_support::RunOptions options;
+  options.open_files_limit = files.rlim_max == RLIM_INFINITY ? 1u << 16 : files.rlim_max;
+  const RunResult run = run_wordsnip(scratch, args, "", options);
+  EXPECT_EQ(run.exit_status, 0) << run.errors;
+  EXPECT_LT(run.peak_memory_kb, 512 * 1024);
 }
 
 TEST(Batch, JsonLinesParseAndDecodeNames) {

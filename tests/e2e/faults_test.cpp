@@ -207,6 +207,34 @@ TEST(Faults, ReportThatWouldBeTheMessageFileStopsWithFileAlreadyOpen) {
   }
 }
 
+TEST(Faults, ReportThatWouldBeTheDataFileStopsWithFileAlreadyOpen) {
+  const std::string messages = message(1, true) + message(2, false);
+  // By name: the results file of data.txt is DATASRT.TXT, the data file.
+  {
+    Scratch scratch;
+    scratch.write("DATASRT.TXT", data_file);
+    scratch.write("data.txt", messages);
+    const auto run = run_wordsnip(scratch, {"-d", "DATASRT.TXT", "data.txt"}, "\r");
+    expect_failure_report(run, "File already open");
+    EXPECT_EQ(scratch.read("DATASRT.TXT"), data_file);
+    EXPECT_EQ(scratch.entries(), (std::vector<std::string>{"DATASRT.TXT", "data.txt"}));
+    // The next run still reads its data file.
+    const auto again = run_wordsnip(scratch, {"-d", "DATASRT.TXT", "data.txt"}, "\r");
+    expect_failure_report(again, "File already open");
+  }
+  // The leftover file by a hard link to WORDSNIP.DAT, after the results file was made.
+  {
+    Scratch scratch;
+    scratch.write("WORDSNIP.DAT", data_file);
+    scratch.write("capture.txt", messages);
+    std::filesystem::create_hard_link(scratch.dir / "WORDSNIP.DAT", scratch.dir / "CAPTULFT.TXT");
+    const auto run = run_wordsnip(scratch, {"capture.txt"}, "L\r");
+    expect_failure_report(run, "File already open");
+    EXPECT_EQ(scratch.read("WORDSNIP.DAT"), data_file);
+    EXPECT_EQ(scratch.read("CAPTUSRT.TXT"), results_header("CAPTURE.TXT"));
+  }
+}
+
 TEST(Faults, TerminateSignalDuringAScanEndsWith143AndWholeMessagesInTheReports) {
   // The results file is a FIFO that the test reads. The program can be ahead
   // of the reader by no more than the pipe and the report writer's two

@@ -73,6 +73,10 @@ pid_t start_wordsnip(const Scratch& scratch, const std::vector<std::string>& arg
       const rlimit size_limit{options.file_size_limit, options.file_size_limit};
       if (::setrlimit(RLIMIT_FSIZE, &size_limit) != 0) _exit(127);
     }
+    if (options.open_files_limit != 0) {
+      const rlimit open_files{options.open_files_limit, options.open_files_limit};
+      if (::setrlimit(RLIMIT_NOFILE, &open_files) != 0) _exit(127);
+    }
     ::unsetenv("NO_COLOR");
     if (options.no_color) ::setenv("NO_COLOR", "1", 1);
     for (const auto& [key, value] : options.env) ::setenv(key.c_str(), value.c_str(), 1);
@@ -89,7 +93,9 @@ RunResult run_wordsnip(const Scratch& scratch, const std::vector<std::string>& a
   const auto errors_file = scratch.dir / ".errors";
   RunResult result;
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
+  result.peak_memory_kb = usage.ru_maxrss;
   result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   const auto slurp = [](const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);

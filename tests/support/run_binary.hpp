@@ -32,6 +32,7 @@ struct RunResult {
   std::string errors;             // what it printed on standard error
   std::vector<std::string> rows;  // rows 1..25 at [0..24]
   int exit_status = -1;           // 128 + n when killed by signal n
+  long peak_memory_kb = 0;        // the most memory the program held at once
 };
 
 struct RunOptions {
@@ -40,6 +41,8 @@ struct RunOptions {
   // A limit on the size of the files the program writes (0: none); SIGXFSZ
   // is then ignored, so a write past it fails as a full disk does.
   unsigned long long file_size_limit = 0;
+  // A limit on the descriptors the program may hold open (0: as inherited).
+  unsigned long long open_files_limit = 0;
 };
 
 // Runs `wordsnip args...` in `scratch.dir` with `keys` on standard input.
