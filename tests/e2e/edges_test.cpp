@@ -4,10 +4,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -247,6 +249,50 @@ TEST(Edges, AFolderThatCanBeEnteredButNotListed) {
     results << in.rdbuf();
     EXPECT_NE(results.str().find("***  Name found:  SMITH"), std::string::npos) << c.folder << ": " << results.str();
   }
+}
+
+TEST(Edges, AnOldReportGivesWayToTheNewOneWithoutItsNameMissing) {
+  // The folder's events, all queued while the run goes on: the name of the
+  // old report is never removed, a new file takes it in one step (with the
+  // old one's mode and group), and nothing else is left in the folder.
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", data_file);
+  scratch.write("bbs.cap", message_naming("Smith"));
+  scratch.write("BBSSRT.CAP", std::string(100000, 'o'));
+  const std::string report = (scratch.dir / "BBSSRT.CAP").string();
+  ASSERT_EQ(::chmod(report.c_str(), 0640), 0);
+  const gid_t group = ::geteuid() == 0 ? 65534 : ::getegid();
+  ASSERT_EQ(::chown(report.c_str(), static_cast<uid_t>(-1), group), 0);
+  struct stat old {};
+  ASSERT_EQ(::stat(report.c_str(), &old), 0);
+  const int events = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(events, 0);
+  ASSERT_GE(::inotify_add_watch(events, scratch.dir.c_str(), IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO), 0);
+  const auto run = testing_support::run_wordsnip(scratch, {"bbs.cap"}, "\r");
+  std::vector<std::string> seen;  // "delete NAME", "moved to NAME", ...
+  alignas(inotify_event) char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(events, buffer, sizeof buffer);
+    if (got <= 0) break;
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      const std::string name = event->len > 0 ? event->name : "";
+      if ((event->mask & IN_DELETE) != 0) seen.push_back("delete " + name);
+      if ((event->mask & IN_MOVED_TO) != 0) seen.push_back("moved to " + name);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  ::close(events);
+  EXPECT_EQ(run.exit_status, 0) << run.screen;
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), "delete BBSSRT.CAP"), 0);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), "moved to BBSSRT.CAP"), 1);
+  struct stat now {};
+  ASSERT_EQ(::stat(report.c_str(), &now), 0);
+  EXPECT_NE(now.st_ino, old.st_ino);
+  EXPECT_EQ(now.st_mode & 07777, 0640u);
+  EXPECT_EQ(now.st_gid, group);
+  EXPECT_EQ(scratch.entries(), (std::vector<std::string>{"BBSSRT.CAP", "WORDSNIP.DAT", "bbs.cap"}));
+  EXPECT_EQ(scratch.read("BBSSRT.CAP").rfind(results_header("BBS.CAP"), 0), 0U);
 }
 
 TEST(Edges, AReportNameIsNeverCutInsideAUtf8Character) {
