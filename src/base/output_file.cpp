@@ -7,6 +7,7 @@
 #include <pthread.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <condition_variable>
 #include <mutex>
@@ -72,20 +73,32 @@ std::thread quiet_thread(F&& f) {
 }
 
 // A new empty file in place of the existing one at `path` (its only name),
-// with the same permissions; -1 when the entry cannot be replaced and stays.
-int replace_entry(const std::string& path, const struct stat& old, const std::string& where) {
+// with the same mode and group; -1 when the entry cannot be replaced and
+// stays as it is. The new file is made under a name of its own beside the
+// old one, never through a link, and then takes the old one's name in one
+// step: the name holds the old file or the new one at every moment, and a
+// new file that cannot take it is removed again.
+int replace_entry(const std::string& path, const struct stat& old) {
   // The entry must be the file itself, not a link that leads to it.
   struct stat entry {};
   if (::lstat(path.c_str(), &entry) != 0 || !S_ISREG(entry.st_mode) || entry.st_dev != old.st_dev ||
       entry.st_ino != old.st_ino) {
     return -1;
   }
-  if (::unlink(path.c_str()) != 0) return -1;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) throw Failure(describe_open_failure(errno, path), where);
+  const std::size_t cut = path.find_last_of('/');
+  std::string temporary = (cut == std::string::npos ? std::string() : path.substr(0, cut + 1)) + ".wordsnip-XXXXXX";
+  // Made with O_EXCL and mode 0600: a name that exists, a link included, is
+  // never opened.
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return -1;
   // Best effort, as when the entry is emptied: the group and the mode stay.
   (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
   (void)::fchmod(fd, old.st_mode & 07777);
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    ::close(fd);
+    return -1;
+  }
   return fd;
 }
 
@@ -168,12 +181,7 @@ void OutputFile::create(std::string_view name, const FileGuard& guard, std::stri
     // ours is replaced by a new file instead, and the old one is let go on a
     // thread of its own: the name holds either the old report or the new one
     // at every moment. Otherwise the file is emptied on the writer thread.
-    try {
-      file = replace_entry(path, st, where);
-    } catch (...) {
-      ::close(fd);
-      throw;
-    }
+    file = replace_entry(path, st);
     if (file >= 0) {
       old_fd = fd;
       empty_first = false;

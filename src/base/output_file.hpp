@@ -38,8 +38,10 @@ class OutputFile {
   // case, refusing a file that `guard` holds ("File already open"), and
   // writes `first_bytes` at once, so that a file that cannot be written fails
   // here. An existing file that has this one name and is ours is replaced by
-  // a new one with its permissions; any other is emptied on the writer
-  // thread before anything else is written, and the first bytes follow there.
+  // a new one with its mode and group, which takes the name in one step
+  // before anything is written to it; any other (or one that cannot be
+  // replaced) is emptied on the writer thread before anything else is
+  // written, and the first bytes follow there.
   // `lookup`, when given, is what the file named `name` is looked up by.
   void create(std::string_view name, const FileGuard& guard, std::string_view first_bytes = {},
               std::string_view lookup = {});

@@ -14,6 +14,7 @@
 
 #include "base/signals.hpp"
 #include "console/cp437.hpp"
+#include "console/progress.hpp"
 #include "terminal/keymap.hpp"
 #include "terminal/presentation.hpp"
 
@@ -213,13 +214,19 @@ class CursesFrontend final : public console::Frontend {
     }
   }
 
-  // The cell as the terminal shows it: the model, with the share read over
-  // the version banner while a scan runs.
+  // The cell as the terminal shows it: the model, with the share read beside
+  // the version banner while a scan runs, in the banner's colours.
   console::Cell shown_cell(int row, int column) const {
     console::Cell cell = model_[cell_index(row, column)];
     const int offset = column - progress_column;
-    if (progress_shown_ >= 0 && row == console::rows && offset >= 0 && offset < progress_width) {
-      cell.ch = static_cast<unsigned char>(progress_text(progress_shown_)[static_cast<std::size_t>(offset)]);
+    if (progress_shown_ >= 0 && row == console::banner_row && offset >= 0 && offset < progress_width) {
+      const std::string text = progress_text(progress_shown_);
+      if (static_cast<std::size_t>(offset) < text.size()) {
+        const console::Cell& banner = model_[cell_index(console::banner_row, console::banner_column)];
+        cell.ch = static_cast<unsigned char>(text[static_cast<std::size_t>(offset)]);
+        cell.foreground = banner.foreground;
+        cell.background = banner.background;
+      }
     }
     return cell;
   }

@@ -3,8 +3,8 @@
 // the terminal's (attributes only under NO_COLOR), keys as key texts.
 // Drawing copies only the cells that changed, at most about 30 times a second
 // unless a key wait or the end asks for it; a terminal smaller than 80x25
-// shows a one-line notice instead. While a scan runs the version banner shows
-// the share of the file read. At the end the terminal is restored and the
+// shows a one-line notice instead. While a scan runs the frame line beside
+// the version banner shows the share of the file read. At the end the terminal is restored and the
 // last screen written out once more on the ordinary screen, so that it stays
 // visible with the shell prompt below it.
 #pragma once

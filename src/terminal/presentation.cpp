@@ -40,11 +40,7 @@ CellStyle cell_style(int foreground, int background, ColourMode mode) {
 
 std::string progress_text(int percent) {
   if (percent < 0) return {};
-  std::string digits = std::to_string(std::min(percent, 100));
-  std::string text(static_cast<std::size_t>(progress_width - 2) - digits.size(), ' ');
-  text += digits;
-  text += "% ";
-  return text;
+  return " " + std::to_string(std::min(percent, 100)) + "% ";
 }
 
 std::string enlarge_notice(int terminal_columns, int terminal_lines) {

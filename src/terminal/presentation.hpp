@@ -37,11 +37,13 @@ struct CellStyle {
 // monochrome a light background shows reversed and a bright foreground bold.
 CellStyle cell_style(int foreground, int background, ColourMode mode);
 
-// While a scan runs the share read covers the last columns of the version
-// banner on row 25: `progress_width` columns ending at column 60.
+// While a scan runs the share read stands in the bottom frame line beside
+// the version banner (which ends at column 60), in the banner's colours:
+// from column 62, so that one frame character stays between them, and at
+// most `progress_width` columns, all of them frame characters otherwise.
+inline constexpr int progress_column = 62;
 inline constexpr int progress_width = 6;
-inline constexpr int progress_column = 61 - progress_width;
-// "  37% " for 37; "" for a percentage below 0 (none shown).
+// " 37% " for 37 (" 100% " at most); "" for a percentage below 0 (none shown).
 std::string progress_text(int percent);
 
 // The one line shown instead of the screen while the terminal is smaller

@@ -1,7 +1,11 @@
 // The report writer: it refuses the message file, creates under the name
 // given or an existing one ignoring case, replaces or empties an old report,
 // and brings every byte, or the system's first refusal, back from its thread.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -142,6 +146,67 @@ TEST(OutputFile, AnOldReportKeepsItsNameAndPermissions) {
     EXPECT_TRUE(fs::is_symlink(s.dir / "captusrt.txt"));
     EXPECT_EQ(s.read("target.txt"), "new");
   }
+}
+
+TEST(OutputFile, AnOldReportsNameNeverGoesMissing) {
+  // The new file is made beside the old one and takes its name in one step.
+  // With no file descriptor to spare for the new file, the old report is
+  // emptied in place instead: its name stays at every moment.
+  Scratch s;
+  s.write("CAPTUSRT.TXT", std::string(100000, 'o'));
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+  const int free_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ::close(free_fd);
+  // The lowest free descriptor is the last one allowed: the report's first
+  // open takes it, and no further one can be made.
+  rlimit one_more = before;
+  one_more.rlim_cur = static_cast<rlim_t>(free_fd) + 1;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &one_more), 0);
+  base::OutputFile out;
+  const std::string failure = failure_of([&] { out.create(s.dir.string() + "/CAPTUSRT.TXT", {}, "new"); });
+  const bool still_there = fs::exists(s.dir / "CAPTUSRT.TXT");
+  out.close();
+  ::setrlimit(RLIMIT_NOFILE, &before);
+  EXPECT_TRUE(still_there) << failure;
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(s.entries(), (std::vector<std::string>{"CAPTUSRT.TXT"}));
+  EXPECT_EQ(s.read("CAPTUSRT.TXT"), "new");
+}
+
+TEST(OutputFile, AReplacedReportIsANewFileWithTheOldOnesModeAndGroup) {
+  Scratch s;
+  s.write("CAPTUSRT.TXT", std::string(100000, 'o'));
+  const std::string path = (s.dir / "CAPTUSRT.TXT").string();
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  // A group of ours other than the first one, where there is one.
+  gid_t group = ::getegid();
+  if (::geteuid() == 0) {
+    group = 65534;
+  } else {
+    gid_t groups[64];
+    const int count = ::getgroups(64, groups);
+    for (int i = 0; i < count; ++i) {
+      if (groups[i] != group) group = groups[i];
+    }
+  }
+  ASSERT_EQ(::chown(path.c_str(), static_cast<uid_t>(-1), group), 0);
+  struct stat old {};
+  ASSERT_EQ(::stat(path.c_str(), &old), 0);
+  base::OutputFile out;
+  out.create(path, {}, "new");
+  struct stat during {};
+  ASSERT_EQ(::stat(path.c_str(), &during), 0);  // under its name from the start
+  out.write(" and more");
+  out.close();
+  struct stat now {};
+  ASSERT_EQ(::stat(path.c_str(), &now), 0);
+  EXPECT_NE(now.st_ino, old.st_ino);
+  EXPECT_EQ(during.st_ino, now.st_ino);
+  EXPECT_EQ(now.st_mode & 07777, 0640u);
+  EXPECT_EQ(now.st_gid, group);
+  EXPECT_EQ(s.entries(), (std::vector<std::string>{"CAPTUSRT.TXT"}));
+  EXPECT_EQ(s.read("CAPTUSRT.TXT"), "new and more");
 }
 
 TEST(OutputFile, ARefusalOnTheWriterThreadComesBackOnce) {

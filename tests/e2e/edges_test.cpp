@@ -4,13 +4,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -35,14 +39,18 @@ struct Start {
   std::vector<int> ignored;  // signals ignored when the program starts
   uid_t user = 0;            // run as this user (0: as the test runs)
   gid_t group = 0;
+  std::string program;       // a copy of the binary to run (empty: the built one)
 };
 
 // The program running headless in the scratch folder, keys from a pipe that
-// stays open until the test closes it, the final screen to a file.
+// stays open until the test closes it, the final screen to a file. A program
+// that never started, or ended before its keys, fails the test with its
+// status; the test goes on (a write to the closed pipe is no signal here).
 class Running {
  public:
   Running(const Scratch& scratch, const std::vector<std::string>& args, const Start& start = {})
       : screen_file_(scratch.dir / ".screen") {
+    ::signal(SIGPIPE, SIG_IGN);
     int keys[2];
     if (::pipe(keys) != 0) throw std::runtime_error("pipe");
     pid_ = ::fork();
@@ -53,10 +61,14 @@ class Running {
       if (out < 0) _exit(127);
       ::dup2(keys[0], 0);
       ::dup2(out, 1);
+      ::signal(SIGPIPE, SIG_DFL);
       for (const int number : start.ignored) ::signal(number, SIG_IGN);
-      if (start.user != 0 && (::setgid(start.group) != 0 || ::setuid(start.user) != 0)) _exit(126);
+      if (start.user != 0 && (::setgid(start.group) != 0 || ::setuid(start.user) != 0)) {
+        std::perror("cannot become the user to run as");
+        _exit(126);
+      }
       ::unsetenv("NO_COLOR");
-      testing_support::exec_wordsnip(args);
+      testing_support::exec_wordsnip(args, start.program);
     }
     ::close(keys[0]);
     keys_ = keys[1];
@@ -71,10 +83,12 @@ class Running {
   Running(const Running&) = delete;
   Running& operator=(const Running&) = delete;
 
-  void type(const std::string& keys) const {
-    if (::write(keys_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
-      throw std::runtime_error("write");
-    }
+  void type(const std::string& keys) {
+    if (::write(keys_, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size())) return;
+    const int error_number = errno;
+    ADD_FAILURE() << "the keys did not reach the program (" << std::strerror(error_number)
+                  << "); it ended with status " << exit_within(milliseconds(5000))
+                  << " (127: it could not be started, see above)";
   }
   void end_keys() {
     ::close(keys_);
@@ -127,7 +141,7 @@ TEST(Edges, SignalsIgnoredAtStartStayIgnored) {
   scratch.write("WORDSNIP.DAT", data_file);
   scratch.write("bbs.cap", crlf({"Msg 1", "Subj: hello", "Smith", "---"}));
   // As under nohup, and in a background job of a shell without job control.
-  Running run(scratch, {"bbs.cap"}, Start{{SIGHUP, SIGINT, SIGQUIT}});
+  Running run(scratch, {"bbs.cap"}, Start{{SIGHUP, SIGINT, SIGQUIT}, 0, 0, {}});
   std::this_thread::sleep_for(milliseconds(200));  // the program waits on the menu
   for (const int number : {SIGHUP, SIGINT, SIGQUIT}) run.signal(number);
   EXPECT_EQ(run.exit_within(milliseconds(400)), -1) << "an ignored signal ended the program";
@@ -178,6 +192,20 @@ TEST(Edges, SignalDuringAnOpenThatWaitsEndsTheRun) {
 }
 
 // One message that names `name`.
+// True when the user of `start` may run or enter each of `paths`.
+bool reachable_as(const Start& start, const std::vector<std::string>& paths) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgid(start.group) != 0 || ::setuid(start.user) != 0) _exit(1);
+    for (const std::string& path : paths) {
+      if (::access(path.c_str(), X_OK) != 0) _exit(1);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 std::string message_naming(const std::string& name) { return crlf({"Msg 1", "Subj: hello", "a word for " + name, "---"}); }
 
 TEST(Edges, TheFileTypedIsTheFileSearched) {
@@ -226,6 +254,17 @@ TEST(Edges, AFolderThatCanBeEnteredButNotListed) {
     std::string file;
   };
   const Case cases[] = {{"caps", "bbs.cap"}, {"CAPS", "BBS.CAP"}};
+  // nobody must reach the program wherever the checkout lies (a clone in a
+  // folder that only its owner may enter): a copy of it is run.
+  Scratch programs;
+  Start as_nobody{{}, 65534, 65534, (programs.dir / "wordsnip").string()};
+  if (::geteuid() == 0) {
+    std::filesystem::copy_file(testing_support::wordsnip_binary(), as_nobody.program);
+    std::filesystem::permissions(as_nobody.program, std::filesystem::perms(0755));
+    if (!reachable_as(as_nobody, {as_nobody.program, programs.dir.parent_path()})) {
+      GTEST_SKIP() << "nobody cannot reach " << programs.dir << ": set TMPDIR to a folder that others may enter";
+    }
+  }
   for (const Case& c : cases) {
     Scratch scratch;
     scratch.write("WORDSNIP.DAT", data_file);
@@ -235,7 +274,7 @@ TEST(Edges, AFolderThatCanBeEnteredButNotListed) {
     std::filesystem::permissions(folder, std::filesystem::perms::all);
     std::filesystem::permissions(scratch.dir / "x711", std::filesystem::perms(0711));
     Start start;
-    if (::geteuid() == 0) start = Start{{}, 65534, 65534};
+    if (::geteuid() == 0) start = as_nobody;
     Running run(scratch, {"x711/caps/bbs.cap"}, start);
     run.type("\r");
     run.end_keys();
@@ -247,6 +286,50 @@ TEST(Edges, AFolderThatCanBeEnteredButNotListed) {
     results << in.rdbuf();
     EXPECT_NE(results.str().find("***  Name found:  SMITH"), std::string::npos) << c.folder << ": " << results.str();
   }
+}
+
+TEST(Edges, AnOldReportGivesWayToTheNewOneWithoutItsNameMissing) {
+  // The folder's events, all queued while the run goes on: the name of the
+  // old report is never removed, a new file takes it in one step (with the
+  // old one's mode and group), and nothing else is left in the folder.
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", data_file);
+  scratch.write("bbs.cap", message_naming("Smith"));
+  scratch.write("BBSSRT.CAP", std::string(100000, 'o'));
+  const std::string report = (scratch.dir / "BBSSRT.CAP").string();
+  ASSERT_EQ(::chmod(report.c_str(), 0640), 0);
+  const gid_t group = ::geteuid() == 0 ? 65534 : ::getegid();
+  ASSERT_EQ(::chown(report.c_str(), static_cast<uid_t>(-1), group), 0);
+  struct stat old {};
+  ASSERT_EQ(::stat(report.c_str(), &old), 0);
+  const int events = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(events, 0);
+  ASSERT_GE(::inotify_add_watch(events, scratch.dir.c_str(), IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO), 0);
+  const auto run = testing_support::run_wordsnip(scratch, {"bbs.cap"}, "\r");
+  std::vector<std::string> seen;  // "delete NAME", "moved to NAME", ...
+  alignas(inotify_event) char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(events, buffer, sizeof buffer);
+    if (got <= 0) break;
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      const std::string name = event->len > 0 ? event->name : "";
+      if ((event->mask & IN_DELETE) != 0) seen.push_back("delete " + name);
+      if ((event->mask & IN_MOVED_TO) != 0) seen.push_back("moved to " + name);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  ::close(events);
+  EXPECT_EQ(run.exit_status, 0) << run.screen;
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), "delete BBSSRT.CAP"), 0);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), "moved to BBSSRT.CAP"), 1);
+  struct stat now {};
+  ASSERT_EQ(::stat(report.c_str(), &now), 0);
+  EXPECT_NE(now.st_ino, old.st_ino);
+  EXPECT_EQ(now.st_mode & 07777, 0640u);
+  EXPECT_EQ(now.st_gid, group);
+  EXPECT_EQ(scratch.entries(), (std::vector<std::string>{"BBSSRT.CAP", "WORDSNIP.DAT", "bbs.cap"}));
+  EXPECT_EQ(scratch.read("BBSSRT.CAP").rfind(results_header("BBS.CAP"), 0), 0U);
 }
 
 TEST(Edges, AReportNameIsNeverCutInsideAUtf8Character) {

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -77,6 +79,7 @@ pid_t start_wordsnip(const Scratch& scratch, const std::vector<std::string>& arg
       const rlimit open_files{options.open_files_limit, options.open_files_limit};
       if (::setrlimit(RLIMIT_NOFILE, &open_files) != 0) _exit(127);
     }
+    ::signal(SIGPIPE, SIG_DFL);
     ::unsetenv("NO_COLOR");
     if (options.no_color) ::setenv("NO_COLOR", "1", 1);
     for (const auto& [key, value] : options.env) ::setenv(key.c_str(), value.c_str(), 1);
@@ -106,7 +109,11 @@ RunResult run_wordsnip(const Scratch& scratch, const std::vector<std::string>& a
   result.screen = slurp(screen_file);
   result.errors = slurp(errors_file);
   // A sanitizer's report is for the person reading the test log.
-  if (result.errors.find("Sanitizer") != std::string::npos) std::fputs(result.errors.c_str(), stderr);
+  // So is a program that could not be started.
+  if (result.errors.find("Sanitizer") != std::string::npos ||
+      (result.exit_status == 127 && result.errors.rfind("cannot start ", 0) == 0)) {
+    std::fputs(result.errors.c_str(), stderr);
+  }
   std::filesystem::remove(keys_file);
   std::filesystem::remove(screen_file);
   std::filesystem::remove(errors_file);
@@ -117,14 +124,18 @@ RunResult run_wordsnip(const Scratch& scratch, const std::vector<std::string>& a
   return result;
 }
 
-void exec_wordsnip(const std::vector<std::string>& args) {
+std::string wordsnip_binary() { return WORDSNIP_BINARY; }
+
+void exec_wordsnip(const std::vector<std::string>& args, const std::string& program) {
   std::vector<char*> argv;
-  std::string program = WORDSNIP_BINARY;
-  argv.push_back(program.data());
+  std::string path = program.empty() ? wordsnip_binary() : program;
+  argv.push_back(path.data());
   std::vector<std::string> copies = args;
   for (auto& a : copies) argv.push_back(a.data());
   argv.push_back(nullptr);
-  ::execv(program.c_str(), argv.data());
+  ::execv(path.c_str(), argv.data());
+  const std::string why = "cannot start " + path + ": " + std::strerror(errno) + "\n";
+  (void)!::write(2, why.data(), why.size());
   _exit(127);
 }
 

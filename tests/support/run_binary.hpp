@@ -52,8 +52,12 @@ RunResult run_wordsnip(const Scratch& scratch, const std::vector<std::string>& a
 pid_t start_wordsnip(const Scratch& scratch, const std::vector<std::string>& args, const std::string& keys,
                      const RunOptions& options = {});
 
-// In a child process: becomes `wordsnip args...` (exits 127 when it cannot).
-[[noreturn]] void exec_wordsnip(const std::vector<std::string>& args);
+// In a child process: becomes `wordsnip args...`, the built binary or the
+// copy at `program`; when it cannot, it says why on standard error and
+// exits 127.
+[[noreturn]] void exec_wordsnip(const std::vector<std::string>& args, const std::string& program = {});
+// The built binary.
+std::string wordsnip_binary();
 
 // CR LF joined lines: {"a","b"} gives "a\r\nb\r\n".
 std::string crlf(const std::vector<std::string>& lines);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "console/progress.hpp"
+
 namespace {
 
 using terminal::CellStyle;
@@ -61,10 +63,13 @@ TEST(ColourMapping, CellStyles) {
   }
 }
 
-TEST(ProgressOverlay, TextEndsAtTheBannersLastColumn) {
-  EXPECT_EQ(terminal::progress_column + terminal::progress_width - 1, 60);
-  EXPECT_EQ(terminal::progress_text(0), "   0% ");
-  EXPECT_EQ(terminal::progress_text(37), "  37% ");
+TEST(ProgressOverlay, TextStandsInTheFrameLineBesideTheBanner) {
+  // One frame character after the banner, and short of the corner at 79.
+  const int banner_end = console::banner_column + static_cast<int>(console::version_banner.size()) - 1;
+  EXPECT_EQ(terminal::progress_column, banner_end + 2);
+  EXPECT_LE(terminal::progress_column + terminal::progress_width - 1, 78);
+  EXPECT_EQ(terminal::progress_text(0), " 0% ");
+  EXPECT_EQ(terminal::progress_text(37), " 37% ");
   EXPECT_EQ(terminal::progress_text(100), " 100% ");
   EXPECT_EQ(terminal::progress_text(250), " 100% ");
   EXPECT_EQ(terminal::progress_text(-1), "");

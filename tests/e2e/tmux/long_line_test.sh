@@ -9,8 +9,9 @@ crlf "CAP" "Msg" "Subj:" "---" "~~" "Smith" >"$WS_DIR/WORDSNIP.DAT"
 ln -s /dev/zero "$WS_DIR/zero.cap"
 truncate -s 10G "$WS_DIR/sparse.cap" || fail "no sparse file"
 
-# The share read over the banner's last columns, e.g. "name s  37% ──".
-share_shown() { pane_row 25 | grep -oE ' [0-9]+% ─'; }
+# The share read in the frame line beside the banner, e.g. "name search ─ 37% ──":
+# the banner stays whole.
+share_shown() { pane_row 25 | grep -oE ' WORDSNIP 1\.0 - BBS capture name search ─ [0-9]+% ─'; }
 share_moved() { local now; now=$(share_shown) && [ "$now" != "$1" ]; }
 
 start_shell
@@ -23,6 +24,14 @@ for file in zero.cap sparse.cap; do
   if [ "$file" = sparse.cap ]; then
     wait_until 10 share_shown >/dev/null || fail "no share read in the banner"
     first=$(share_shown)
+    pane_row 25 | grep -qE '^ └─{18} WORDSNIP 1\.0 - BBS capture name search ─ [0-9]{1,3}% ─+┘$' ||
+      fail "row 25 is \"$(pane_row 25)\", expected the whole banner and the share in the frame line beside it"
+    # The share (columns 62..) in the banner's colours; the frame line around it in the frame's.
+    banner=$(cell_style 25 30)
+    frame=$(cell_style 25 70)
+    [ "$banner" != "$frame" ] || fail "the banner and the frame look alike ($banner)"
+    for column in 62 63 64; do expect_style 25 "$column" "$banner"; done
+    expect_style 25 61 "$frame"
     wait_until 10 share_moved "$first" || fail "the share read stays at$first"
   fi
   tm send-keys -t ws C-c

@@ -25,8 +25,8 @@ wait_until 5 pane_has "Speed Rating:  7" || fail "no set-up menu"
 tm send-keys -t ws Enter
 wait_until 10 pane_has "Searching:" || fail "no progress screen"
 
-# The share read over the banner's last columns, e.g. "name s  37% ──".
-progress_shown() { pane_row 25 | grep -qE ' capture name s +[0-9]+% ─'; }
+# The share read beside the banner, e.g. "name search ─ 37% ──".
+progress_shown() { pane_row 25 | grep -qE ' capture name search ─ [0-9]+% ─'; }
 scan_over() { pane_has "COMPLETED"; }
 wait_until 20 eval 'progress_shown || scan_over' || fail "neither the share read nor the end of the scan shows"
 if scan_over; then
