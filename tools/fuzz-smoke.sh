@@ -4,7 +4,7 @@
 # runs each for FUZZ_SECONDS (20) on a copy of its seed corpus in
 # fuzz/corpus/<target>/. An input that breaks a check is kept in
 # build-fuzz/artifacts/ and the script fails. Then the scan target, whose
-# scan runs on threads, for TSAN_FUZZ_SECONDS (10) under ThreadSanitizer
+# scan runs on threads, replays its inputs under ThreadSanitizer
 # (build-fuzz-tsan/). Skipped when clang++ is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,20 +40,19 @@ for target in "${targets[@]}"; do
   fi
 done
 
-# The scan target frames on threads: a short run under ThreadSanitizer.
-tsan_seconds=${TSAN_FUZZ_SECONDS:-10}
+# The scan target frames on threads: the corpus that its run above grew and
+# the inputs of past faults, each once, under ThreadSanitizer (the threads
+# would race on libFuzzer's counters, so that build has none and replays).
 CXX=clang++ cmake -S . -B build-fuzz-tsan -DWORDSNIP_FUZZ=ON -DWORDSNIP_SANITIZE=thread -DWORDSNIP_TESTS=OFF \
   -DWORDSNIP_WERROR=ON >/dev/null
 cmake --build build-fuzz-tsan -j"$jobs" --target fuzz_scan
-mkdir -p "$work/scan-tsan" build-fuzz-tsan/artifacts
-cp fuzz/corpus/scan/* "$work/scan-tsan/"
-echo "fuzz-smoke: scan under ThreadSanitizer for ${tsan_seconds} s"
-if ! TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1} build-fuzz-tsan/fuzz/fuzz_scan -max_total_time="$tsan_seconds" \
-    -timeout=60 -artifact_prefix=build-fuzz-tsan/artifacts/scan- "$work/scan-tsan" >"$work/scan-tsan.log" 2>&1; then
+echo "fuzz-smoke: scan under ThreadSanitizer, its grown corpus and past faults replayed"
+if ! TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1} build-fuzz-tsan/fuzz/fuzz_scan \
+    "$work"/scan/* tests/fuzz_regressions/scan/* >"$work/scan-tsan.log" 2>&1; then
   tail -n 40 "$work/scan-tsan.log"
-  echo "fuzz-smoke: scan failed under ThreadSanitizer; the input is in build-fuzz-tsan/artifacts/"
+  echo "fuzz-smoke: scan failed under ThreadSanitizer"
   status=1
 else
-  grep -E '^#[0-9]+.*DONE' "$work/scan-tsan.log" || tail -n 1 "$work/scan-tsan.log"
+  echo "fuzz-smoke: $(grep -c '^Running:' "$work/scan-tsan.log") inputs replayed"
 fi
 exit "$status"
