@@ -218,6 +218,8 @@ TEST(ScanThreads, EscAtEveryPoll) {
       {"over-long last message", two + crlf({"Msg 3"}) + crlf(long_body)},
       {"first message never ends", crlf({"Msg 1"}) + crlf(long_body)},
       {"no end line", two + crlf({"Msg 3", "Subj: Al"})},
+      // A cut lands right before the mark: there the whole pass is at its end.
+      {"a Ctrl-Z behind the last end line", two + "\x1a"},
   };
   for (const auto& [what, capture] : captures) {
     for (std::size_t esc_at = 1; esc_at <= 16; ++esc_at) {
@@ -235,6 +237,33 @@ TEST(ScanThreads, EscAtEveryPoll) {
         EXPECT_EQ(got.files, want.files) << where;
       }
     }
+  }
+}
+
+// A DOS file ends CR LF Ctrl-Z. An Esc at the poll after its last message
+// finds the whole pass at its end; so it must find the threads, also at the
+// default segment size, where the last cut lands right before the mark.
+TEST(ScanThreads, EscAfterTheLastMessageOfAFileThatEndsWithCtrlZCompletes) {
+  Case c;
+  c.data_file = crlf({"CAP", "Msg", "Subj:", "---", "~~"}) + crlf(pool);
+  const std::string body = crlf(std::vector<std::string>(150, std::string(100, 'b') + " Smith"));
+  std::size_t messages = 0;
+  while (c.capture.size() < (std::size_t{16} << 20) + 4096) {
+    ++messages;
+    c.capture += crlf({"Msg " + std::to_string(messages), "Subj: Lee"}) + body + crlf({"---"});
+  }
+  c.capture += "\x1a";
+  // The learning pass polls once; then each message once while its start
+  // line is sought and once after it is written.
+  c.keys = "\r" + std::string(2 * messages, 'x') + "\x1b";
+  const Outcome want = run_case(c, 1, 0);
+  ASSERT_TRUE(testing_support::completed(want.run)) << want.run.screen;
+  for (const Config config : {Config{4, 0}, Config{2, 0, 4096}}) {
+    const Outcome got = run_case(c, config.threads, config.batch_bytes, config.segment_bytes);
+    const std::string where = std::to_string(config.threads) + " threads, segments of " +
+                              std::to_string(config.segment_bytes) + " bytes";
+    EXPECT_EQ(got.run.screen, want.run.screen) << where;
+    EXPECT_TRUE(got.files == want.files) << where;
   }
 }
 
