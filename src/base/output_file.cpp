@@ -64,9 +64,9 @@ std::thread quiet_thread(F&& f) {
   std::thread thread;
   try {
     thread = std::thread(std::forward<F>(f));
-  } catch (const std::system_error&) {
+  } catch (const std::system_error& refused) {
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    throw Failure("Out of memory", "starting a thread");
+    throw Failure(describe_thread_failure(refused.code().value()), "starting a thread");
   }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   return thread;

@@ -80,21 +80,23 @@ void check_signal() {
 
 void run_watching_signals(std::function<void()> work) {
   struct Shared {
+    std::function<void()> work;
     std::mutex mutex;
     std::condition_variable done_changed;
     bool done = false;
     std::exception_ptr failure;
   };
   const auto shared = std::make_shared<Shared>();
+  shared->work = std::move(work);
   const sigset_t handled = terminating_signals();
   sigset_t before;
   pthread_sigmask(SIG_BLOCK, &handled, &before);
   std::thread thread;
   try {
-    thread = std::thread([shared, work = std::move(work)] {
+    thread = std::thread([shared] {
       std::exception_ptr failure;
       try {
-        work();
+        shared->work();
       } catch (...) {
         failure = std::current_exception();
       }
@@ -105,7 +107,9 @@ void run_watching_signals(std::function<void()> work) {
     });
   } catch (const std::system_error&) {
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    throw Failure("Out of memory", "starting a thread");
+    shared->work();
+    check_signal();
+    return;
   }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   std::unique_lock lock(shared->mutex);

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -221,11 +222,24 @@ class Pipeline {
     // the name set can take a while), and the search threads start with
     // them. A searcher that cannot be made fails before any message is
     // committed, as the one-by-one pass fails before its first message.
+    // The scan goes on with the threads that the system lets start: with
+    // no search thread the committing thread searches, and with no framing
+    // thread nothing has been read, and the one-by-one pass runs instead.
     framers_running_ = framers;
     try {
-      for (std::size_t i = 0; i < framers; ++i) start_thread([this, i] { frame_stretches(i); }, "wordsnip-frame");
+      while (framing_ < framers && start_thread([this, i = framing_] { frame_stretches(i); }, "wordsnip-frame")) {
+        ++framing_;
+      }
+      if (framing_ < framers) {
+        std::lock_guard lock(mutex_);
+        framers_running_ -= framers - framing_;
+        reserve_ = framing_;
+      }
+      if (framing_ == 0) return;
       for (std::size_t i = 0; i < workers; ++i) searchers_.push_back(make_searcher());
-      for (std::size_t i = 0; i < workers; ++i) start_thread([this, i] { search_batches(i); }, "wordsnip-search");
+      while (searching_ < workers && start_thread([this, i = searching_] { search_batches(i); }, "wordsnip-search")) {
+        ++searching_;
+      }
     } catch (...) {
       stop_threads();
       throw;
@@ -240,13 +254,16 @@ class Pipeline {
   Pipeline(const Pipeline&) = delete;
   Pipeline& operator=(const Pipeline&) = delete;
 
+  // False when no framing thread could start: nothing has been read.
+  bool started() const { return framing_ > 0; }
   ScanEnd run();
 
  private:
   class Recorder;
 
-  // Starts a thread with its name (for profilers and debuggers).
-  void start_thread(std::function<void()> body, const char* name);
+  // Starts a thread with its name (for profilers and debuggers); false
+  // when the system does not let it start.
+  bool start_thread(std::function<void()> body, const char* name);
   void stop_threads();
   // A framing thread: the whole input, or segments one after another.
   void frame_stretches(std::size_t framer);
@@ -255,6 +272,7 @@ class Pipeline {
                      std::size_t framer);
   void segment_framed(std::size_t segment, bool ends_input);
   void search_batches(std::size_t worker);
+  void search_batch(Batch& batch, MessageSearcher& searcher) const;
   Batch* take_free_batch(std::size_t segment, std::size_t framer);
   bool may_take_batch(std::size_t segment) const;
   void publish(Batch* batch);
@@ -290,6 +308,8 @@ class Pipeline {
   std::size_t bytes_held_ = 0;
   bool stop_ = false;
   std::size_t framers_running_ = 0;
+  std::size_t framing_ = 0;    // the framing threads that started
+  std::size_t searching_ = 0;  // the search threads that started
   std::exception_ptr lost_;
   std::vector<bool> framed_;
   std::size_t lowest_unframed_ = 0;
@@ -408,7 +428,7 @@ class Pipeline::Recorder final : public ScanEvents {
   std::uint64_t lines_polled_ = 0;  // the lines read at the last poll or message
 };
 
-void Pipeline::start_thread(std::function<void()> body, const char* name) {
+bool Pipeline::start_thread(std::function<void()> body, const char* name) {
   // The search threads and the framing threads take no terminating signal:
   // the committing thread sees it, at a poll or while it waits.
   const sigset_t signals = base::terminating_signals();
@@ -416,12 +436,16 @@ void Pipeline::start_thread(std::function<void()> body, const char* name) {
   pthread_sigmask(SIG_BLOCK, &signals, &previous);
   try {
     threads_.emplace_back(std::move(body));
+  } catch (const std::system_error&) {
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return false;
   } catch (...) {
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     throw;
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   pthread_setname_np(threads_.back().native_handle(), name);
+  return true;
 }
 
 void Pipeline::stop_threads() {
@@ -612,24 +636,28 @@ void Pipeline::search_batches(std::size_t worker) {
       work_.erase(next);
     }
     const Clock::Time from = stats_ ? Clock::now() : Clock::Time{};
-    const std::size_t count = batch->records.size();
-    if (batch->hits.size() < count) batch->hits.resize(count);
-    batch->search_failures.assign(count, nullptr);
-    for (std::size_t i = 0; i < count; ++i) {
-      const Record& r = batch->records[i];
-      if (r.kind != Record::Kind::message) continue;
-      try {
-        searcher.search(batch->view(r, subject_position_), batch->hits[i]);
-      } catch (...) {
-        batch->search_failures[i] = std::current_exception();
-      }
-    }
+    search_batch(*batch, searcher);
     if (stats_) worker_busy_[worker] += Clock::seconds(from, Clock::now());
     {
       std::lock_guard lock(mutex_);
       batch->searched = true;
     }
     commit_cv_.notify_one();
+  }
+}
+
+void Pipeline::search_batch(Batch& batch, MessageSearcher& searcher) const {
+  const std::size_t count = batch.records.size();
+  if (batch.hits.size() < count) batch.hits.resize(count);
+  batch.search_failures.assign(count, nullptr);
+  for (std::size_t i = 0; i < count; ++i) {
+    const Record& r = batch.records[i];
+    if (r.kind != Record::Kind::message) continue;
+    try {
+      searcher.search(batch.view(r, subject_position_), batch.hits[i]);
+    } catch (...) {
+      batch.search_failures[i] = std::current_exception();
+    }
   }
 }
 
@@ -640,6 +668,16 @@ Batch* Pipeline::next_searched() {
     if (commit_segment_ >= order_.size()) throw std::logic_error("the scan went past its last segment");
     const std::deque<Batch*>& order = order_[commit_segment_];
     if (!order.empty() && order.front()->searched) break;
+    if (!order.empty() && searching_ == 0) {
+      // No search thread runs: the batch is searched here.
+      Batch* batch = order.front();
+      work_.erase(std::find(work_.begin(), work_.end(), batch));
+      lock.unlock();
+      search_batch(*batch, *searchers_.front());
+      lock.lock();
+      batch->searched = true;
+      break;
+    }
     if (order.empty() && framers_running_ == 0) {
       // Framing ended without a last record: it ran out of memory.
       const std::exception_ptr lost = lost_;
@@ -728,7 +766,11 @@ ScanEnd Pipeline::run() {
 
 void Pipeline::print_stats() const {
   std::fprintf(stderr, "scan: %lld batches of %zu bytes, %zu search threads, %zu segments\n", batches_, batch_bytes_,
-               searchers_.size(), std::max<std::size_t>(segments_.size(), 1));
+               searching_, std::max<std::size_t>(segments_.size(), 1));
+  if (framing_ < framer_busy_.size() || searching_ < worker_busy_.size()) {
+    std::fprintf(stderr, "scan: %zu of %zu framing threads and %zu of %zu search threads started\n", framing_,
+                 framer_busy_.size(), searching_, worker_busy_.size());
+  }
   for (std::size_t i = 0; i < framer_busy_.size(); ++i) {
     std::fprintf(stderr, "scan: framing %zu busy %.3f s, waited %.3f s for a free batch\n", i, framer_busy_[i],
                  framer_wait_[i]);
@@ -747,6 +789,7 @@ ScanEnd run_parallel_scan(FramingInput in, const MessageBuffer& buffer, const Sc
                           const std::function<std::unique_ptr<MessageSearcher>()>& make_searcher,
                           MessageCommitter& committer) {
   Pipeline pipeline(in, buffer, threads, make_searcher, committer);
+  if (!pipeline.started()) return ScanEnd::not_started;
   return pipeline.run();
 }
 

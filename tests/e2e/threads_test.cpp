@@ -68,6 +68,7 @@ struct Case {
   std::string capture;
   std::string keys;
   unsigned long long file_size_limit = 0;
+  int thread_limit = -1;  // the threads the program may start; -1: no limit
   std::string what;
 };
 
@@ -171,6 +172,7 @@ Outcome run_case(const Case& c, int threads, std::size_t batch_bytes, std::size_
   if (batch_bytes > 0) options.env["WORDSNIP_BATCH_BYTES"] = std::to_string(batch_bytes);
   if (segment_bytes > 0) options.env["WORDSNIP_SEGMENT_BYTES"] = std::to_string(segment_bytes);
   options.file_size_limit = c.file_size_limit;
+  options.thread_limit = c.thread_limit;
   Outcome out;
   out.run = run_wordsnip(scratch, {"MAIL.CAP"}, c.keys, options);
   for (const std::string& name : scratch.entries()) {
@@ -264,6 +266,45 @@ TEST(ScanThreads, EscAfterTheLastMessageOfAFileThatEndsWithCtrlZCompletes) {
                               std::to_string(config.segment_bytes) + " bytes";
     EXPECT_EQ(got.run.screen, want.run.screen) << where;
     EXPECT_TRUE(got.files == want.files) << where;
+  }
+}
+
+// Threads that the system refuses to start: the scan goes on with those
+// that started, its searches on the committing thread when no search thread
+// runs, or as the one-by-one pass when no framing thread runs, and gives the
+// one-by-one pass's screen and reports. When not even the report file's
+// writer starts, the failure report names the cause.
+TEST(ScanThreads, ThreadsThatCannotStartLeaveTheScanToFewer) {
+  Case c;
+  c.data_file = crlf({"CAP", "Msg", "Subj:", "---", "~~"}) + crlf(pool);
+  Random r(18);
+  for (int m = 1; m <= 300; ++m) {
+    c.capture += crlf({"Msg " + std::to_string(m), "Subj: " + body_line(r, 3)});
+    for (std::size_t i = r.below(8); i > 0; --i) c.capture += crlf({body_line(r, 1 + r.below(9))});
+    c.capture += crlf({"--- end"});
+  }
+  c.keys = "LF\r";
+  const Outcome want = run_case(c, 1, 0);
+  ASSERT_TRUE(testing_support::completed(want.run)) << want.run.screen;
+  const int most = testing_support::exact_thread_limits() ? 12 : 0;
+  for (int limit = 0; limit <= most; ++limit) {
+    c.thread_limit = limit;
+    const Outcome alone = run_case(c, 1, 0);
+    if (limit < 3) {  // the three report files' writers
+      EXPECT_NE(alone.run.screen.find("Too many threads (starting a thread)"), std::string::npos)
+          << "limit " << limit << "\n" << alone.run.screen;
+    } else {
+      EXPECT_EQ(alone.run.screen, want.run.screen) << "limit " << limit;
+      EXPECT_TRUE(alone.files == want.files) << "limit " << limit;
+    }
+    for (const Config config : {Config{4, 1, 257}, Config{8, 0}, Config{2, 700}}) {
+      const Outcome got = run_case(c, config.threads, config.batch_bytes, config.segment_bytes);
+      const std::string where = "limit " + std::to_string(limit) + ", " + std::to_string(config.threads) +
+                                " threads, segments of " + std::to_string(config.segment_bytes) + " bytes";
+      EXPECT_EQ(got.run.exit_status, alone.run.exit_status) << where;
+      EXPECT_EQ(got.run.screen, alone.run.screen) << where;
+      EXPECT_TRUE(got.files == alone.files) << where;
+    }
   }
 }
 

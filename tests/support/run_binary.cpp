@@ -1,5 +1,6 @@
 #include "support/run_binary.hpp"
 
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,6 +74,19 @@ pid_t start_wordsnip(const Scratch& scratch, const std::vector<std::string>& arg
       const rlimit size_limit{options.file_size_limit, options.file_size_limit};
       if (::setrlimit(RLIMIT_FSIZE, &size_limit) != 0) _exit(127);
     }
+    if (options.thread_limit >= 0) {
+      if (::geteuid() == 0) {
+        // A user that runs nothing else; root is never held to the limit.
+        const auto user = static_cast<uid_t>(2000000000 + ::getpid());
+        if (::chown(scratch.dir.c_str(), user, user) != 0 || ::setgroups(0, nullptr) != 0 ||
+            ::setgid(user) != 0 || ::setuid(user) != 0) {
+          _exit(127);
+        }
+      }
+      const auto limit = static_cast<rlim_t>(options.thread_limit + 1);
+      const rlimit threads{limit, limit};
+      if (::setrlimit(RLIMIT_NPROC, &threads) != 0) _exit(127);
+    }
     ::unsetenv("NO_COLOR");
     if (options.no_color) ::setenv("NO_COLOR", "1", 1);
     for (const auto& [key, value] : options.env) ::setenv(key.c_str(), value.c_str(), 1);
@@ -110,6 +124,8 @@ RunResult run_wordsnip(const Scratch& scratch, const std::vector<std::string>& a
   result.rows.resize(25);
   return result;
 }
+
+bool exact_thread_limits() { return ::geteuid() == 0; }
 
 void exec_wordsnip(const std::vector<std::string>& args) {
   std::vector<char*> argv;

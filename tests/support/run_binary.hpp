@@ -40,7 +40,16 @@ struct RunOptions {
   // A limit on the size of the files the program writes (0: none); SIGXFSZ
   // is then ignored, so a write past it fails as a full disk does.
   unsigned long long file_size_limit = 0;
+  // When 0 or more: the threads the program may start (RLIMIT_NPROC, which
+  // counts a user's threads and processes together). A test that runs as
+  // root moves the program to a user of its own, with the folder, for the
+  // limit to hold and to count from the program alone; another user's
+  // count is not known, so there only 0 is exact.
+  int thread_limit = -1;
 };
+
+// True when `thread_limit` above holds exactly also when above 0.
+bool exact_thread_limits();
 
 // Runs `wordsnip args...` in `scratch.dir` with `keys` on standard input.
 RunResult run_wordsnip(const Scratch& scratch, const std::vector<std::string>& args, const std::string& keys,
