@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/failure.hpp"
 #include "base/signals.hpp"
 #include "scan/segments.hpp"
 
@@ -75,6 +76,9 @@ namespace {
 struct PollRun {
   std::uint64_t count = 0;
   std::uint64_t before_end = 0;
+  // At the last of them the reader could not tell whether it was at its
+  // end: the read to find out failed.
+  bool last_unknown = false;
 };
 
 // One step of the scan as framing saw it: polls while a start line was
@@ -95,6 +99,13 @@ struct Record {
   bool error_box_if_first = false;
   bool last = false;    // the input ended within this message
   bool at_end = false;  // the reader was at its end once framing was done
+  // Framing could not tell whether the reader was at its end after the
+  // message: the read to find out failed.
+  bool end_unknown = false;
+  // The failure of that read, where the reader could not tell. The
+  // one-by-one pass meets it where an Esc makes it ask; and reading on, so
+  // does framing.
+  std::exception_ptr end_failure;
   int n = 0;
   int percent = -1;
   PollRun seek;
@@ -278,8 +289,9 @@ class Pipeline {
   void publish(Batch* batch);
   Batch* next_searched();
   void recycle(Batch* batch);
-  // Makes the polls of a run; true on Esc, with the outcome in `end`.
-  bool replay(const PollRun& run, int percent, ScanEnd& end);
+  // Makes the polls of one of the record's runs; true on Esc, with the
+  // outcome in `end`.
+  bool replay(const Record& r, const PollRun& run, ScanEnd& end);
   [[noreturn]] void rethrow_framing_failure(const Batch& batch) const;
   void note_percent(int percent);
   void print_stats() const;
@@ -343,12 +355,15 @@ class Pipeline::Recorder final : public ScanEvents {
     // Once a segment's reader has nothing left, the framer reads nothing
     // more and polls: the whole pass goes on reading the next segment
     // instead, and makes that poll after its first line.
-    const bool input_ended = input_at_end();
-    if (!last_ && reader_.lines_read() == lines_polled_ && reader_.at_end() && !input_ended) return false;
+    bool unknown = false;
+    const bool reader_ended = peek_end(unknown);
+    const bool input_ended = reader_ended && (last_ || reader_.stopped_at_mark());
+    if (!last_ && reader_.lines_read() == lines_polled_ && reader_ended && !input_ended) return false;
     lines_polled_ = reader_.lines_read();
     PollRun& run = past_limit_ ? record.past_limit : record.seek;
     ++run.count;
     if (!input_ended) ++run.before_end;
+    run.last_unknown = unknown;
     if (record.seek.count + record.past_limit.count >= poll_run_limit) {
       // A long run of polls goes ahead on its own; the polls that follow
       // still count where they did.
@@ -369,6 +384,18 @@ class Pipeline::Recorder final : public ScanEvents {
   // True when the whole input is at its end: the last stretch's reader at
   // its end, or any reader at a Ctrl-Z.
   bool input_at_end() { return reader_.at_end() && (last_ || reader_.stopped_at_mark()); }
+  // Whether the reader is at its end, when that takes a read: one that
+  // fails answers no and sets `unknown`, with the failure in the record.
+  // The reader stays as it was; the next line read meets the failure.
+  bool peek_end(bool& unknown) {
+    try {
+      return reader_.at_end();
+    } catch (const base::Failure&) {
+      record.end_failure = std::current_exception();
+      unknown = true;
+      return false;
+    }
+  }
   bool last_stretch() const { return last_; }
 
   // Takes a free batch; false when the scan stops.
@@ -599,7 +626,7 @@ bool Pipeline::frame_stretch(std::size_t segment, datafile::LineReader& reader, 
     Record& r = recorder.record;
     r.n = buffer.n;
     r.last = last_message;
-    r.at_end = last_message || recorder.input_at_end();
+    r.at_end = last_message || (recorder.peek_end(r.end_unknown) && recorder.input_at_end());
     // The message stays where it was framed; its line starts count from
     // its first byte.
     r.text_begin = buffer.origin;
@@ -710,9 +737,10 @@ void Pipeline::recycle(Batch* batch) {
   framer_cv_.notify_all();
 }
 
-bool Pipeline::replay(const PollRun& run, int percent, ScanEnd& end) {
+bool Pipeline::replay(const Record& r, const PollRun& run, ScanEnd& end) {
   for (std::uint64_t i = 0; i < run.count; ++i) {
-    if (committer_.poll_esc(percent)) {
+    if (committer_.poll_esc(r.percent)) {
+      if (run.last_unknown && i + 1 == run.count) std::rethrow_exception(r.end_failure);
       end = i >= run.before_end ? ScanEnd::completed : ScanEnd::abandoned;
       return true;
     }
@@ -737,9 +765,9 @@ ScanEnd Pipeline::run() {
     for (std::size_t i = 0; i < batch->records.size(); ++i) {
       const Record& r = batch->records[i];
       ScanEnd end = ScanEnd::completed;
-      if (replay(r.seek, r.percent, end)) return end;
+      if (replay(r, r.seek, end)) return end;
       if (r.over_long) committer_.show_over_long();
-      if (replay(r.past_limit, r.percent, end)) return end;
+      if (replay(r, r.past_limit, end)) return end;
       switch (r.kind) {
         case Record::Kind::polls:
           continue;
@@ -757,6 +785,7 @@ ScanEnd Pipeline::run() {
       committer_.commit(batch->view(r, subject_position_), batch->hits[i]);
       ++committed_;
       const bool esc = committer_.poll_esc(r.percent);
+      if (esc && r.end_unknown) std::rethrow_exception(r.end_failure);
       if (esc || r.last) return r.at_end ? ScanEnd::completed : ScanEnd::abandoned;
     }
     if (stats_) commit_busy_ += Clock::seconds(from, Clock::now());

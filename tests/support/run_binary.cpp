@@ -87,6 +87,15 @@ pid_t start_wordsnip(const Scratch& scratch, const std::vector<std::string>& arg
       const rlimit threads{limit, limit};
       if (::setrlimit(RLIMIT_NPROC, &threads) != 0) _exit(127);
     }
+    if (options.failing_byte >= 0) {
+      ::setenv("LD_PRELOAD", WORDSNIP_FAILING_READS, 1);
+      ::setenv("FAILING_READS_FILE", options.failing_file.c_str(), 1);
+      ::setenv("FAILING_READS_BYTE", std::to_string(options.failing_byte).c_str(), 1);
+      // A sanitized program would refuse to run behind a library loaded first.
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      const std::string more = std::string(asan == nullptr ? "" : asan) + ":verify_asan_link_order=0";
+      ::setenv("ASAN_OPTIONS", more.c_str(), 1);
+    }
     ::unsetenv("NO_COLOR");
     if (options.no_color) ::setenv("NO_COLOR", "1", 1);
     for (const auto& [key, value] : options.env) ::setenv(key.c_str(), value.c_str(), 1);

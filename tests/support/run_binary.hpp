@@ -46,6 +46,11 @@ struct RunOptions {
   // limit to hold and to count from the program alone; another user's
   // count is not known, so there only 0 is exact.
   int thread_limit = -1;
+  // When 0 or more: every read of `failing_file` that would take the byte
+  // at this offset fails whole, as a failing disk's does ("Device I/O
+  // error"); reads before or after it work.
+  long long failing_byte = -1;
+  std::string failing_file{};
 };
 
 // True when `thread_limit` above holds exactly also when above 0.
