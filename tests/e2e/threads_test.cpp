@@ -293,14 +293,18 @@ TEST(ScanThreads, ThreadsThatCannotStartLeaveTheScanToFewer) {
   c.keys = "LF\r";
   const Outcome want = run_case(c, 1, 0);
   ASSERT_TRUE(testing_support::completed(want.run)) << want.run.screen;
+  // The three report files' writers need threads of their own (and a
+  // sanitizer's runtime may take one more).
   const int most = testing_support::exact_thread_limits() ? 12 : 0;
+  bool ran = false;
   for (int limit = 0; limit <= most; ++limit) {
     c.thread_limit = limit;
     const Outcome alone = run_case(c, 1, 0);
-    if (limit < 3) {  // the three report files' writers
-      EXPECT_NE(alone.run.screen.find("Too many threads (starting a thread)"), std::string::npos)
-          << "limit " << limit << "\n" << alone.run.screen;
+    if (alone.run.screen.find("Too many threads (starting a thread)") != std::string::npos) {
+      EXPECT_FALSE(ran) << "limit " << limit;
     } else {
+      ran = true;
+      EXPECT_GE(limit, 3);
       EXPECT_EQ(alone.run.screen, want.run.screen) << "limit " << limit;
       EXPECT_TRUE(alone.files == want.files) << "limit " << limit;
     }
@@ -313,6 +317,7 @@ TEST(ScanThreads, ThreadsThatCannotStartLeaveTheScanToFewer) {
       EXPECT_TRUE(got.files == alone.files) << where;
     }
   }
+  EXPECT_EQ(ran, most > 0);
 }
 
 // A capture whose bytes up to `tail` end exactly where the second block of
