@@ -718,6 +718,7 @@ inline ScanResult program_scan(const std::string& message, std::size_t block, co
           [&] { return std::make_unique<QuietSearch>(*panel.for_threads[next++], settings); }, committer);
       if (end == scan::ScanEnd::error_box) out.outcome = Outcome::error_box;
       expect(end != scan::ScanEnd::abandoned, "the scan on threads was abandoned with no Esc");
+      expect(end != scan::ScanEnd::not_started, "no thread of the scan could start");
     } else {
       scan::MessageScan messages(in, *buffer, settings, setup.names, *panel.fast, reports, events);
       for (;;) {

@@ -95,22 +95,23 @@ void check_signal() {
 
 void run_watching_signals(std::function<void()> work) {
   struct Shared {
+    std::function<void()> work;
     std::mutex mutex;
     std::condition_variable done_changed;
     bool done = false;
     std::exception_ptr failure;
   };
   const auto shared = std::make_shared<Shared>();
+  shared->work = std::move(work);
   const sigset_t handled = terminating_signals();
   sigset_t before;
   pthread_sigmask(SIG_BLOCK, &handled, &before);
   std::thread thread;
-  std::function<void()> kept;  // the work, when no thread could take it
   try {
-    thread = std::thread([shared, work] {
+    thread = std::thread([shared] {
       std::exception_ptr failure;
       try {
-        work();
+        shared->work();
       } catch (...) {
         failure = std::current_exception();
       }
@@ -120,14 +121,12 @@ void run_watching_signals(std::function<void()> work) {
       shared->done_changed.notify_all();
     });
   } catch (const std::system_error&) {
-    kept = std::move(work);
-  }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  if (kept) {  // the system starts no thread: the work is done here, a signal seen after it
-    kept();
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    shared->work();
     check_signal();
     return;
   }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   std::unique_lock lock(shared->mutex);
   while (!shared->done_changed.wait_for(lock, std::chrono::milliseconds(20), [&] { return shared->done; })) {
     if (pending_signal() != 0) {

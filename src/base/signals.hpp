@@ -28,7 +28,8 @@ void check_signal();
 // a library (preparing a very long name list) does not hold up the end of
 // the run. Throws Interrupted when a signal comes first; the work then runs
 // out unseen, so it must own everything it touches. What `work` throws is
-// thrown here. When the system starts no thread, `work` runs on this one.
+// thrown here. When no thread can start, `work` runs on this one, and a
+// signal that comes meanwhile is seen once it is done.
 void run_watching_signals(std::function<void()> work);
 
 }  // namespace base

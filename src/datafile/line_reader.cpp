@@ -182,9 +182,18 @@ std::size_t MemorySource::read_at(std::uint64_t offset, char* buffer, std::size_
 }
 
 std::size_t RangeSource::read(char* buffer, std::size_t size) {
-  if (at_ >= end_) return 0;
-  const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, end_ - at_));
-  const std::size_t n = whole_.read_at(at_, buffer, wanted);
+  if (size == 0) return 0;
+  const std::uint64_t block = at_ - at_ % size;
+  if (at_ >= end_) {
+    // At the end, where a reader of the whole begins a block it reads it.
+    if (at_ == block && at_ == end_) (void)whole_.read_at(block, buffer, size);
+    return 0;
+  }
+  const std::size_t got = whole_.read_at(block, buffer, size);
+  const auto skip = static_cast<std::size_t>(at_ - block);
+  if (got <= skip) return 0;
+  const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(got - skip, end_ - at_));
+  if (skip > 0) std::memmove(buffer, buffer + skip, n);
   at_ += n;
   return n;
 }
@@ -240,10 +249,13 @@ void LineReader::rewind() {
 
 bool LineReader::refill() {
   if (end_state_ || !source_) return false;
+  // A read that fails leaves the reader as it was: asked again, it reads
+  // the same block again.
+  const std::size_t got = source_->read(block_data(), block_size_);
   block_offset_ += fill_;
   line_base_ += next_;
   pos_ = next_ = 0;
-  fill_ = source_->read(block_data(), block_size_);
+  fill_ = got;
   if (block_read_) block_read_();
   if (fill_ == 0) {
     end_state_ = true;

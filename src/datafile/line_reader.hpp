@@ -71,7 +71,10 @@ class ByteSource {
 
 // The bytes [begin, end) of another source that reads at offsets (which
 // must outlive it); `end` may lie past its end. Its share read counts in
-// the whole.
+// the whole. It reads the whole's blocks that a reader of the whole from
+// its first byte on reads, of the size asked for, whole, at the same bytes
+// of the range (and at its end the block that begins there): a device that
+// fails a read fails it here as there.
 class RangeSource : public ByteSource {
  public:
   RangeSource(const ByteSource& whole, std::uint64_t begin, std::uint64_t end)

@@ -186,6 +186,14 @@ void show_bad_last_line(ProgramState& state, console::Console& con) {
   show_error_box(state, con);
 }
 
+// The share read moves in the banner also while one long line is read.
+void show_share_read(ProgramState& state, console::Console& con) {
+  state.files.message.on_block_read([&state, &con] {
+    con.show_progress(state.files.message.percent_read());
+    con.present_when_due();
+  });
+}
+
 // Steps 9 to 22, then the finish.
 void search_message_file(ProgramState& state, console::Console& con) {
   console::draw_progress_screen(con.screen(), state.palette, state.names.message_file, state.settings,
@@ -193,11 +201,7 @@ void search_message_file(ProgramState& state, console::Console& con) {
   con.present();  // at once: what follows may read for a long time before the first poll
   state.buffer.clear();
   state.files.message.open_for_reading(state.names.message_file, state.names.message_file_as_typed);
-  // The share read moves in the banner also while one long line is read.
-  state.files.message.on_block_read([&state, &con] {
-    con.show_progress(state.files.message.percent_read());
-    con.present_when_due();
-  });
+  show_share_read(state, con);
   ScanBridge events(state, con);
   if (scan::learn_subject_position(framing(state), state.buffer, events) == scan::Flow::esc) {
     finish_search(state, con, state.files.message.at_end());
@@ -215,8 +219,12 @@ void search_message_file(ProgramState& state, console::Console& con) {
       show_bad_last_line(state, con);
       return;
     }
-    finish_search(state, con, end == scan::ScanEnd::completed);
-    return;
+    if (end != scan::ScanEnd::not_started) {
+      finish_search(state, con, end == scan::ScanEnd::completed);
+      return;
+    }
+    // No thread could start: the file is read one message at a time.
+    show_share_read(state, con);
   }
 
   const std::unique_ptr<scan::NameMatcher> matcher = prepare_matcher(state.setup.names);

@@ -14,9 +14,11 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "base/failure.hpp"
 #include "base/signals.hpp"
 #include "scan/segments.hpp"
 
@@ -74,6 +76,9 @@ namespace {
 struct PollRun {
   std::uint64_t count = 0;
   std::uint64_t before_end = 0;
+  // At the last of them the reader could not tell whether it was at its
+  // end: the read to find out failed.
+  bool last_unknown = false;
 };
 
 // One step of the scan as framing saw it: polls while a start line was
@@ -94,6 +99,13 @@ struct Record {
   bool error_box_if_first = false;
   bool last = false;    // the input ended within this message
   bool at_end = false;  // the reader was at its end once framing was done
+  // Framing could not tell whether the reader was at its end after the
+  // message: the read to find out failed.
+  bool end_unknown = false;
+  // The failure of that read, where the reader could not tell. The
+  // one-by-one pass meets it where an Esc makes it ask; and reading on, so
+  // does framing.
+  std::exception_ptr end_failure;
   int n = 0;
   int percent = -1;
   PollRun seek;
@@ -221,11 +233,24 @@ class Pipeline {
     // the name set can take a while), and the search threads start with
     // them. A searcher that cannot be made fails before any message is
     // committed, as the one-by-one pass fails before its first message.
+    // The scan goes on with the threads that the system lets start: with
+    // no search thread the committing thread searches, and with no framing
+    // thread nothing has been read, and the one-by-one pass runs instead.
     framers_running_ = framers;
     try {
-      for (std::size_t i = 0; i < framers; ++i) start_thread([this, i] { frame_stretches(i); }, "wordsnip-frame");
+      while (framing_ < framers && start_thread([this, i = framing_] { frame_stretches(i); }, "wordsnip-frame")) {
+        ++framing_;
+      }
+      if (framing_ < framers) {
+        std::lock_guard lock(mutex_);
+        framers_running_ -= framers - framing_;
+        reserve_ = framing_;
+      }
+      if (framing_ == 0) return;
       for (std::size_t i = 0; i < workers; ++i) searchers_.push_back(make_searcher());
-      for (std::size_t i = 0; i < workers; ++i) start_thread([this, i] { search_batches(i); }, "wordsnip-search");
+      while (searching_ < workers && start_thread([this, i = searching_] { search_batches(i); }, "wordsnip-search")) {
+        ++searching_;
+      }
     } catch (...) {
       stop_threads();
       throw;
@@ -240,13 +265,16 @@ class Pipeline {
   Pipeline(const Pipeline&) = delete;
   Pipeline& operator=(const Pipeline&) = delete;
 
+  // False when no framing thread could start: nothing has been read.
+  bool started() const { return framing_ > 0; }
   ScanEnd run();
 
  private:
   class Recorder;
 
-  // Starts a thread with its name (for profilers and debuggers).
-  void start_thread(std::function<void()> body, const char* name);
+  // Starts a thread with its name (for profilers and debuggers); false
+  // when the system does not let it start.
+  bool start_thread(std::function<void()> body, const char* name);
   void stop_threads();
   // A framing thread: the whole input, or segments one after another.
   void frame_stretches(std::size_t framer);
@@ -255,13 +283,15 @@ class Pipeline {
                      std::size_t framer);
   void segment_framed(std::size_t segment, bool ends_input);
   void search_batches(std::size_t worker);
+  void search_batch(Batch& batch, MessageSearcher& searcher) const;
   Batch* take_free_batch(std::size_t segment, std::size_t framer);
   bool may_take_batch(std::size_t segment) const;
   void publish(Batch* batch);
   Batch* next_searched();
   void recycle(Batch* batch);
-  // Makes the polls of a run; true on Esc, with the outcome in `end`.
-  bool replay(const PollRun& run, int percent, ScanEnd& end);
+  // Makes the polls of one of the record's runs; true on Esc, with the
+  // outcome in `end`.
+  bool replay(const Record& r, const PollRun& run, ScanEnd& end);
   [[noreturn]] void rethrow_framing_failure(const Batch& batch) const;
   void note_percent(int percent);
   void print_stats() const;
@@ -290,6 +320,8 @@ class Pipeline {
   std::size_t bytes_held_ = 0;
   bool stop_ = false;
   std::size_t framers_running_ = 0;
+  std::size_t framing_ = 0;    // the framing threads that started
+  std::size_t searching_ = 0;  // the search threads that started
   std::exception_ptr lost_;
   std::vector<bool> framed_;
   std::size_t lowest_unframed_ = 0;
@@ -323,12 +355,15 @@ class Pipeline::Recorder final : public ScanEvents {
     // Once a segment's reader has nothing left, the framer reads nothing
     // more and polls: the whole pass goes on reading the next segment
     // instead, and makes that poll after its first line.
-    const bool input_ended = input_at_end();
-    if (!last_ && reader_.lines_read() == lines_polled_ && reader_.at_end() && !input_ended) return false;
+    bool unknown = false;
+    const bool reader_ended = peek_end(unknown);
+    const bool input_ended = reader_ended && (last_ || reader_.stopped_at_mark());
+    if (!last_ && reader_.lines_read() == lines_polled_ && reader_ended && !input_ended) return false;
     lines_polled_ = reader_.lines_read();
     PollRun& run = past_limit_ ? record.past_limit : record.seek;
     ++run.count;
     if (!input_ended) ++run.before_end;
+    run.last_unknown = unknown;
     if (record.seek.count + record.past_limit.count >= poll_run_limit) {
       // A long run of polls goes ahead on its own; the polls that follow
       // still count where they did.
@@ -349,6 +384,18 @@ class Pipeline::Recorder final : public ScanEvents {
   // True when the whole input is at its end: the last stretch's reader at
   // its end, or any reader at a Ctrl-Z.
   bool input_at_end() { return reader_.at_end() && (last_ || reader_.stopped_at_mark()); }
+  // Whether the reader is at its end, when that takes a read: one that
+  // fails answers no and sets `unknown`, with the failure in the record.
+  // The reader stays as it was; the next line read meets the failure.
+  bool peek_end(bool& unknown) {
+    try {
+      return reader_.at_end();
+    } catch (const base::Failure&) {
+      record.end_failure = std::current_exception();
+      unknown = true;
+      return false;
+    }
+  }
   bool last_stretch() const { return last_; }
 
   // Takes a free batch; false when the scan stops.
@@ -408,7 +455,7 @@ class Pipeline::Recorder final : public ScanEvents {
   std::uint64_t lines_polled_ = 0;  // the lines read at the last poll or message
 };
 
-void Pipeline::start_thread(std::function<void()> body, const char* name) {
+bool Pipeline::start_thread(std::function<void()> body, const char* name) {
   // The search threads and the framing threads take no terminating signal:
   // the committing thread sees it, at a poll or while it waits.
   const sigset_t signals = base::terminating_signals();
@@ -416,12 +463,16 @@ void Pipeline::start_thread(std::function<void()> body, const char* name) {
   pthread_sigmask(SIG_BLOCK, &signals, &previous);
   try {
     threads_.emplace_back(std::move(body));
+  } catch (const std::system_error&) {
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return false;
   } catch (...) {
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     throw;
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   pthread_setname_np(threads_.back().native_handle(), name);
+  return true;
 }
 
 void Pipeline::stop_threads() {
@@ -575,7 +626,7 @@ bool Pipeline::frame_stretch(std::size_t segment, datafile::LineReader& reader, 
     Record& r = recorder.record;
     r.n = buffer.n;
     r.last = last_message;
-    r.at_end = last_message || recorder.input_at_end();
+    r.at_end = last_message || (recorder.peek_end(r.end_unknown) && recorder.input_at_end());
     // The message stays where it was framed; its line starts count from
     // its first byte.
     r.text_begin = buffer.origin;
@@ -612,24 +663,28 @@ void Pipeline::search_batches(std::size_t worker) {
       work_.erase(next);
     }
     const Clock::Time from = stats_ ? Clock::now() : Clock::Time{};
-    const std::size_t count = batch->records.size();
-    if (batch->hits.size() < count) batch->hits.resize(count);
-    batch->search_failures.assign(count, nullptr);
-    for (std::size_t i = 0; i < count; ++i) {
-      const Record& r = batch->records[i];
-      if (r.kind != Record::Kind::message) continue;
-      try {
-        searcher.search(batch->view(r, subject_position_), batch->hits[i]);
-      } catch (...) {
-        batch->search_failures[i] = std::current_exception();
-      }
-    }
+    search_batch(*batch, searcher);
     if (stats_) worker_busy_[worker] += Clock::seconds(from, Clock::now());
     {
       std::lock_guard lock(mutex_);
       batch->searched = true;
     }
     commit_cv_.notify_one();
+  }
+}
+
+void Pipeline::search_batch(Batch& batch, MessageSearcher& searcher) const {
+  const std::size_t count = batch.records.size();
+  if (batch.hits.size() < count) batch.hits.resize(count);
+  batch.search_failures.assign(count, nullptr);
+  for (std::size_t i = 0; i < count; ++i) {
+    const Record& r = batch.records[i];
+    if (r.kind != Record::Kind::message) continue;
+    try {
+      searcher.search(batch.view(r, subject_position_), batch.hits[i]);
+    } catch (...) {
+      batch.search_failures[i] = std::current_exception();
+    }
   }
 }
 
@@ -640,6 +695,16 @@ Batch* Pipeline::next_searched() {
     if (commit_segment_ >= order_.size()) throw std::logic_error("the scan went past its last segment");
     const std::deque<Batch*>& order = order_[commit_segment_];
     if (!order.empty() && order.front()->searched) break;
+    if (!order.empty() && searching_ == 0) {
+      // No search thread runs: the batch is searched here.
+      Batch* batch = order.front();
+      work_.erase(std::find(work_.begin(), work_.end(), batch));
+      lock.unlock();
+      search_batch(*batch, *searchers_.front());
+      lock.lock();
+      batch->searched = true;
+      break;
+    }
     if (order.empty() && framers_running_ == 0) {
       // Framing ended without a last record: it ran out of memory.
       const std::exception_ptr lost = lost_;
@@ -672,9 +737,10 @@ void Pipeline::recycle(Batch* batch) {
   framer_cv_.notify_all();
 }
 
-bool Pipeline::replay(const PollRun& run, int percent, ScanEnd& end) {
+bool Pipeline::replay(const Record& r, const PollRun& run, ScanEnd& end) {
   for (std::uint64_t i = 0; i < run.count; ++i) {
-    if (committer_.poll_esc(percent)) {
+    if (committer_.poll_esc(r.percent)) {
+      if (run.last_unknown && i + 1 == run.count) std::rethrow_exception(r.end_failure);
       end = i >= run.before_end ? ScanEnd::completed : ScanEnd::abandoned;
       return true;
     }
@@ -699,9 +765,9 @@ ScanEnd Pipeline::run() {
     for (std::size_t i = 0; i < batch->records.size(); ++i) {
       const Record& r = batch->records[i];
       ScanEnd end = ScanEnd::completed;
-      if (replay(r.seek, r.percent, end)) return end;
+      if (replay(r, r.seek, end)) return end;
       if (r.over_long) committer_.show_over_long();
-      if (replay(r.past_limit, r.percent, end)) return end;
+      if (replay(r, r.past_limit, end)) return end;
       switch (r.kind) {
         case Record::Kind::polls:
           continue;
@@ -719,6 +785,7 @@ ScanEnd Pipeline::run() {
       committer_.commit(batch->view(r, subject_position_), batch->hits[i]);
       ++committed_;
       const bool esc = committer_.poll_esc(r.percent);
+      if (esc && r.end_unknown) std::rethrow_exception(r.end_failure);
       if (esc || r.last) return r.at_end ? ScanEnd::completed : ScanEnd::abandoned;
     }
     if (stats_) commit_busy_ += Clock::seconds(from, Clock::now());
@@ -728,7 +795,11 @@ ScanEnd Pipeline::run() {
 
 void Pipeline::print_stats() const {
   std::fprintf(stderr, "scan: %lld batches of %zu bytes, %zu search threads, %zu segments\n", batches_, batch_bytes_,
-               searchers_.size(), std::max<std::size_t>(segments_.size(), 1));
+               searching_, std::max<std::size_t>(segments_.size(), 1));
+  if (framing_ < framer_busy_.size() || searching_ < worker_busy_.size()) {
+    std::fprintf(stderr, "scan: %zu of %zu framing threads and %zu of %zu search threads started\n", framing_,
+                 framer_busy_.size(), searching_, worker_busy_.size());
+  }
   for (std::size_t i = 0; i < framer_busy_.size(); ++i) {
     std::fprintf(stderr, "scan: framing %zu busy %.3f s, waited %.3f s for a free batch\n", i, framer_busy_[i],
                  framer_wait_[i]);
@@ -747,6 +818,7 @@ ScanEnd run_parallel_scan(FramingInput in, const MessageBuffer& buffer, const Sc
                           const std::function<std::unique_ptr<MessageSearcher>()>& make_searcher,
                           MessageCommitter& committer) {
   Pipeline pipeline(in, buffer, threads, make_searcher, committer);
+  if (!pipeline.started()) return ScanEnd::not_started;
   return pipeline.run();
 }
 

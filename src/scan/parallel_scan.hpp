@@ -80,12 +80,17 @@ enum class [[nodiscard]] ScanEnd {
   completed,  // the reader was at its end where the scan stopped
   abandoned,  // Esc, with something left to read
   error_box,  // the first message runs past the buffer to the end of the input
+  // No framing thread could start, and nothing was read: the one-by-one
+  // pass is to run instead.
+  not_started,
 };
 
 // The scanning loop after the learning pass, with `threads.threads` search
 // threads (at least 2); `make_searcher` is called once for each, on the
 // calling thread, while the framing thread already reads ahead. `buffer` holds the subject-line
 // position. A failure is thrown after the messages before it are committed.
+// The scan runs on the threads that the system lets start, fewer than asked
+// for when it refuses some.
 // The reader's block-read hook is the scan's while it runs: the framing
 // thread reads, and only the calling thread may draw.
 ScanEnd run_parallel_scan(FramingInput in, const MessageBuffer& buffer, const ScanThreads& threads,

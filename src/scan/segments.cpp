@@ -38,9 +38,14 @@ std::optional<std::size_t> find_cut(std::string_view bytes, std::size_t from, st
     if (bytes[end] != cr || end - begin > datafile::max_line_length) continue;
     const std::string_view line = bytes.substr(begin, end - begin);
     if (!base::begins_with(line, last_line) || base::contains(line, first_line)) continue;
-    if (end + 1 < size) return bytes[end + 1] == lf ? end + 2 : end + 1;
-    if (ends_file) return end + 1;
-    return std::nullopt;
+    // Whether an LF follows, and what follows the cut, must be told.
+    if (end + 1 == size) return ends_file ? std::optional(end + 1) : std::nullopt;
+    const std::size_t cut = bytes[end + 1] == lf ? end + 2 : end + 1;
+    if (cut == size) return ends_file ? std::optional(cut) : std::nullopt;
+    // Right before a Ctrl-Z the whole pass is at its end, a segment's
+    // reader is not: no cut there.
+    if (static_cast<unsigned char>(bytes[cut]) == datafile::eof_mark) continue;
+    return cut;
   }
   return std::nullopt;
 }

@@ -6,8 +6,9 @@
 // rules never take anything back: right after a CR whose previous byte is
 // no LF (such a CR always ends a line; one LF behind it is swallowed), with
 // no NUL, LF or Ctrl-Z byte in it, no longer than a line may be, and ended
-// by a CR. Framing each segment on its own then reads the same lines, in the
-// same states, as one pass over the whole file.
+// by a CR. No cut stands right before a Ctrl-Z byte: there the whole pass is
+// at its end. Framing each segment on its own then reads the same lines, in
+// the same states, as one pass over the whole file.
 #pragma once
 
 #include <cstddef>

@@ -475,7 +475,7 @@ TEST(Batch, JobsStayWithinTheLimitOfOpenFilesAndSaySoOnce) {
 }
 
 TEST(Batch, ManyJobsOverSmallFilesTakeLittleMemory) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizer's own memory would be measured";
 #endif
   // Each job's report buffers grow with what it writes: 1,024 jobs with

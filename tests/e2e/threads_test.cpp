@@ -68,6 +68,8 @@ struct Case {
   std::string capture;
   std::string keys;
   unsigned long long file_size_limit = 0;
+  int thread_limit = -1;  // the threads the program may start; -1: no limit
+  long long bad_byte = -1;  // reads that take this byte of the capture fail whole; -1: none
   std::string what;
 };
 
@@ -139,6 +141,9 @@ Case random_case(std::uint32_t seed) {
   for (std::size_t i = 1; i < esc_at; ++i) c.keys += fillers[r.below(fillers.size())];
   if (esc_at > 0) c.keys += "\x1b";
 
+  // A read that fails, somewhere past the first block read.
+  if (r.one_in(4) && out.size() > 70000) c.bad_byte = static_cast<long long>(65536 + r.below(out.size() - 65536));
+
   c.what = "seed " + std::to_string(seed) + ", menu \"" + menu + "\", " + std::to_string(messages) +
            " messages, Esc at poll " + std::to_string(esc_at) + ", size limit " +
            std::to_string(c.file_size_limit) + (bad_first ? ", first message never ends" : "") +
@@ -147,7 +152,8 @@ Case random_case(std::uint32_t seed) {
            (over_limit_line < messages ? ", line too long in message " + std::to_string(over_limit_line + 1) : "") +
            (long_join < messages ? ", long join in message " + std::to_string(long_join + 1) : "") +
            (long_gap < messages ? ", many lines before message " + std::to_string(long_gap + 1) : "") +
-           (long_tail < messages ? ", many lines in message " + std::to_string(long_tail + 1) : "");
+           (long_tail < messages ? ", many lines in message " + std::to_string(long_tail + 1) : "") +
+           (c.bad_byte >= 0 ? ", reads of byte " + std::to_string(c.bad_byte) + " fail" : "");
   return c;
 }
 
@@ -171,6 +177,9 @@ Outcome run_case(const Case& c, int threads, std::size_t batch_bytes, std::size_
   if (batch_bytes > 0) options.env["WORDSNIP_BATCH_BYTES"] = std::to_string(batch_bytes);
   if (segment_bytes > 0) options.env["WORDSNIP_SEGMENT_BYTES"] = std::to_string(segment_bytes);
   options.file_size_limit = c.file_size_limit;
+  options.thread_limit = c.thread_limit;
+  options.failing_byte = c.bad_byte;
+  options.failing_file = "MAIL.CAP";
   Outcome out;
   out.run = run_wordsnip(scratch, {"MAIL.CAP"}, c.keys, options);
   for (const std::string& name : scratch.entries()) {
@@ -218,6 +227,8 @@ TEST(ScanThreads, EscAtEveryPoll) {
       {"over-long last message", two + crlf({"Msg 3"}) + crlf(long_body)},
       {"first message never ends", crlf({"Msg 1"}) + crlf(long_body)},
       {"no end line", two + crlf({"Msg 3", "Subj: Al"})},
+      // A cut lands right before the mark: there the whole pass is at its end.
+      {"a Ctrl-Z behind the last end line", two + "\x1a"},
   };
   for (const auto& [what, capture] : captures) {
     for (std::size_t esc_at = 1; esc_at <= 16; ++esc_at) {
@@ -233,6 +244,137 @@ TEST(ScanThreads, EscAtEveryPoll) {
                                   std::to_string(config.segment_bytes) + " bytes";
         EXPECT_EQ(got.run.screen, want.run.screen) << where;
         EXPECT_EQ(got.files, want.files) << where;
+      }
+    }
+  }
+}
+
+// A DOS file ends CR LF Ctrl-Z. An Esc at the poll after its last message
+// finds the whole pass at its end; so it must find the threads, also at the
+// default segment size, where the last cut lands right before the mark.
+TEST(ScanThreads, EscAfterTheLastMessageOfAFileThatEndsWithCtrlZCompletes) {
+  Case c;
+  c.data_file = crlf({"CAP", "Msg", "Subj:", "---", "~~"}) + crlf(pool);
+  const std::string body = crlf(std::vector<std::string>(150, std::string(100, 'b') + " Smith"));
+  std::size_t messages = 0;
+  while (c.capture.size() < (std::size_t{16} << 20) + 4096) {
+    ++messages;
+    c.capture += crlf({"Msg " + std::to_string(messages), "Subj: Lee"}) + body + crlf({"---"});
+  }
+  c.capture += "\x1a";
+  // The learning pass polls once; then each message once while its start
+  // line is sought and once after it is written.
+  c.keys = "\r" + std::string(2 * messages, 'x') + "\x1b";
+  const Outcome want = run_case(c, 1, 0);
+  ASSERT_TRUE(testing_support::completed(want.run)) << want.run.screen;
+  for (const Config config : {Config{4, 0}, Config{2, 0, 4096}}) {
+    const Outcome got = run_case(c, config.threads, config.batch_bytes, config.segment_bytes);
+    const std::string where = std::to_string(config.threads) + " threads, segments of " +
+                              std::to_string(config.segment_bytes) + " bytes";
+    EXPECT_EQ(got.run.screen, want.run.screen) << where;
+    EXPECT_TRUE(got.files == want.files) << where;
+  }
+}
+
+// Threads that the system refuses to start: the scan goes on with those
+// that started, its searches on the committing thread when no search thread
+// runs, or as the one-by-one pass when no framing thread runs, and gives the
+// one-by-one pass's screen and reports. When not even the report file's
+// writer starts, the failure report names the cause.
+TEST(ScanThreads, ThreadsThatCannotStartLeaveTheScanToFewer) {
+  Case c;
+  c.data_file = crlf({"CAP", "Msg", "Subj:", "---", "~~"}) + crlf(pool);
+  Random r(18);
+  for (int m = 1; m <= 300; ++m) {
+    c.capture += crlf({"Msg " + std::to_string(m), "Subj: " + body_line(r, 3)});
+    for (std::size_t i = r.below(8); i > 0; --i) c.capture += crlf({body_line(r, 1 + r.below(9))});
+    c.capture += crlf({"--- end"});
+  }
+  c.keys = "LF\r";
+  const Outcome want = run_case(c, 1, 0);
+  ASSERT_TRUE(testing_support::completed(want.run)) << want.run.screen;
+  // With no thread to spare, the report files are written, the name set is
+  // built and the scan is done on the main thread alone (a sanitizer's
+  // runtime may take a thread of its own).
+  const int most = testing_support::exact_thread_limits() ? 12 : 0;
+  bool ran = false;
+  for (int limit = 0; limit <= most; ++limit) {
+    c.thread_limit = limit;
+    const Outcome alone = run_case(c, 1, 0);
+    if (alone.run.screen.find("Too many threads (starting a thread)") != std::string::npos) {
+      EXPECT_FALSE(ran) << "limit " << limit;
+    } else {
+      ran = true;
+      EXPECT_EQ(alone.run.screen, want.run.screen) << "limit " << limit;
+      EXPECT_TRUE(alone.files == want.files) << "limit " << limit;
+    }
+    for (const Config config : {Config{4, 1, 257}, Config{8, 0}, Config{2, 700}}) {
+      const Outcome got = run_case(c, config.threads, config.batch_bytes, config.segment_bytes);
+      const std::string where = "limit " + std::to_string(limit) + ", " + std::to_string(config.threads) +
+                                " threads, segments of " + std::to_string(config.segment_bytes) + " bytes";
+      EXPECT_EQ(got.run.exit_status, alone.run.exit_status) << where;
+      EXPECT_EQ(got.run.screen, alone.run.screen) << where;
+      EXPECT_TRUE(got.files == alone.files) << where;
+    }
+  }
+  EXPECT_EQ(ran, most > 0);
+}
+
+// A capture whose bytes up to `tail` end exactly where the second block of
+// 64 KiB that a reader of the whole file reads begins; a message of
+// `body_lines` lines of 80 bytes (and one line to fill) comes right before
+// the tail, and more messages follow it.
+std::string ending_at_block(const std::string& tail, std::size_t body_lines) {
+  constexpr std::size_t block = std::size_t{1} << 16;
+  const std::string line = std::string(76, 'b') + " Al\r\n";
+  std::string out;
+  for (int m = 1; out.size() + 12000 + body_lines * line.size() < block; ++m) {
+    out += crlf({"Msg " + std::to_string(m), "Subj: Lee"});
+    for (int i = 0; i < 100; ++i) out += line;
+    out += crlf({"--- end"});
+  }
+  out += crlf({"Msg before the block", "Subj: Smith"});
+  for (std::size_t i = 0; i < body_lines; ++i) out += line;
+  out += crlf({std::string(block - out.size() - tail.size() - 2, 'f')}) + tail;
+  for (int m = 1; m <= 5; ++m) out += crlf({"Msg after " + std::to_string(m), "Subj: Al", "Smith", "--- end"});
+  return out;
+}
+
+// A disk whose failing read fails whole ("Device I/O error"), the bad byte
+// in the second block: the threads stop after the same messages as the
+// one-by-one pass, with the same failure report, also where framing asks
+// the reader whether it is at its end right at the block's start (behind a
+// message, a start line sought, a message over the limit), and where a
+// segment is cut there; an Esc at each poll in turn.
+TEST(ScanThreads, ReadErrorsStopWhereTheOneByOnePassStops) {
+  const std::vector<std::pair<std::string, std::string>> captures = {
+      {"a message ends at the block", ending_at_block("--- e\r\n", 100)},
+      {"an over-long message ends at the block", ending_at_block("--- e\r\n", 241)},
+      {"a line sought ends at the block", ending_at_block("--- e\r\nsought\r\n", 100)},
+      {"an end line's CR ends the block", ending_at_block("--- e\r", 100)},
+      {"a message runs over the block", ending_at_block("", 100) + crlf({"--- e"})},
+  };
+  for (const auto& [what, capture] : captures) {
+    for (const long long bad : {65536LL, 65600LL}) {
+      for (std::size_t esc_at = 0; esc_at <= 26; ++esc_at) {
+        Case c;
+        c.data_file = crlf({"CAP", "Msg", "Subj:", "---", "~~"}) + crlf(pool);
+        c.capture = capture;
+        c.bad_byte = bad;
+        c.keys = "F\r";
+        if (esc_at > 0) c.keys += std::string(esc_at - 1, 'x') + "\x1b";
+        const Outcome want = run_case(c, 1, 0);
+        if (esc_at == 0) {
+          ASSERT_NE(want.run.screen.find("Device I/O error"), std::string::npos) << what << "\n" << want.run.screen;
+        }
+        for (const Config config : {Config{2, 1}, Config{8, 0}, Config{4, 1, 4096}, Config{2, 700, 257}}) {
+          const Outcome got = run_case(c, config.threads, config.batch_bytes, config.segment_bytes);
+          const std::string where = what + ", byte " + std::to_string(bad) + ", Esc at poll " +
+                                    std::to_string(esc_at) + ", " + std::to_string(config.threads) +
+                                    " threads, segments of " + std::to_string(config.segment_bytes) + " bytes";
+          EXPECT_EQ(got.run.screen, want.run.screen) << where;
+          EXPECT_TRUE(got.files == want.files) << where;
+        }
       }
     }
   }

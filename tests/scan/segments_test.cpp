@@ -48,6 +48,9 @@ TEST(SegmentCuts, BehindTheFirstBoundaryLine) {
       {"the bytes end before the LF can be told", "x\r---\r", 1, std::nullopt},
       {"the bytes end the file", "x\r---\r", 1, 6, "Msg", "---", true},
       {"the bytes end inside the line", "x\r---", 1, std::nullopt, "Msg", "---", true},
+      {"not right before a Ctrl-Z", "x\r---\r\n\x1a\r---\rz", 1, 13},
+      {"not right before a Ctrl-Z behind a lone CR", "x\r---\r\x1a", 1, std::nullopt, "Msg", "---", true},
+      {"the bytes end before what follows the cut can be told", "x\r---\r\n", 1, std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(scan::find_cut(c.bytes, c.from, c.look, c.ends_file, c.first, c.last), c.want) << c.what;

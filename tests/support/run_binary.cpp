@@ -1,5 +1,6 @@
 #include "support/run_binary.hpp"
 
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,6 +81,28 @@ pid_t start_wordsnip(const Scratch& scratch, const std::vector<std::string>& arg
       if (::setrlimit(RLIMIT_NOFILE, &open_files) != 0) _exit(127);
     }
     ::signal(SIGPIPE, SIG_DFL);
+    if (options.thread_limit >= 0) {
+      if (::geteuid() == 0) {
+        // A user that runs nothing else; root is never held to the limit.
+        const auto user = static_cast<uid_t>(2000000000 + ::getpid());
+        if (::chown(scratch.dir.c_str(), user, user) != 0 || ::setgroups(0, nullptr) != 0 ||
+            ::setgid(user) != 0 || ::setuid(user) != 0) {
+          _exit(127);
+        }
+      }
+      const auto limit = static_cast<rlim_t>(options.thread_limit + 1);
+      const rlimit threads{limit, limit};
+      if (::setrlimit(RLIMIT_NPROC, &threads) != 0) _exit(127);
+    }
+    if (options.failing_byte >= 0) {
+      ::setenv("LD_PRELOAD", WORDSNIP_FAILING_READS, 1);
+      ::setenv("FAILING_READS_FILE", options.failing_file.c_str(), 1);
+      ::setenv("FAILING_READS_BYTE", std::to_string(options.failing_byte).c_str(), 1);
+      // A sanitized program would refuse to run behind a library loaded first.
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      const std::string more = std::string(asan == nullptr ? "" : asan) + ":verify_asan_link_order=0";
+      ::setenv("ASAN_OPTIONS", more.c_str(), 1);
+    }
     ::unsetenv("NO_COLOR");
     if (options.no_color) ::setenv("NO_COLOR", "1", 1);
     for (const auto& [key, value] : options.env) ::setenv(key.c_str(), value.c_str(), 1);
@@ -125,6 +148,8 @@ RunResult run_wordsnip(const Scratch& scratch, const std::vector<std::string>& a
 }
 
 std::string wordsnip_binary() { return WORDSNIP_BINARY; }
+
+bool exact_thread_limits() { return ::geteuid() == 0; }
 
 void exec_wordsnip(const std::vector<std::string>& args, const std::string& program) {
   std::vector<char*> argv;

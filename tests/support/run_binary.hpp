@@ -43,7 +43,21 @@ struct RunOptions {
   unsigned long long file_size_limit = 0;
   // A limit on the descriptors the program may hold open (0: as inherited).
   unsigned long long open_files_limit = 0;
+  // When 0 or more: the threads the program may start (RLIMIT_NPROC, which
+  // counts a user's threads and processes together). A test that runs as
+  // root moves the program to a user of its own, with the folder, for the
+  // limit to hold and to count from the program alone; another user's
+  // count is not known, so there only 0 is exact.
+  int thread_limit = -1;
+  // When 0 or more: every read of `failing_file` that would take the byte
+  // at this offset fails whole, as a failing disk's does ("Device I/O
+  // error"); reads before or after it work.
+  long long failing_byte = -1;
+  std::string failing_file{};
 };
+
+// True when `thread_limit` above holds exactly also when above 0.
+bool exact_thread_limits();
 
 // Runs `wordsnip args...` in `scratch.dir` with `keys` on standard input.
 RunResult run_wordsnip(const Scratch& scratch, const std::vector<std::string>& args, const std::string& keys,
