@@ -66,20 +66,4 @@ class NameMatcher {
 bool first_line_by_lines(NameMatcher& matcher, std::string_view joined, std::span<const std::uint32_t> starts,
                          bool case_check, std::vector<Hit>& hits, LineHit& result);
 
-// The plain matcher: one substring search per name over the upper-cased text,
-// and FIRST mode line by line.
-class ReferenceMatcher : public NameMatcher {
- public:
-  // `names` are the upper-cased names in list order.
-  explicit ReferenceMatcher(std::vector<std::string> names);
-  void search(std::string_view as_read, bool case_check, bool first_only, std::vector<Hit>& hits) override;
-  bool first_line(std::string_view joined, std::span<const std::uint32_t> starts, bool case_check,
-                  LineHit& result) override;
-
- private:
-  std::vector<std::string> names_;
-  std::string upper_;
-  std::vector<Hit> line_hits_;
-};
-
 }  // namespace scan

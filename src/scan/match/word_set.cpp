@@ -1,4 +1,4 @@
-#include "scan/word_set.hpp"
+#include "scan/match/word_set.hpp"
 
 #include <algorithm>
 #include <bit>

@@ -25,8 +25,8 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/multi_literal.hpp"
-#include "scan/name_matcher.hpp"
+#include "scan/match/multi_literal.hpp"
+#include "scan/match/name_matcher.hpp"
 
 namespace scan {
 
