@@ -18,15 +18,6 @@ namespace {
 // 10,000, on one thread and on several.
 constexpr std::size_t word_set_from = 10000;
 
-template <class Matcher>
-std::vector<std::unique_ptr<NameMatcher>> with_clones(std::unique_ptr<Matcher> first, int count) {
-  std::vector<std::unique_ptr<NameMatcher>> matchers;
-  if (count < 1) return matchers;
-  for (int i = 1; i < count; ++i) matchers.push_back(first->clone());
-  matchers.insert(matchers.begin(), std::move(first));
-  return matchers;
-}
-
 }  // namespace
 
 std::unique_ptr<NameMatcher> make_fast_matcher(const std::vector<std::string>& upper_names) {
@@ -36,9 +27,12 @@ std::unique_ptr<NameMatcher> make_fast_matcher(const std::vector<std::string>& u
 
 std::vector<std::unique_ptr<NameMatcher>> make_fast_matchers(const std::vector<std::string>& upper_names,
                                                              int count) {
-  if (count < 1) return {};
-  if (upper_names.size() >= word_set_from) return with_clones(std::make_unique<WordSetMatcher>(upper_names), count);
-  return with_clones(std::make_unique<VectorscanMatcher>(upper_names), count);
+  std::vector<std::unique_ptr<NameMatcher>> matchers;
+  if (count < 1) return matchers;
+  matchers.reserve(static_cast<std::size_t>(count));
+  matchers.push_back(make_fast_matcher(upper_names));
+  for (int i = 1; i < count; ++i) matchers.push_back(matchers.front()->clone());
+  return matchers;
 }
 
 }  // namespace scan

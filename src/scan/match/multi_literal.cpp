@@ -150,8 +150,8 @@ VectorscanMatcher::VectorscanMatcher(std::shared_ptr<const Set> set, const Vecto
   if (made != HS_SUCCESS) throw base::Failure("Out of memory", "allocating the name search space");
 }
 
-std::unique_ptr<VectorscanMatcher> VectorscanMatcher::clone() const {
-  return std::unique_ptr<VectorscanMatcher>(new VectorscanMatcher(set_, this));
+std::unique_ptr<NameMatcher> VectorscanMatcher::clone() const {
+  return std::unique_ptr<NameMatcher>(new VectorscanMatcher(set_, this));
 }
 
 namespace {

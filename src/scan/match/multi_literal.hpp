@@ -85,12 +85,11 @@ class VectorscanMatcher : public NameMatcher {
   ~VectorscanMatcher() override;
   VectorscanMatcher(const VectorscanMatcher&) = delete;
   VectorscanMatcher& operator=(const VectorscanMatcher&) = delete;
-  // A matcher for another thread: it shares the compiled set, which no
-  // search changes, and has scratch space of its own.
-  std::unique_ptr<VectorscanMatcher> clone() const;
   void search(std::string_view as_read, bool case_check, bool first_only, std::vector<Hit>& hits) override;
   bool first_line(std::string_view joined, std::span<const std::uint32_t> starts, bool case_check,
                   LineHit& result) override;
+  // Shares the compiled set; the scratch space is a clone of this one's.
+  std::unique_ptr<NameMatcher> clone() const override;
   // Bytes held by the compiled set and the scratch space.
   std::size_t memory_size() const;
 

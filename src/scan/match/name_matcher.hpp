@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -59,6 +60,10 @@ class NameMatcher {
   // accepted name.
   virtual bool first_line(std::string_view joined, std::span<const std::uint32_t> starts, bool case_check,
                           LineHit& result) = 0;
+  // A matcher for another thread: it shares what was prepared from the list,
+  // which no search changes (and which lives on while any copy does), and
+  // has scratch space of its own.
+  virtual std::unique_ptr<NameMatcher> clone() const = 0;
 };
 
 // FIRST mode as its rule reads: `matcher` searches the lines one by one and

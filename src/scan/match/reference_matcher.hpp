@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,9 +22,12 @@ class ReferenceMatcher : public NameMatcher {
   void search(std::string_view as_read, bool case_check, bool first_only, std::vector<Hit>& hits) override;
   bool first_line(std::string_view joined, std::span<const std::uint32_t> starts, bool case_check,
                   LineHit& result) override;
+  std::unique_ptr<NameMatcher> clone() const override;
 
  private:
-  std::vector<std::string> names_;
+  explicit ReferenceMatcher(std::shared_ptr<const std::vector<std::string>> names);
+
+  std::shared_ptr<const std::vector<std::string>> names_;
   std::string upper_;
   std::vector<Hit> line_hits_;
 };

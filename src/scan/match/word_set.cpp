@@ -157,7 +157,8 @@ WordSetMatcher::WordSetMatcher(const std::vector<std::string>& names)
 WordSetMatcher::WordSetMatcher(std::shared_ptr<const Table> table, const WordSetMatcher* prototype)
     : table_(std::move(table)), stamp_(table_->patterns.size(), 0) {
   if (prototype != nullptr) {
-    if (prototype->others_) others_ = prototype->others_->clone();
+    // The clone of a VectorscanMatcher is one.
+    if (prototype->others_) others_.reset(static_cast<VectorscanMatcher*>(prototype->others_->clone().release()));
   } else if (!table_->other_names.empty()) {
     others_ = std::make_unique<VectorscanMatcher>(table_->other_names);
   }
@@ -165,8 +166,8 @@ WordSetMatcher::WordSetMatcher(std::shared_ptr<const Table> table, const WordSet
 
 WordSetMatcher::~WordSetMatcher() = default;
 
-std::unique_ptr<WordSetMatcher> WordSetMatcher::clone() const {
-  return std::unique_ptr<WordSetMatcher>(new WordSetMatcher(table_, this));
+std::unique_ptr<NameMatcher> WordSetMatcher::clone() const {
+  return std::unique_ptr<NameMatcher>(new WordSetMatcher(table_, this));
 }
 
 std::size_t WordSetMatcher::memory_size() const {

@@ -4,6 +4,7 @@
 // written out plainly.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -86,6 +87,46 @@ TEST_P(EveryMatcher, CaseTable) {
     for (std::size_t i = 0; i < hits.size(); ++i) {
       EXPECT_EQ(hits[i].name, c.hits[i].name) << "hit " << i;
       EXPECT_EQ(hits[i].position, c.hits[i].position) << "hit " << i;
+    }
+  }
+}
+
+// A clone, as each search thread gets one, finds what the reference finds,
+// on scratch space of its own, and outlives its original: what they share
+// lives on while any copy does. Names that begin with no letter are among
+// them (the word set leaves those to the library's set, which is cloned too).
+TEST_P(EveryMatcher, CloneOutlivesItsOriginal) {
+  const std::vector<std::string> names = upper({"Smith", "Jo Ann", "Ann", "'Lee", "9", "bob", "Bob"});
+  const std::vector<std::string> lines = {"Smithers said Smith", "JO ANNE, Jo Ann and 'LEE", "bob 9 Bob", ""};
+  scan::ReferenceMatcher reference(names);
+  auto original = GetParam().make(names);
+  const auto clone = original->clone();
+  original.reset();
+  const auto second = clone->clone();
+  std::vector<Hit> want, got;
+  std::string joined;
+  std::vector<std::uint32_t> starts;
+  for (const std::string& line : lines) {
+    starts.push_back(static_cast<std::uint32_t>(joined.size()));
+    joined += line + ' ';
+    for (bool check : {false, true}) {
+      for (bool first_only : {false, true}) {
+        reference.search(line, check, first_only, want);
+        for (scan::NameMatcher* copy : {clone.get(), second.get()}) {
+          copy->search(line, check, first_only, got);
+          EXPECT_EQ(got, want) << line << " check " << check << " first " << first_only;
+        }
+      }
+    }
+  }
+  starts.push_back(static_cast<std::uint32_t>(joined.size()));
+  for (bool check : {false, true}) {
+    scan::LineHit expected, found;
+    ASSERT_TRUE(reference.first_line(joined, starts, check, expected));
+    for (scan::NameMatcher* copy : {clone.get(), second.get()}) {
+      ASSERT_TRUE(copy->first_line(joined, starts, check, found));
+      EXPECT_EQ(found.line, expected.line);
+      EXPECT_EQ(found.hit, expected.hit);
     }
   }
 }
