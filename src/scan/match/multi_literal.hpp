@@ -5,7 +5,7 @@
 // come out in list order, as ReferenceMatcher gives them.
 //
 // The engine is VectorscanMatcher, the literal-set matcher of the vectorscan
-// library (caseless for a..z only); for long lists the scan takes the word set
+// library (caseless for a..z only, the fold of base/bytes.hpp); for long lists the scan takes the word set
 // (scan/match/word_set.hpp) instead, as scan/match/fast_matcher.hpp chooses.
 // PatternSet and CandidateSink are what any such engine needs around its
 // finding.

@@ -2,8 +2,8 @@
 // its occurrences is a whole word, with no capital A..Z (after upper-casing:
 // no letter a..z or A..Z) directly before or after it, and, with the upper-case
 // check on, the text as read holds no small letter a..z at its first position.
-// Only a..z and A..Z count as letters: digits, punctuation, blanks, control
-// bytes and every byte from 128 up are separators. An empty name is never
+// Only a..z and A..Z count as letters (base::is_letter): digits, punctuation,
+// blanks, control bytes and every byte from 128 up are separators. An empty name is never
 // found. Each name is reported once, at its first such occurrence, and the
 // names come in list order.
 //
@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/bytes.hpp"
+
 namespace scan {
 
 struct Hit {
@@ -39,15 +41,10 @@ struct LineHit {
 // True when the occurrence of a name of `length` bytes at `offset` of the
 // text as read stands as a whole word and passes the upper-case check.
 inline bool accepted_occurrence(std::string_view as_read, std::size_t offset, std::size_t length, bool case_check) {
-  auto letter = [](unsigned char b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); };
-  if (offset > 0 && letter(static_cast<unsigned char>(as_read[offset - 1]))) return false;
+  if (offset > 0 && base::is_letter(static_cast<unsigned char>(as_read[offset - 1]))) return false;
   const std::size_t after = offset + length;
-  if (after < as_read.size() && letter(static_cast<unsigned char>(as_read[after]))) return false;
-  if (case_check) {
-    const auto first = static_cast<unsigned char>(as_read[offset]);
-    if (first >= 'a' && first <= 'z') return false;
-  }
-  return true;
+  if (after < as_read.size() && base::is_letter(static_cast<unsigned char>(as_read[after]))) return false;
+  return !(case_check && base::is_small(static_cast<unsigned char>(as_read[offset])));
 }
 
 class NameMatcher {

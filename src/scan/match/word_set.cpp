@@ -14,7 +14,20 @@ namespace scan {
 
 namespace {
 
-constexpr bool is_letter(unsigned char b) { return base::is_capital(static_cast<unsigned char>(b & 0xDF)); }
+// The fast forms of the letter test and of the fold that the runs of letters
+// are found and hashed with, held to base's: with bit 5 set, a letter lies in
+// a..z (the vector loop of classify), and a letter with bit 5 cleared is its
+// fold (the hash and the table's compare).
+constexpr bool fast_forms_agree() {
+  for (int b = 0; b < 256; ++b) {
+    const auto c = static_cast<unsigned char>(b);
+    const auto moved = static_cast<signed char>(static_cast<unsigned char>((c | 0x20) + (0x80 - 'a')));
+    if ((moved < -128 + 26) != base::is_letter(c)) return false;
+    if (base::is_letter(c) && static_cast<unsigned char>(c & 0xDF) != base::fold[c]) return false;
+  }
+  return true;
+}
+static_assert(fast_forms_agree(), "the letter test or the fold changed: change classify, run_hash and find with it");
 
 // Up to eight bytes of a run of letters from `p`, folded to capitals (a
 // letter's bit 5 cleared), the rest zero.
@@ -44,7 +57,7 @@ inline std::uint64_t run_hash(const unsigned char* p, std::size_t n, bool room) 
 // The length of the first run of letters of a name.
 std::size_t first_run(std::string_view name) {
   std::size_t n = 0;
-  while (n < name.size() && is_letter(static_cast<unsigned char>(name[n]))) ++n;
+  while (n < name.size() && base::is_letter(static_cast<unsigned char>(name[n]))) ++n;
   return n;
 }
 
@@ -93,7 +106,7 @@ struct WordSetMatcher::Table {
 
 WordSetMatcher::Table::Table(const std::vector<std::string>& names) : patterns(names) {
   for (std::size_t k = 0; k < names.size(); ++k) {
-    if (!names[k].empty() && !is_letter(static_cast<unsigned char>(names[k][0]))) {
+    if (!names[k].empty() && !base::is_letter(static_cast<unsigned char>(names[k][0]))) {
       other_names.push_back(names[k]);
       other_index.push_back(static_cast<std::uint32_t>(k));
     }
@@ -204,7 +217,7 @@ void WordSetMatcher::classify(std::string_view text) {
 #endif
   for (; i < n; i += 64) {
     std::uint64_t word = 0;
-    for (std::size_t b = 0; b < 64 && i + b < n; ++b) word |= std::uint64_t{is_letter(p[i + b])} << b;
+    for (std::size_t b = 0; b < 64 && i + b < n; ++b) word |= std::uint64_t{base::is_letter(p[i + b])} << b;
     letters_[i / 64] = word;
   }
 }
