@@ -86,18 +86,7 @@ void CandidateSink::candidate(std::uint32_t p, std::size_t start, std::size_t le
   }
 }
 
-void CandidateSink::finish() {
-  std::vector<Hit>& hits = *hits_;
-  if (hits.size() < 2) return;
-  if (first_only_) {
-    const auto lowest =
-        std::min_element(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.name < b.name; });
-    const Hit keep = *lowest;
-    hits.assign(1, keep);
-    return;
-  }
-  std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.name < b.name; });
-}
+void CandidateSink::finish() { in_list_order(*hits_, first_only_); }
 
 // ---- VectorscanMatcher
 
@@ -242,8 +231,7 @@ struct FirstLineScan {
   std::string_view joined;
   std::span<const std::uint32_t> starts;
   bool case_check;
-  bool found = false;
-  LineHit best;
+  FirstHit first;
 
   static int on_match(unsigned int id, unsigned long long /*from*/, unsigned long long to, unsigned int /*flags*/,
                       void* context) {
@@ -260,16 +248,9 @@ struct FirstLineScan {
     if (end > starts[line + 1] - 1) return 0;  // not within one line
     const std::uint32_t name = *scan.patterns->names_begin(id);
     const auto position = static_cast<std::uint32_t>(start - starts[line]);
-    if (scan.found) {
-      const LineHit& b = scan.best;
-      if (line != b.line ? line > b.line : name != b.hit.name ? name > b.hit.name : position >= b.hit.position) {
-        return 0;
-      }
-    }
+    if (!scan.first.beaten_by(line, name, position)) return 0;
     if (!accepted_occurrence(scan.joined, start, length, scan.case_check)) return 0;
-    scan.found = true;
-    scan.best.line = line;
-    scan.best.hit = Hit{name, position};
+    scan.first.take(line, Hit{name, position});
     return 0;
   }
 };
@@ -279,14 +260,14 @@ struct FirstLineScan {
 bool VectorscanMatcher::first_line(std::string_view joined, std::span<const std::uint32_t> starts,
                                    bool case_check, LineHit& result) {
   if (engine_->database == nullptr || joined.empty() || starts.size() < 2) return false;
-  FirstLineScan scan{&patterns_, engine_->lengths, joined, starts, case_check, false, {}};
+  FirstLineScan scan{&patterns_, engine_->lengths, joined, starts, case_check, {}};
   const hs_error_t status = hs_scan(engine_->database, joined.data(), static_cast<unsigned>(joined.size()), 0,
                                     engine_->scratch, &FirstLineScan::on_match, &scan);
   if (status != HS_SUCCESS && status != HS_SCAN_TERMINATED) {
     throw base::Failure("Illegal function call", "searching for the names");
   }
-  if (scan.found) result = scan.best;
-  return scan.found;
+  if (scan.first.found) result = scan.first.best;
+  return scan.first.found;
 }
 
 }  // namespace scan

@@ -14,6 +14,7 @@
 // has one more entry, the text's size); a name is found only within a line.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -46,6 +47,47 @@ inline bool accepted_occurrence(std::string_view as_read, std::size_t offset, st
   if (after < as_read.size() && base::is_letter(static_cast<unsigned char>(as_read[after]))) return false;
   return !(case_check && base::is_small(static_cast<unsigned char>(as_read[offset])));
 }
+
+// The end of a search by an engine that meets the accepted occurrences in
+// any order: the hits go into list order, each name once at its first
+// occurrence; with `first_only`, only the first name of the list is kept.
+inline void in_list_order(std::vector<Hit>& hits, bool first_only) {
+  if (hits.size() < 2) return;
+  auto before = [](const Hit& a, const Hit& b) {
+    return a.name != b.name ? a.name < b.name : a.position < b.position;
+  };
+  if (first_only) {
+    const Hit keep = *std::min_element(hits.begin(), hits.end(), before);
+    hits.assign(1, keep);
+    return;
+  }
+  std::sort(hits.begin(), hits.end(), before);
+  hits.erase(std::unique(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.name == b.name; }),
+             hits.end());
+}
+
+// FIRST mode's choice among the accepted occurrences that an engine meets
+// in a whole message, in any order: the topmost line, on it the first name
+// of the list, and that name's first occurrence there.
+struct FirstHit {
+  bool found = false;
+  LineHit best;
+
+  // True when an occurrence of `name` at `position` of `line` would be
+  // chosen over the one kept; an engine asks before the word test.
+  bool beaten_by(std::size_t line, std::uint32_t name, std::uint32_t position) const {
+    if (!found) return true;
+    if (line != best.line) return line < best.line;
+    if (name != best.hit.name) return name < best.hit.name;
+    return position < best.hit.position;
+  }
+  // Keeps an accepted occurrence that beats the one kept.
+  void take(std::size_t line, Hit hit) {
+    found = true;
+    best.line = line;
+    best.hit = hit;
+  }
+};
 
 class NameMatcher {
  public:

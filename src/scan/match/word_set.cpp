@@ -304,57 +304,44 @@ void WordSetMatcher::search(std::string_view as_read, bool case_check, bool firs
       }
     });
   }
-  auto by_name = [](const Hit& a, const Hit& b) { return a.name < b.name; };
   if (others_) {
     others_->search(as_read, case_check, first_only, other_hits_);
     for (Hit& hit : other_hits_) hit.name = table_->other_index[hit.name];
     hits.insert(hits.end(), other_hits_.begin(), other_hits_.end());
   }
-  if (hits.size() < 2) return;
-  if (first_only) {
-    const Hit keep = *std::min_element(hits.begin(), hits.end(), by_name);
-    hits.assign(1, keep);
-    return;
-  }
-  std::sort(hits.begin(), hits.end(), by_name);
+  in_list_order(hits, first_only);
 }
 
 bool WordSetMatcher::first_line(std::string_view joined, std::span<const std::uint32_t> starts, bool case_check,
                                 LineHit& result) {
   if (joined.empty() || starts.size() < 2) return false;
-  LineHit best;
-  bool found = false;
-  if (others_ && others_->first_line(joined, starts, case_check, best)) {
-    best.hit.name = table_->other_index[best.hit.name];
-    found = true;
+  FirstHit first;
+  LineHit other;
+  if (others_ && others_->first_line(joined, starts, case_check, other)) {
+    other.hit.name = table_->other_index[other.hit.name];
+    first.take(other.line, other.hit);
   }
   // Only lines up to the one the library's names were found on can hold a
   // better hit.
-  const std::size_t size = found ? starts[best.line + 1] : joined.size();
+  const std::size_t size = first.found ? starts[first.best.line + 1] : joined.size();
   const PatternSet& patterns = table_->patterns;
   const std::size_t runs = candidate_runs(joined, size);
   std::size_t line = 0;
-  bool own = false;
-  LineHit mine;
   for (std::size_t r = 0; r < runs; ++r) {
     while (starts[line + 1] <= run_start_[r]) ++line;
-    if (own && line > mine.line) break;
+    // Runs come in text order: none further down can beat what is kept.
+    if (first.found && line > first.best.line) break;
     // Line i's text ends at its blank, one byte before starts[i + 1].
     look_up(joined, r, starts[line + 1] - 1, [&](std::uint32_t pattern, std::size_t at) {
       const std::uint32_t name = *patterns.names_begin(pattern);
-      if (own && name >= mine.hit.name) return;
+      const auto position = static_cast<std::uint32_t>(at - starts[line]);
+      if (!first.beaten_by(line, name, position)) return;
       if (!accepted_occurrence(joined, at, patterns.text(pattern).size(), case_check)) return;
-      own = true;
-      mine.line = line;
-      mine.hit = Hit{name, static_cast<std::uint32_t>(at - starts[line])};
+      first.take(line, Hit{name, position});
     });
   }
-  if (own && (!found || mine.line < best.line || (mine.line == best.line && mine.hit.name < best.hit.name))) {
-    best = mine;
-    found = true;
-  }
-  if (found) result = best;
-  return found;
+  if (first.found) result = first.best;
+  return first.found;
 }
 
 }  // namespace scan

@@ -1,7 +1,7 @@
 // The word rule through every engine: only A..Z and a..z are letters, the
 // upper-case check on the first character as read, each name once at its
-// first accepted occurrence, list order; and the reference held to the rule
-// written out plainly.
+// first accepted occurrence, list order; the reference held to the rule
+// written out plainly; and the order of hits that the engines share.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -174,6 +174,56 @@ TEST(ReferenceMatcher, AgreesWithThePlainRuleOnRandomTexts) {
       }
     }
   }
+}
+
+// The two choices every one-pass engine leaves to the interface: the hits of
+// a search in list order, each name once at its first occurrence (and only
+// the first name with first_only), and FIRST mode's hit of a message.
+TEST(HitOrder, ListOrderEachNameOnceAtItsFirst) {
+  struct Case {
+    const char* what;
+    std::vector<Hit> met;  // as an engine meets them
+    bool first_only;
+    std::vector<Hit> kept;
+  };
+  const Case cases[] = {
+      {"none", {}, false, {}},
+      {"one", {{4, 9}}, true, {{4, 9}}},
+      {"text order into list order", {{2, 0}, {0, 5}, {1, 7}}, false, {{0, 5}, {1, 7}, {2, 0}}},
+      {"a name met twice keeps its first", {{1, 8}, {0, 3}, {1, 2}}, false, {{0, 3}, {1, 2}}},
+      {"first only: the first name of the list", {{2, 0}, {1, 9}, {1, 4}}, true, {{1, 4}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Hit> hits = c.met;
+    scan::in_list_order(hits, c.first_only);
+    EXPECT_EQ(hits, c.kept) << c.what;
+  }
+}
+
+TEST(HitOrder, FirstModeTopmostLineThenListThenPosition) {
+  scan::FirstHit first;
+  EXPECT_TRUE(first.beaten_by(7, 5, 30));
+  first.take(7, {5, 30});
+  struct Case {
+    std::size_t line;
+    Hit hit;
+    bool beats;
+  };
+  const Case cases[] = {
+      {8, {0, 0}, false},  // a lower line, whatever the name
+      {6, {9, 99}, true},  // a higher line
+      {7, {4, 40}, true},  // the same line, a name earlier in the list
+      {7, {6, 1}, false},  // the same line, a name later in the list
+      {7, {5, 29}, true},  // the same name, further left
+      {7, {5, 30}, false},  // the same occurrence
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(first.beaten_by(c.line, c.hit.name, c.hit.position), c.beats)
+        << c.line << " " << c.hit.name << " " << c.hit.position;
+  }
+  first.take(6, {9, 99});
+  EXPECT_EQ(first.best.line, 6u);
+  EXPECT_EQ(first.best.hit, (Hit{9, 99}));
 }
 
 }  // namespace
