@@ -7,13 +7,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "scan/multi_literal.hpp"
-#include "scan/name_matcher.hpp"
+#include "scan/match/multi_literal.hpp"
+#include "scan/match/name_matcher.hpp"
 
 namespace scan {
 
@@ -24,18 +25,27 @@ class AutomatonMatcher : public NameMatcher {
   void search(std::string_view as_read, bool case_check, bool first_only, std::vector<Hit>& hits) override;
   bool first_line(std::string_view joined, std::span<const std::uint32_t> starts, bool case_check,
                   LineHit& result) override;
+  // Shares the automaton.
+  std::unique_ptr<NameMatcher> clone() const override;
   std::size_t memory_size() const;
 
  private:
-  PatternSet patterns_;
+  // The patterns and the automaton: built once, then only read.
+  struct Automaton {
+    explicit Automaton(const std::vector<std::string>& names);
+    PatternSet patterns;
+    std::uint8_t klass[256]{};         // byte -> class of its folded form; 0: in no name
+    bool starts[256]{};                // byte (either case) begins some name
+    std::uint32_t stride = 1;          // classes
+    std::vector<std::uint32_t> next;   // state * stride + class -> state, top bit: state has output
+    std::vector<std::int32_t> output;  // state -> pattern ending here, or -1
+    std::vector<std::uint32_t> link;   // state -> nearest proper suffix state with output, 0 none
+    std::vector<std::uint32_t> depth;
+  };
+  explicit AutomatonMatcher(std::shared_ptr<const Automaton> automaton);
+
+  std::shared_ptr<const Automaton> automaton_;
   CandidateSink sink_;
-  std::uint8_t klass_[256]{};     // byte -> class of its folded form; 0: in no name
-  bool starts_[256]{};            // byte (either case) begins some name
-  std::uint32_t stride_ = 1;      // classes
-  std::vector<std::uint32_t> next_;   // state * stride + class -> state, top bit: state has output
-  std::vector<std::int32_t> output_;  // state -> pattern ending here, or -1
-  std::vector<std::uint32_t> link_;   // state -> nearest proper suffix state with output, 0 none
-  std::vector<std::uint32_t> depth_;
   std::vector<Hit> line_hits_;
 };
 

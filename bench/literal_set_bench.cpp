@@ -27,7 +27,7 @@
 #include "automaton_matcher.hpp"
 #include "base/bytes.hpp"
 #include "capture_gen.hpp"
-#include "scan/multi_literal.hpp"
+#include "scan/match/multi_literal.hpp"
 
 namespace {
 

@@ -11,9 +11,10 @@
 #include "automaton_matcher.hpp"
 #include "base/bytes.hpp"
 #include "capture_gen.hpp"
-#include "scan/multi_literal.hpp"
-#include "scan/name_matcher.hpp"
-#include "scan/word_set.hpp"
+#include "scan/match/multi_literal.hpp"
+#include "scan/match/name_matcher.hpp"
+#include "scan/match/reference_matcher.hpp"
+#include "scan/match/word_set.hpp"
 
 namespace {
 

@@ -41,13 +41,14 @@
 #include "datafile/line_reader.hpp"
 #include "scan/events.hpp"
 #include "scan/framer.hpp"
+#include "scan/match/fast_matcher.hpp"
+#include "scan/match/name_matcher.hpp"
+#include "scan/match/reference_matcher.hpp"
+#include "scan/match/word_set.hpp"
 #include "scan/message.hpp"
-#include "scan/multi_literal.hpp"
-#include "scan/name_matcher.hpp"
 #include "scan/parallel_scan.hpp"
 #include "scan/reports.hpp"
 #include "scan/scan.hpp"
-#include "scan/word_set.hpp"
 #include "scan/search.hpp"
 
 // The models are not the code under test: the fuzzer's coverage feedback

@@ -1,7 +1,9 @@
 // Texts are byte strings in code page 437. Only the bytes a..z have a case:
 // upper-casing turns them into A..Z and leaves every other byte, the letters
 // from 128 up included, as it is, so a position in an upper-cased text is the
-// same position in the text it was made from.
+// same position in the text it was made from. What a letter is, what a small
+// letter is and how it folds are said here alone: the name matching of every
+// engine asks these.
 #pragma once
 
 #include <array>
@@ -16,20 +18,27 @@ namespace base {
 // One text holds at most this many bytes.
 inline constexpr std::size_t max_text_length = 32767;
 
-// The fold table: a..z to A..Z, every other byte to itself.
+constexpr bool is_capital(unsigned char b) { return b >= 'A' && b <= 'Z'; }
+// A small letter: one that upper-casing changes, and that the upper-case
+// check refuses at the start of a name.
+constexpr bool is_small(unsigned char b) { return b >= 'a' && b <= 'z'; }
+// A letter: a byte that, next to an occurrence of a name, makes it part of a
+// longer word. Every other byte (digits, punctuation, blanks, control bytes,
+// every byte from 128 up) separates words.
+constexpr bool is_letter(unsigned char b) { return is_capital(b) || is_small(b); }
+
+// The fold table: each small letter to its capital, every other byte to itself.
 struct FoldTable {
   std::array<unsigned char, 256> map{};
   constexpr FoldTable() {
     for (int b = 0; b < 256; ++b) {
-      map[b] = static_cast<unsigned char>((b >= 'a' && b <= 'z') ? b - 32 : b);
+      const auto c = static_cast<unsigned char>(b);
+      map[c] = is_small(c) ? static_cast<unsigned char>(c - ('a' - 'A')) : c;
     }
   }
   constexpr unsigned char operator[](unsigned char b) const { return map[b]; }
 };
 inline constexpr FoldTable fold{};
-
-constexpr bool is_capital(unsigned char b) { return b >= 'A' && b <= 'Z'; }
-constexpr bool is_small(unsigned char b) { return b >= 'a' && b <= 'z'; }
 
 // Upper-cases in place.
 void upper_case(std::string& text);

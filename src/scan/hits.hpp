@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "scan/name_matcher.hpp"
+#include "scan/match/name_matcher.hpp"
 
 namespace scan {
 

@@ -12,7 +12,7 @@
 #include "scan/framer.hpp"
 #include "scan/hits.hpp"
 #include "scan/message.hpp"
-#include "scan/name_matcher.hpp"
+#include "scan/match/name_matcher.hpp"
 #include "scan/reports.hpp"
 
 namespace scan {

@@ -9,7 +9,7 @@
 #include "base/settings.hpp"
 #include "scan/hits.hpp"
 #include "scan/message.hpp"
-#include "scan/name_matcher.hpp"
+#include "scan/match/name_matcher.hpp"
 
 namespace scan {
 

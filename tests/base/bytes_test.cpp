@@ -1,5 +1,6 @@
-// The UTF-8 test that decides whether a report name may be cut back to a
-// whole character and whether a file name goes into JSON as it is.
+// The letter tests and the fold that name matching asks; the UTF-8 test that
+// decides whether a report name may be cut back to a whole character and
+// whether a file name goes into JSON as it is.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +8,45 @@
 #include "base/bytes.hpp"
 
 namespace {
+
+// Only A..Z and a..z are letters, only a..z are small, and the fold sends
+// a..z to A..Z and every other byte to itself: the bytes next to the letters'
+// ranges, digits, blanks, control bytes and code page 437's letters from 128
+// up (a letter with bit 5 cleared or set is one of them) are none.
+TEST(Letters, LetterSmallAndFold) {
+  struct Case {
+    unsigned char byte;
+    bool letter;
+    bool small;
+    unsigned char folded;
+  };
+  const Case cases[] = {
+      {'A', true, false, 'A'},    {'Z', true, false, 'Z'},    {'a', true, true, 'A'},
+      {'z', true, true, 'Z'},     {'m', true, true, 'M'},     {'@', false, false, '@'},
+      {'[', false, false, '['},   {'`', false, false, '`'},   {'{', false, false, '{'},
+      {'0', false, false, '0'},   {'9', false, false, '9'},   {' ', false, false, ' '},
+      {'\'', false, false, '\''}, {'\t', false, false, '\t'}, {0x00, false, false, 0x00},
+      {0x7F, false, false, 0x7F}, {0x80, false, false, 0x80}, {0x82, false, false, 0x82},
+      {0xC1, false, false, 0xC1}, {0xE1, false, false, 0xE1}, {0xFF, false, false, 0xFF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.byte));
+    EXPECT_EQ(base::is_letter(c.byte), c.letter);
+    EXPECT_EQ(base::is_small(c.byte), c.small);
+    EXPECT_EQ(base::fold[c.byte], c.folded);
+  }
+  int letters = 0, small = 0, changed = 0;
+  for (int b = 0; b < 256; ++b) {
+    const auto c = static_cast<unsigned char>(b);
+    letters += base::is_letter(c);
+    small += base::is_small(c);
+    changed += base::fold[c] != c;
+    EXPECT_EQ(base::is_letter(c), base::is_capital(base::fold[c])) << b;
+  }
+  EXPECT_EQ(letters, 52);
+  EXPECT_EQ(small, 26);
+  EXPECT_EQ(changed, 26);
+}
 
 TEST(Utf8, WellFormedOnly) {
   struct Case {

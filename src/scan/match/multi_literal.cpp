@@ -1,4 +1,4 @@
-#include "scan/multi_literal.hpp"
+#include "scan/match/multi_literal.hpp"
 
 #include <hs.h>
 
@@ -8,7 +8,6 @@
 
 #include "base/bytes.hpp"
 #include "base/failure.hpp"
-#include "scan/word_set.hpp"
 
 namespace scan {
 
@@ -87,18 +86,7 @@ void CandidateSink::candidate(std::uint32_t p, std::size_t start, std::size_t le
   }
 }
 
-void CandidateSink::finish() {
-  std::vector<Hit>& hits = *hits_;
-  if (hits.size() < 2) return;
-  if (first_only_) {
-    const auto lowest =
-        std::min_element(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.name < b.name; });
-    const Hit keep = *lowest;
-    hits.assign(1, keep);
-    return;
-  }
-  std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.name < b.name; });
-}
+void CandidateSink::finish() { in_list_order(*hits_, first_only_); }
 
 // ---- VectorscanMatcher
 
@@ -151,8 +139,8 @@ VectorscanMatcher::VectorscanMatcher(std::shared_ptr<const Set> set, const Vecto
   if (made != HS_SUCCESS) throw base::Failure("Out of memory", "allocating the name search space");
 }
 
-std::unique_ptr<VectorscanMatcher> VectorscanMatcher::clone() const {
-  return std::unique_ptr<VectorscanMatcher>(new VectorscanMatcher(set_, this));
+std::unique_ptr<NameMatcher> VectorscanMatcher::clone() const {
+  return std::unique_ptr<NameMatcher>(new VectorscanMatcher(set_, this));
 }
 
 namespace {
@@ -243,8 +231,7 @@ struct FirstLineScan {
   std::string_view joined;
   std::span<const std::uint32_t> starts;
   bool case_check;
-  bool found = false;
-  LineHit best;
+  FirstHit first;
 
   static int on_match(unsigned int id, unsigned long long /*from*/, unsigned long long to, unsigned int /*flags*/,
                       void* context) {
@@ -261,16 +248,9 @@ struct FirstLineScan {
     if (end > starts[line + 1] - 1) return 0;  // not within one line
     const std::uint32_t name = *scan.patterns->names_begin(id);
     const auto position = static_cast<std::uint32_t>(start - starts[line]);
-    if (scan.found) {
-      const LineHit& b = scan.best;
-      if (line != b.line ? line > b.line : name != b.hit.name ? name > b.hit.name : position >= b.hit.position) {
-        return 0;
-      }
-    }
+    if (!scan.first.beaten_by(line, name, position)) return 0;
     if (!accepted_occurrence(scan.joined, start, length, scan.case_check)) return 0;
-    scan.found = true;
-    scan.best.line = line;
-    scan.best.hit = Hit{name, position};
+    scan.first.take(line, Hit{name, position});
     return 0;
   }
 };
@@ -280,50 +260,14 @@ struct FirstLineScan {
 bool VectorscanMatcher::first_line(std::string_view joined, std::span<const std::uint32_t> starts,
                                    bool case_check, LineHit& result) {
   if (engine_->database == nullptr || joined.empty() || starts.size() < 2) return false;
-  FirstLineScan scan{&patterns_, engine_->lengths, joined, starts, case_check, false, {}};
+  FirstLineScan scan{&patterns_, engine_->lengths, joined, starts, case_check, {}};
   const hs_error_t status = hs_scan(engine_->database, joined.data(), static_cast<unsigned>(joined.size()), 0,
                                     engine_->scratch, &FirstLineScan::on_match, &scan);
   if (status != HS_SUCCESS && status != HS_SCAN_TERMINATED) {
     throw base::Failure("Illegal function call", "searching for the names");
   }
-  if (scan.found) result = scan.best;
-  return scan.found;
-}
-
-// ---- the choice
-
-namespace {
-
-// From this many names on, the word set is built. The library's set takes
-// time and memory out of proportion to the list to compile (0.2 s for 10,000
-// names, 3 s and over 200 MB for 100,000, 38 s and 1.8 GB for 1,000,000);
-// the word set builds in proportion to the list and scans at some 0.5 GB/s
-// on one thread whatever its size. A whole run of a 200 MB capture is
-// faster with the library's set at 7,000 names and with the word set at
-// 10,000, on one thread and on several.
-constexpr std::size_t word_set_from = 10000;
-
-template <class Matcher>
-std::vector<std::unique_ptr<NameMatcher>> with_clones(std::unique_ptr<Matcher> first, int count) {
-  std::vector<std::unique_ptr<NameMatcher>> matchers;
-  if (count < 1) return matchers;
-  for (int i = 1; i < count; ++i) matchers.push_back(first->clone());
-  matchers.insert(matchers.begin(), std::move(first));
-  return matchers;
-}
-
-}  // namespace
-
-std::unique_ptr<NameMatcher> make_fast_matcher(const std::vector<std::string>& upper_names) {
-  if (upper_names.size() >= word_set_from) return std::make_unique<WordSetMatcher>(upper_names);
-  return std::make_unique<VectorscanMatcher>(upper_names);
-}
-
-std::vector<std::unique_ptr<NameMatcher>> make_fast_matchers(const std::vector<std::string>& upper_names,
-                                                             int count) {
-  if (count < 1) return {};
-  if (upper_names.size() >= word_set_from) return with_clones(std::make_unique<WordSetMatcher>(upper_names), count);
-  return with_clones(std::make_unique<VectorscanMatcher>(upper_names), count);
+  if (scan.first.found) result = scan.first.best;
+  return scan.first.found;
 }
 
 }  // namespace scan

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "base/bytes.hpp"
-#include "scan/multi_literal.hpp"
-#include "scan/name_matcher.hpp"
-#include "scan/word_set.hpp"
+#include "scan/match/fast_matcher.hpp"
+#include "scan/match/multi_literal.hpp"
+#include "scan/match/name_matcher.hpp"
+#include "scan/match/reference_matcher.hpp"
+#include "scan/match/word_set.hpp"
 #include "support/engines.hpp"
 
 namespace {

@@ -2,8 +2,8 @@
 // its occurrences is a whole word, with no capital A..Z (after upper-casing:
 // no letter a..z or A..Z) directly before or after it, and, with the upper-case
 // check on, the text as read holds no small letter a..z at its first position.
-// Only a..z and A..Z count as letters: digits, punctuation, blanks, control
-// bytes and every byte from 128 up are separators. An empty name is never
+// Only a..z and A..Z count as letters (base::is_letter): digits, punctuation,
+// blanks, control bytes and every byte from 128 up are separators. An empty name is never
 // found. Each name is reported once, at its first such occurrence, and the
 // names come in list order.
 //
@@ -14,12 +14,16 @@
 // has one more entry, the text's size); a name is found only within a line.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/bytes.hpp"
 
 namespace scan {
 
@@ -38,16 +42,52 @@ struct LineHit {
 // True when the occurrence of a name of `length` bytes at `offset` of the
 // text as read stands as a whole word and passes the upper-case check.
 inline bool accepted_occurrence(std::string_view as_read, std::size_t offset, std::size_t length, bool case_check) {
-  auto letter = [](unsigned char b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); };
-  if (offset > 0 && letter(static_cast<unsigned char>(as_read[offset - 1]))) return false;
+  if (offset > 0 && base::is_letter(static_cast<unsigned char>(as_read[offset - 1]))) return false;
   const std::size_t after = offset + length;
-  if (after < as_read.size() && letter(static_cast<unsigned char>(as_read[after]))) return false;
-  if (case_check) {
-    const auto first = static_cast<unsigned char>(as_read[offset]);
-    if (first >= 'a' && first <= 'z') return false;
-  }
-  return true;
+  if (after < as_read.size() && base::is_letter(static_cast<unsigned char>(as_read[after]))) return false;
+  return !(case_check && base::is_small(static_cast<unsigned char>(as_read[offset])));
 }
+
+// The end of a search by an engine that meets the accepted occurrences in
+// any order: the hits go into list order, each name once at its first
+// occurrence; with `first_only`, only the first name of the list is kept.
+inline void in_list_order(std::vector<Hit>& hits, bool first_only) {
+  if (hits.size() < 2) return;
+  auto before = [](const Hit& a, const Hit& b) {
+    return a.name != b.name ? a.name < b.name : a.position < b.position;
+  };
+  if (first_only) {
+    const Hit keep = *std::min_element(hits.begin(), hits.end(), before);
+    hits.assign(1, keep);
+    return;
+  }
+  std::sort(hits.begin(), hits.end(), before);
+  hits.erase(std::unique(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.name == b.name; }),
+             hits.end());
+}
+
+// FIRST mode's choice among the accepted occurrences that an engine meets
+// in a whole message, in any order: the topmost line, on it the first name
+// of the list, and that name's first occurrence there.
+struct FirstHit {
+  bool found = false;
+  LineHit best;
+
+  // True when an occurrence of `name` at `position` of `line` would be
+  // chosen over the one kept; an engine asks before the word test.
+  bool beaten_by(std::size_t line, std::uint32_t name, std::uint32_t position) const {
+    if (!found) return true;
+    if (line != best.line) return line < best.line;
+    if (name != best.hit.name) return name < best.hit.name;
+    return position < best.hit.position;
+  }
+  // Keeps an accepted occurrence that beats the one kept.
+  void take(std::size_t line, Hit hit) {
+    found = true;
+    best.line = line;
+    best.hit = hit;
+  }
+};
 
 class NameMatcher {
  public:
@@ -59,27 +99,15 @@ class NameMatcher {
   // accepted name.
   virtual bool first_line(std::string_view joined, std::span<const std::uint32_t> starts, bool case_check,
                           LineHit& result) = 0;
+  // A matcher for another thread: it shares what was prepared from the list,
+  // which no search changes (and which lives on while any copy does), and
+  // has scratch space of its own.
+  virtual std::unique_ptr<NameMatcher> clone() const = 0;
 };
 
 // FIRST mode as its rule reads: `matcher` searches the lines one by one and
 // stops at the first that holds a name. `hits` is scratch space.
 bool first_line_by_lines(NameMatcher& matcher, std::string_view joined, std::span<const std::uint32_t> starts,
                          bool case_check, std::vector<Hit>& hits, LineHit& result);
-
-// The plain matcher: one substring search per name over the upper-cased text,
-// and FIRST mode line by line.
-class ReferenceMatcher : public NameMatcher {
- public:
-  // `names` are the upper-cased names in list order.
-  explicit ReferenceMatcher(std::vector<std::string> names);
-  void search(std::string_view as_read, bool case_check, bool first_only, std::vector<Hit>& hits) override;
-  bool first_line(std::string_view joined, std::span<const std::uint32_t> starts, bool case_check,
-                  LineHit& result) override;
-
- private:
-  std::vector<std::string> names_;
-  std::string upper_;
-  std::vector<Hit> line_hits_;
-};
 
 }  // namespace scan

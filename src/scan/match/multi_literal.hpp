@@ -5,9 +5,10 @@
 // come out in list order, as ReferenceMatcher gives them.
 //
 // The engine is VectorscanMatcher, the literal-set matcher of the vectorscan
-// library (caseless for a..z only), or for long lists the word set
-// (scan/word_set.hpp); make_fast_matcher chooses. PatternSet and
-// CandidateSink are what any such engine needs around its finding.
+// library (caseless for a..z only, the fold of base/bytes.hpp); for long lists the scan takes the word set
+// (scan/match/word_set.hpp) instead, as scan/match/fast_matcher.hpp chooses.
+// PatternSet and CandidateSink are what any such engine needs around its
+// finding.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/name_matcher.hpp"
+#include "scan/match/name_matcher.hpp"
 
 namespace scan {
 
@@ -84,12 +85,11 @@ class VectorscanMatcher : public NameMatcher {
   ~VectorscanMatcher() override;
   VectorscanMatcher(const VectorscanMatcher&) = delete;
   VectorscanMatcher& operator=(const VectorscanMatcher&) = delete;
-  // A matcher for another thread: it shares the compiled set, which no
-  // search changes, and has scratch space of its own.
-  std::unique_ptr<VectorscanMatcher> clone() const;
   void search(std::string_view as_read, bool case_check, bool first_only, std::vector<Hit>& hits) override;
   bool first_line(std::string_view joined, std::span<const std::uint32_t> starts, bool case_check,
                   LineHit& result) override;
+  // Shares the compiled set; the scratch space is a clone of this one's.
+  std::unique_ptr<NameMatcher> clone() const override;
   // Bytes held by the compiled set and the scratch space.
   std::size_t memory_size() const;
 
@@ -106,13 +106,5 @@ class VectorscanMatcher : public NameMatcher {
   std::unique_ptr<Engine> engine_;
   std::string padded_;
 };
-
-// The matcher the scan uses: the library's set up to 9,999 names, the word
-// set from 10,000 on.
-std::unique_ptr<NameMatcher> make_fast_matcher(const std::vector<std::string>& upper_names);
-// `count` such matchers, one for each search thread, sharing what is built
-// once and only read.
-std::vector<std::unique_ptr<NameMatcher>> make_fast_matchers(const std::vector<std::string>& upper_names,
-                                                             int count);
 
 }  // namespace scan

@@ -25,8 +25,8 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/multi_literal.hpp"
-#include "scan/name_matcher.hpp"
+#include "scan/match/multi_literal.hpp"
+#include "scan/match/name_matcher.hpp"
 
 namespace scan {
 
@@ -37,12 +37,11 @@ class WordSetMatcher : public NameMatcher {
   ~WordSetMatcher() override;
   WordSetMatcher(const WordSetMatcher&) = delete;
   WordSetMatcher& operator=(const WordSetMatcher&) = delete;
-  // A matcher for another thread: it shares the table, which no search
-  // changes, and has scratch space of its own.
-  std::unique_ptr<WordSetMatcher> clone() const;
   void search(std::string_view as_read, bool case_check, bool first_only, std::vector<Hit>& hits) override;
   bool first_line(std::string_view joined, std::span<const std::uint32_t> starts, bool case_check,
                   LineHit& result) override;
+  // Shares the table and the library's compiled set of the other names.
+  std::unique_ptr<NameMatcher> clone() const override;
   // Bytes held by the table, the library's set and the scratch space.
   std::size_t memory_size() const;
 

@@ -1,34 +1,29 @@
-#include "scan/name_matcher.hpp"
+#include "scan/match/reference_matcher.hpp"
 
 #include <cstring>
+#include <utility>
 
 #include "base/bytes.hpp"
 
 namespace scan {
 
-bool first_line_by_lines(NameMatcher& matcher, std::string_view joined, std::span<const std::uint32_t> starts,
-                         bool case_check, std::vector<Hit>& hits, LineHit& result) {
-  for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
-    // Line i without the blank that follows it.
-    const std::string_view line = joined.substr(starts[i], starts[i + 1] - starts[i] - 1);
-    matcher.search(line, case_check, true, hits);
-    if (hits.empty()) continue;
-    result.line = i;
-    result.hit = hits.front();
-    return true;
-  }
-  return false;
-}
+ReferenceMatcher::ReferenceMatcher(std::vector<std::string> names)
+    : ReferenceMatcher(std::make_shared<const std::vector<std::string>>(std::move(names))) {}
 
-ReferenceMatcher::ReferenceMatcher(std::vector<std::string> names) : names_(std::move(names)) {}
+ReferenceMatcher::ReferenceMatcher(std::shared_ptr<const std::vector<std::string>> names) : names_(std::move(names)) {}
+
+std::unique_ptr<NameMatcher> ReferenceMatcher::clone() const {
+  return std::unique_ptr<NameMatcher>(new ReferenceMatcher(names_));
+}
 
 void ReferenceMatcher::search(std::string_view as_read, bool case_check, bool first_only, std::vector<Hit>& hits) {
   hits.clear();
   base::upper_case_into(as_read, upper_);
   const char* text = upper_.data();
   const std::size_t size = upper_.size();
-  for (std::size_t k = 0; k < names_.size(); ++k) {
-    const std::string& name = names_[k];
+  const std::vector<std::string>& names = *names_;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    const std::string& name = names[k];
     if (name.empty() || name.size() > size) continue;
     std::size_t from = 0;
     while (from + name.size() <= size) {

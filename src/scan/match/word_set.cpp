@@ -1,4 +1,4 @@
-#include "scan/word_set.hpp"
+#include "scan/match/word_set.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -14,7 +14,20 @@ namespace scan {
 
 namespace {
 
-constexpr bool is_letter(unsigned char b) { return base::is_capital(static_cast<unsigned char>(b & 0xDF)); }
+// The fast forms of the letter test and of the fold that the runs of letters
+// are found and hashed with, held to base's: with bit 5 set, a letter lies in
+// a..z (the vector loop of classify), and a letter with bit 5 cleared is its
+// fold (the hash and the table's compare).
+constexpr bool fast_forms_agree() {
+  for (int b = 0; b < 256; ++b) {
+    const auto c = static_cast<unsigned char>(b);
+    const auto moved = static_cast<signed char>(static_cast<unsigned char>((c | 0x20) + (0x80 - 'a')));
+    if ((moved < -128 + 26) != base::is_letter(c)) return false;
+    if (base::is_letter(c) && static_cast<unsigned char>(c & 0xDF) != base::fold[c]) return false;
+  }
+  return true;
+}
+static_assert(fast_forms_agree(), "the letter test or the fold changed: change classify, run_hash and find with it");
 
 // Up to eight bytes of a run of letters from `p`, folded to capitals (a
 // letter's bit 5 cleared), the rest zero.
@@ -44,7 +57,7 @@ inline std::uint64_t run_hash(const unsigned char* p, std::size_t n, bool room) 
 // The length of the first run of letters of a name.
 std::size_t first_run(std::string_view name) {
   std::size_t n = 0;
-  while (n < name.size() && is_letter(static_cast<unsigned char>(name[n]))) ++n;
+  while (n < name.size() && base::is_letter(static_cast<unsigned char>(name[n]))) ++n;
   return n;
 }
 
@@ -93,7 +106,7 @@ struct WordSetMatcher::Table {
 
 WordSetMatcher::Table::Table(const std::vector<std::string>& names) : patterns(names) {
   for (std::size_t k = 0; k < names.size(); ++k) {
-    if (!names[k].empty() && !is_letter(static_cast<unsigned char>(names[k][0]))) {
+    if (!names[k].empty() && !base::is_letter(static_cast<unsigned char>(names[k][0]))) {
       other_names.push_back(names[k]);
       other_index.push_back(static_cast<std::uint32_t>(k));
     }
@@ -157,7 +170,8 @@ WordSetMatcher::WordSetMatcher(const std::vector<std::string>& names)
 WordSetMatcher::WordSetMatcher(std::shared_ptr<const Table> table, const WordSetMatcher* prototype)
     : table_(std::move(table)), stamp_(table_->patterns.size(), 0) {
   if (prototype != nullptr) {
-    if (prototype->others_) others_ = prototype->others_->clone();
+    // The clone of a VectorscanMatcher is one.
+    if (prototype->others_) others_.reset(static_cast<VectorscanMatcher*>(prototype->others_->clone().release()));
   } else if (!table_->other_names.empty()) {
     others_ = std::make_unique<VectorscanMatcher>(table_->other_names);
   }
@@ -165,8 +179,8 @@ WordSetMatcher::WordSetMatcher(std::shared_ptr<const Table> table, const WordSet
 
 WordSetMatcher::~WordSetMatcher() = default;
 
-std::unique_ptr<WordSetMatcher> WordSetMatcher::clone() const {
-  return std::unique_ptr<WordSetMatcher>(new WordSetMatcher(table_, this));
+std::unique_ptr<NameMatcher> WordSetMatcher::clone() const {
+  return std::unique_ptr<NameMatcher>(new WordSetMatcher(table_, this));
 }
 
 std::size_t WordSetMatcher::memory_size() const {
@@ -203,7 +217,7 @@ void WordSetMatcher::classify(std::string_view text) {
 #endif
   for (; i < n; i += 64) {
     std::uint64_t word = 0;
-    for (std::size_t b = 0; b < 64 && i + b < n; ++b) word |= std::uint64_t{is_letter(p[i + b])} << b;
+    for (std::size_t b = 0; b < 64 && i + b < n; ++b) word |= std::uint64_t{base::is_letter(p[i + b])} << b;
     letters_[i / 64] = word;
   }
 }
@@ -290,57 +304,44 @@ void WordSetMatcher::search(std::string_view as_read, bool case_check, bool firs
       }
     });
   }
-  auto by_name = [](const Hit& a, const Hit& b) { return a.name < b.name; };
   if (others_) {
     others_->search(as_read, case_check, first_only, other_hits_);
     for (Hit& hit : other_hits_) hit.name = table_->other_index[hit.name];
     hits.insert(hits.end(), other_hits_.begin(), other_hits_.end());
   }
-  if (hits.size() < 2) return;
-  if (first_only) {
-    const Hit keep = *std::min_element(hits.begin(), hits.end(), by_name);
-    hits.assign(1, keep);
-    return;
-  }
-  std::sort(hits.begin(), hits.end(), by_name);
+  in_list_order(hits, first_only);
 }
 
 bool WordSetMatcher::first_line(std::string_view joined, std::span<const std::uint32_t> starts, bool case_check,
                                 LineHit& result) {
   if (joined.empty() || starts.size() < 2) return false;
-  LineHit best;
-  bool found = false;
-  if (others_ && others_->first_line(joined, starts, case_check, best)) {
-    best.hit.name = table_->other_index[best.hit.name];
-    found = true;
+  FirstHit first;
+  LineHit other;
+  if (others_ && others_->first_line(joined, starts, case_check, other)) {
+    other.hit.name = table_->other_index[other.hit.name];
+    first.take(other.line, other.hit);
   }
   // Only lines up to the one the library's names were found on can hold a
   // better hit.
-  const std::size_t size = found ? starts[best.line + 1] : joined.size();
+  const std::size_t size = first.found ? starts[first.best.line + 1] : joined.size();
   const PatternSet& patterns = table_->patterns;
   const std::size_t runs = candidate_runs(joined, size);
   std::size_t line = 0;
-  bool own = false;
-  LineHit mine;
   for (std::size_t r = 0; r < runs; ++r) {
     while (starts[line + 1] <= run_start_[r]) ++line;
-    if (own && line > mine.line) break;
+    // Runs come in text order: none further down can beat what is kept.
+    if (first.found && line > first.best.line) break;
     // Line i's text ends at its blank, one byte before starts[i + 1].
     look_up(joined, r, starts[line + 1] - 1, [&](std::uint32_t pattern, std::size_t at) {
       const std::uint32_t name = *patterns.names_begin(pattern);
-      if (own && name >= mine.hit.name) return;
+      const auto position = static_cast<std::uint32_t>(at - starts[line]);
+      if (!first.beaten_by(line, name, position)) return;
       if (!accepted_occurrence(joined, at, patterns.text(pattern).size(), case_check)) return;
-      own = true;
-      mine.line = line;
-      mine.hit = Hit{name, static_cast<std::uint32_t>(at - starts[line])};
+      first.take(line, Hit{name, position});
     });
   }
-  if (own && (!found || mine.line < best.line || (mine.line == best.line && mine.hit.name < best.hit.name))) {
-    best = mine;
-    found = true;
-  }
-  if (found) result = best;
-  return found;
+  if (first.found) result = first.best;
+  return first.found;
 }
 
 }  // namespace scan
