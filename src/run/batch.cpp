@@ -19,6 +19,7 @@
 
 #include "base/files.hpp"
 #include "base/signals.hpp"
+#include "base/standard_output.hpp"
 #include "console/console.hpp"
 #include "datafile/data_file.hpp"
 #include "run/argument.hpp"
@@ -107,11 +108,11 @@ class ProgressLine {
     std::string line = "\r" + text;
     if (text.size() < width_) line.append(width_ - text.size(), ' ');
     width_ = text.size();
-    write_out(2, line);
+    base::write_out(2, line);
   }
   void erase() {
     if (!shown_ || width_ == 0) return;
-    write_out(2, "\r" + std::string(width_, ' ') + "\r");
+    base::write_out(2, "\r" + std::string(width_, ' ') + "\r");
     width_ = 0;
   }
 
@@ -183,9 +184,9 @@ class Batch {
     for (const auto& slot : slots_) results.push_back(slot->result);
     if (!line_.quiet) {
       if (line_.json) {
-        write_out(1, json_total(results, seconds_since(start)));
+        base::write_out(1, json_total(results, seconds_since(start)));
       } else if (results.size() > 1) {
-        write_out(1, text_total(results));
+        base::write_out(1, text_total(results));
       }
     }
     return exit_status(results);
@@ -199,7 +200,7 @@ class Batch {
     const JobLimit limit = limit_jobs(wanted, report_files, system_limits());
     const std::size_t jobs = std::min<std::size_t>(static_cast<std::size_t>(limit.jobs), to_run_.size());
     if (line_.jobs > 0 && jobs < std::min<std::size_t>(static_cast<std::size_t>(wanted), to_run_.size())) {
-      write_out(2, "wordsnip: -j " + std::to_string(wanted) + " lowered to " + std::to_string(jobs) + " (" +
+      base::write_out(2, "wordsnip: -j " + std::to_string(wanted) + " lowered to " + std::to_string(jobs) + " (" +
                        limit.cause + ")\n");
     }
     running_ = static_cast<int>(jobs);
@@ -243,12 +244,12 @@ class Batch {
 
   void emit(const Slot& slot) const {
     const FileResult& result = slot.result;
-    if (!result.record.error.empty()) write_out(2, error_line(result));
+    if (!result.record.error.empty()) base::write_out(2, error_line(result));
     if (line_.quiet) return;
     if (line_.json) {
-      write_out(1, json_summary(result, line_.tally));
+      base::write_out(1, json_summary(result, line_.tally));
     } else if (result.record.error.empty()) {
-      write_out(1, text_summary(result, line_.tally));
+      base::write_out(1, text_summary(result, line_.tally));
     }
   }
 

@@ -3,11 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include "base/bytes.hpp"
+#include "base/cp437.hpp"
 #include "base/failure.hpp"
 #include "base/signals.hpp"
-#include "console/cp437.hpp"
+#include "base/standard_output.hpp"
 #include "datafile/line_reader.hpp"
-#include "run/summary.hpp"
 
 namespace run {
 namespace {
@@ -34,7 +34,7 @@ std::string in_quotes(std::string_view bytes) {
       out += hex[b >> 4];
       out += hex[b & 15];
     } else if (b >= 128) {
-      console::append_utf8(out, console::cp437_glyph(b));
+      base::append_utf8(out, base::cp437_glyph(b));
     } else {
       out += c;
     }
@@ -200,7 +200,7 @@ json lines_json(std::uint64_t count, const std::vector<std::uint64_t>& lines) {
 json names_json(const NameList& list) {
   json first = json::array();
   for (const NameRef& n : list.first) {
-    json name = {{"name", cp437_to_utf8(n.name)}, {"line", n.line}};
+    json name = {{"name", base::cp437_to_utf8(n.name)}, {"line", n.line}};
     if (n.earlier_line > 0) name["first_line"] = n.earlier_line;
     first.push_back(name);
   }
@@ -249,21 +249,21 @@ std::string check_text(const CheckReport& r) {
 
 std::string check_json_line(const CheckReport& r) {
   json j;
-  j["file"] = as_utf8(r.file);
-  j["data_file"] = as_utf8(r.data_file);
+  j["file"] = base::as_utf8(r.file);
+  j["data_file"] = base::as_utf8(r.data_file);
   if (!r.error.empty()) {
-    j["error"] = as_utf8(r.error);
+    j["error"] = base::as_utf8(r.error);
     return j.dump() + "\n";
   }
   j["section"] = {{"line", r.section_line},
-                  {"extension_line", cp437_to_utf8(r.section_extensions)},
-                  {"first_line", cp437_to_utf8(r.first_line)},
-                  {"subject", cp437_to_utf8(r.subject)},
-                  {"last_line", cp437_to_utf8(r.last_line)}};
+                  {"extension_line", base::cp437_to_utf8(r.section_extensions)},
+                  {"first_line", base::cp437_to_utf8(r.first_line)},
+                  {"subject", base::cp437_to_utf8(r.subject)},
+                  {"last_line", base::cp437_to_utf8(r.last_line)}};
   json subject = {{"position", r.subject_position}};
   subject["found_at_line"] = r.subject_found_at == 0 ? json(nullptr) : json(r.subject_found_at);
   if (r.subject_position > 0 && static_cast<std::uint64_t>(r.subject_position) <= r.first_message_lines) {
-    subject["first_message_line"] = cp437_to_utf8(r.first_subject_line);
+    subject["first_message_line"] = base::cp437_to_utf8(r.first_subject_line);
   } else {
     subject["first_message_line"] = nullptr;
   }
@@ -280,7 +280,7 @@ std::string check_json_line(const CheckReport& r) {
                 {"given_twice", names_json(r.names_twice)},
                 {"beyond_ascii", names_json(r.names_beyond_ascii)}};
   j["warnings"] = warnings_json(r);
-  j["run_error"] = r.run_error.empty() ? json(nullptr) : json(as_utf8(r.run_error));
+  j["run_error"] = r.run_error.empty() ? json(nullptr) : json(base::as_utf8(r.run_error));
   return j.dump() + "\n";
 }
 
@@ -298,8 +298,8 @@ int run_check(const std::vector<std::string>& files, const std::string& data_fil
     }
     // A file that cannot be checked has its error on standard error alone,
     // and in the JSON as its object.
-    if (json || report.error.empty()) write_out(1, json ? check_json_line(report) : check_text(report));
-    if (!report.error.empty()) write_out(2, "wordsnip: " + report.file + ": " + report.error + "\n");
+    if (json || report.error.empty()) base::write_out(1, json ? check_json_line(report) : check_text(report));
+    if (!report.error.empty()) base::write_out(2, "wordsnip: " + report.file + ": " + report.error + "\n");
     if (!report.error.empty() || !report.run_error.empty()) {
       status = 2;
     } else if (report.warnings() > 0 && status == 0) {

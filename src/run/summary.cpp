@@ -1,14 +1,11 @@
 #include "run/summary.hpp"
 
-#include <unistd.h>
-
 #include <cmath>
 
 #include <nlohmann/json.hpp>
 
 #include "base/bytes.hpp"
-#include "base/standard_output.hpp"
-#include "console/cp437.hpp"
+#include "base/cp437.hpp"
 
 namespace run {
 namespace {
@@ -48,31 +45,6 @@ std::string counts_text(long long messages, long long with_hits, long long names
 
 }  // namespace
 
-std::string cp437_to_utf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (const unsigned char b : bytes) {
-    if (b < 128) {
-      out += static_cast<char>(b);
-    } else {
-      console::append_utf8(out, console::cp437_glyph(b));
-    }
-  }
-  return out;
-}
-
-std::string as_utf8(std::string_view bytes) {
-  return base::is_utf8(bytes) ? std::string(bytes) : cp437_to_utf8(bytes);
-}
-
-void write_out(int fd, std::string_view text) {
-  if (fd == STDOUT_FILENO) {
-    base::write_standard_output(text);
-  } else {
-    (void)base::write_all(fd, text);
-  }
-}
-
 std::string error_line(const FileResult& result) {
   return "wordsnip: " + result.file + ": " + result.record.error + "\n";
 }
@@ -87,7 +59,7 @@ std::string text_summary(const FileResult& result, bool tally) {
   out += '\n';
   if (tally) {
     for (std::size_t k = 0; k < r.names.size(); ++k) {
-      out += "  " + cp437_to_utf8(r.names[k]) + ": " + std::to_string(r.name_messages[k]) + "\n";
+      out += "  " + base::cp437_to_utf8(r.names[k]) + ": " + std::to_string(r.name_messages[k]) + "\n";
     }
   }
   return out;
@@ -104,16 +76,16 @@ std::string text_total(const std::vector<FileResult>& results) {
 std::string json_summary(const FileResult& result, bool tally) {
   const RunRecord& r = result.record;
   Json reports = Json::array();
-  for (const std::string& report : r.reports) reports.push_back(as_utf8(report));
+  for (const std::string& report : r.reports) reports.push_back(base::as_utf8(report));
   Json object{
       {"type", "file"},
-      {"file", as_utf8(result.file)},
+      {"file", base::as_utf8(result.file)},
       {"messages", r.messages},
       {"messages_with_hits", r.messages_with_hits},
       {"names_matched", r.names_matched},
       {"reports", std::move(reports)},
       {"seconds", rounded_seconds(result.seconds)},
-      {"error", r.error.empty() ? Json(nullptr) : Json(as_utf8(r.error))},
+      {"error", r.error.empty() ? Json(nullptr) : Json(base::as_utf8(r.error))},
   };
   if (tally) {
     // A file that ended in an error before any message of it was searched
@@ -122,7 +94,7 @@ std::string json_summary(const FileResult& result, bool tally) {
     const bool searched = r.error.empty() || r.messages > 0;
     Json names = Json::array();
     for (std::size_t k = 0; searched && k < r.names.size(); ++k) {
-      names.push_back(Json{{"name", cp437_to_utf8(r.names[k])}, {"messages", r.name_messages[k]}});
+      names.push_back(Json{{"name", base::cp437_to_utf8(r.names[k])}, {"messages", r.name_messages[k]}});
     }
     object["tally"] = std::move(names);
   }

@@ -37,16 +37,4 @@ std::string text_total(const std::vector<FileResult>& results);
 std::string json_summary(const FileResult& result, bool tally);
 std::string json_total(const std::vector<FileResult>& results, double seconds);
 
-// Bytes of code page 437 as UTF-8: 0..127 stay, 128..255 become their letters
-// and signs.
-std::string cp437_to_utf8(std::string_view bytes);
-// A file name or another text of the system's: as it is when it is UTF-8,
-// else decoded from code page 437.
-std::string as_utf8(std::string_view bytes);
-
-// Writes all of `text` to the descriptor: on standard output a failure is
-// kept for the end of the program (base/standard_output.hpp), on standard
-// error it is let go.
-void write_out(int fd, std::string_view text);
-
 }  // namespace run
