@@ -273,7 +273,7 @@ void fill_record(const ProgramState& state, RunRecord& record) {
       if (std::filesystem::exists(path, ignored)) record.reports.push_back(std::move(path));
     }
   }
-  if (state.error_kind != ErrorKind::none) record.error = error_words(state.error_message);
+  if (state.error_kind != ErrorKind::none) record.error = base::error_words(state.error_message);
 }
 
 // Closes what is open without letting a second failure through.
@@ -313,7 +313,7 @@ int run_program(console::Console& con, std::string_view tail, const RunOptions& 
   const auto keep_record = [&](const base::Failure* failure) {
     if (record == nullptr) return;
     fill_record(*state, *record);
-    if (failure != nullptr) record->error = description_line(*failure);
+    if (failure != nullptr) record->error = base::description_line(*failure);
   };
   try {
     try {
