@@ -103,10 +103,7 @@ class CheckEvents : public scan::ScanEvents {
 // Loads the data file for the file's extension; false with the error set.
 bool load_setup(const CheckRequest& request, std::string_view extension, datafile::SearchSetup& setup,
                 CheckReport& report) {
-  datafile::LineReader reader;
-  reader.open_for_reading(request.data_file);
-  const datafile::LoadResult result = datafile::load_data_file(reader, extension, setup);
-  reader.close();
+  const datafile::LoadResult result = datafile::read_data_file(request.data_file, extension, setup).result;
   if (result == datafile::LoadResult::loaded) return true;
   report.error = datafile::load_error_message(result, request.data_file);
   return false;

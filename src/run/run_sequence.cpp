@@ -112,11 +112,9 @@ std::string data_file_error(datafile::LoadResult result, const std::string& name
 
 // Step 7: the data file. False when the run has gone to the error box.
 bool load_search_setup(ProgramState& state, console::Console& con) {
-  datafile::LineReader reader;
-  reader.open_for_reading(state.data_file_name);
-  const datafile::LoadResult result = datafile::load_data_file(reader, state.names.extension, state.setup);
-  state.data_file = reader.identity();
-  reader.close();
+  const datafile::DataFileRead read = datafile::read_data_file(state.data_file_name, state.names.extension, state.setup);
+  const datafile::LoadResult result = read.result;
+  state.data_file = read.identity;
   if (result == datafile::LoadResult::loaded) {
     state.tally.name_messages.assign(state.setup.names.size(), 0);
     return true;
