@@ -146,9 +146,10 @@ scan::FramingInput framing(ProgramState& state) {
 }
 
 void create_report_files(ProgramState& state) {
-  state.names.results_file = report_file_name(state.names, "SRT");
-  if (state.settings.make_subject_file) state.names.subject_file = report_file_name(state.names, "SUB");
-  if (state.settings.make_leftover_file) state.names.leftover_file = report_file_name(state.names, "LFT");
+  const ReportFiles files = report_files(state.names, state.settings);
+  state.names.results_file = files.results;
+  state.names.subject_file = files.subject;
+  state.names.leftover_file = files.leftover;
   const scan::ReportNames names{state.names.message_file, state.names.results_file, state.names.subject_file,
                                 state.names.leftover_file, report_directory_as_typed(state.names)};
   base::FileGuard read_files(state.files.message.identity());
