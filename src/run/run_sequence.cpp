@@ -1,7 +1,6 @@
 #include "run/run_sequence.hpp"
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <vector>
@@ -263,15 +262,7 @@ void fill_record(const ProgramState& state, RunRecord& record) {
   record.names = state.setup.names;
   record.name_messages = state.tally.name_messages;
   record.name_messages.resize(record.names.size());
-  record.reports.clear();
-  if (state.files.reports.created()) {
-    for (const std::string* name : {&state.names.results_file, &state.names.subject_file, &state.names.leftover_file}) {
-      if (name->empty()) continue;
-      std::string path = base::resolve_path(report_lookup_name(state.names, *name));
-      std::error_code ignored;
-      if (std::filesystem::exists(path, ignored)) record.reports.push_back(std::move(path));
-    }
-  }
+  record.reports = state.files.reports.created_files();
   if (state.error_kind != ErrorKind::none) record.error = base::error_words(state.error_message);
 }
 
