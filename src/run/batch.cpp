@@ -94,7 +94,12 @@ void run_one(Slot& slot, const RunOptions& options) {
     slot.result.record.error = std::string("Unexpected failure (") + e.what() + ")";
   }
   slot.result.seconds = seconds_since(start);
-  slot.result.ran = true;
+}
+
+// The format of the summaries, chosen once for the batch.
+std::unique_ptr<SummaryPrinter> summary_printer(const CommandLine& line) {
+  if (line.quiet) return no_summaries();
+  return line.json ? json_summaries(line.tally) : text_summaries(line.tally);
 }
 
 // The one-line progress on standard error, when that is a terminal: files
@@ -123,7 +128,7 @@ class ProgressLine {
 
 class Batch {
  public:
-  explicit Batch(const CommandLine& command_line) : line_(command_line) {
+  explicit Batch(const CommandLine& command_line) : line_(command_line), printer_(summary_printer(command_line)) {
     const std::string data_file =
         line_.run.data_file.empty() ? std::string(datafile::data_file_name) : line_.run.data_file;
     const std::vector<std::string> refused = find_report_clashes(line_.files, line_.run.settings, data_file);
@@ -182,13 +187,7 @@ class Batch {
     if (base::pending_signal() != 0) return 128 + base::pending_signal();
     std::vector<FileResult> results;
     for (const auto& slot : slots_) results.push_back(slot->result);
-    if (!line_.quiet) {
-      if (line_.json) {
-        base::write_out(1, json_total(results, seconds_since(start)));
-      } else if (results.size() > 1) {
-        base::write_out(1, text_total(results));
-      }
-    }
+    printer_->total(results, seconds_since(start));
     return exit_status(results);
   }
 
@@ -245,12 +244,7 @@ class Batch {
   void emit(const Slot& slot) const {
     const FileResult& result = slot.result;
     if (!result.record.error.empty()) base::write_out(2, error_line(result));
-    if (line_.quiet) return;
-    if (line_.json) {
-      base::write_out(1, json_summary(result, line_.tally));
-    } else if (result.record.error.empty()) {
-      base::write_out(1, text_summary(result, line_.tally));
-    }
+    printer_->file(result);
   }
 
   std::string progress_text() const {
@@ -285,6 +279,7 @@ class Batch {
   }
 
   const CommandLine& line_;
+  const std::unique_ptr<SummaryPrinter> printer_;
   RunOptions options_;  // the runs' options, with their share of the search threads
   std::vector<std::unique_ptr<Slot>> slots_;
   std::vector<Slot*> to_run_;
