@@ -254,16 +254,6 @@ void check_into(const CheckRequest& request, CheckReport& report) {
 
 }  // namespace
 
-int CheckReport::warnings() const {
-  const bool found[] = {
-      subject_missing.count > 0, first_line_inside.count > 0, never_ends > 0, too_long_line > 0, lf_only, nul_bytes > 0,
-      ctrl_z_line > 0,           joined_too_long.count > 0,
-  };
-  int n = 0;
-  for (const bool f : found) n += f ? 1 : 0;
-  return n;
-}
-
 CheckReport check_file(const CheckRequest& request) {
   CheckReport report;
   report.file = request.file;

@@ -18,7 +18,8 @@ int run_mode(const CommandLine& command_line) {
     case Mode::check: {
       const RunOptions& run = command_line.run;
       const std::string data_file = run.data_file.empty() ? std::string(datafile::data_file_name) : run.data_file;
-      return run_check(command_line.files, data_file, run.settings.all_mode, command_line.json);
+      const std::unique_ptr<CheckPrinter> printer = command_line.json ? check_json_printer() : check_text_printer();
+      return run_check(command_line.files, data_file, run.settings.all_mode, *printer);
     }
     case Mode::menu: break;
   }
