@@ -3,8 +3,10 @@
 // caught once, at the top of the run, which writes the failure report.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace base {
 
@@ -21,6 +23,19 @@ class Failure : public std::runtime_error {
   std::string description_;
   std::string where_;
 };
+
+// The description line of a failure, one screen row at most: what the
+// failure report, a summary line and a check report give.
+std::string description_line(const Failure& failure);
+
+// The words of an error text without the blanks that the box centres some
+// texts between ("    MISSING SEARCH INFO FILE    "): what a summary line,
+// a check report and standard error give.
+std::string error_words(std::string_view text);
+
+// Message `number` (from 1, in file order) whose lines, joined into one text
+// as ALL mode searches them, would pass the limit of a text.
+Failure joined_text_too_long(std::uint64_t number);
 
 // Thrown at a polling point or a block read once a terminating signal has
 // arrived; caught at the top of the run like a Failure, but reported by the

@@ -150,6 +150,7 @@ void OutputFile::write_pending(int fd, const std::string& name, Writer& w, std::
 void OutputFile::create(std::string_view name, const FileGuard& guard, std::string_view first_bytes,
                         std::string_view lookup) {
   name_ = std::string(name);
+  path_.clear();
   if (lookup.empty()) lookup = name;
   const std::string where = "creating " + name_;
   if (lookup.empty() || is_bad_file_name(lookup)) throw Failure("Bad file name", where);
@@ -172,6 +173,7 @@ void OutputFile::create(std::string_view name, const FileGuard& guard, std::stri
     ::close(fd);
     throw Failure("File already open", where);
   }
+  path_ = path;  // the report stands there from now on
   bool empty_first = S_ISREG(st.st_mode) && st.st_size > 0;
   int old_fd = -1;
   int file = fd;

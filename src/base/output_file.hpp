@@ -81,6 +81,9 @@ class OutputFile {
   // Flushes and closes; a file that failed is closed without a further try.
   void close();
   const std::string& name() const { return name_; }
+  // The path of the file that `create` opened, which is on disk from then
+  // on; empty before, and when it could not open one.
+  const std::string& path() const { return path_; }
 
  private:
   struct Writer;
@@ -98,6 +101,7 @@ class OutputFile {
   int fd_ = -1;
   bool failed_ = false;
   std::string name_;
+  std::string path_;
   std::string buffer_;  // of which used_ bytes are written
   std::size_t used_ = 0;
   std::size_t grown_ = 0;  // the size that each buffer handed back is given

@@ -45,6 +45,14 @@ void write_standard_output(std::string_view text) {
   if (const int error = write_all(STDOUT_FILENO, text); error != 0) note_standard_output_error(error);
 }
 
+void write_out(int fd, std::string_view text) {
+  if (fd == STDOUT_FILENO) {
+    write_standard_output(text);
+  } else {
+    (void)write_all(fd, text);
+  }
+}
+
 void note_standard_output_error(int error) {
   int none = 0;
   output_error.compare_exchange_strong(none, error);

@@ -20,6 +20,9 @@ int write_all(int fd, std::string_view text);
 
 // Writes all of `text` to standard output; a failure is kept (see above).
 void write_standard_output(std::string_view text);
+// Writes all of `text` to the descriptor: on standard output a failure is
+// kept as above, on standard error it is let go.
+void write_out(int fd, std::string_view text);
 // Keeps `error` met writing to standard output, unless one came before.
 // EPIPE also stops the program as a terminating signal does (SIGPIPE).
 void note_standard_output_error(int error);

@@ -1,6 +1,6 @@
 #include "console/text_dump.hpp"
 
-#include "console/cp437.hpp"
+#include "base/cp437.hpp"
 
 namespace console {
 
@@ -12,7 +12,7 @@ std::string row_text(const Screen& screen, int row) {
     --last;
   }
   std::string out;
-  for (int c = 1; c <= last; ++c) append_utf8(out, cp437_glyph(screen.cell(row, c).ch));
+  for (int c = 1; c <= last; ++c) base::append_utf8(out, base::cp437_glyph(screen.cell(row, c).ch));
   return out;
 }
 

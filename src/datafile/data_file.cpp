@@ -25,6 +25,16 @@ std::string load_error_message(LoadResult result, std::string_view shown_name) {
   return {};
 }
 
+DataFileRead read_data_file(std::string_view name, std::string_view extension, SearchSetup& setup) {
+  LineReader reader;
+  reader.open_for_reading(name);
+  DataFileRead read;
+  read.result = load_data_file(reader, extension, setup);
+  read.identity = reader.identity();
+  reader.close();
+  return read;
+}
+
 LoadResult load_data_file(LineReader& reader, std::string_view extension, SearchSetup& setup) {
   // The section search: every line before the first separator is tried.
   std::string line;

@@ -45,4 +45,13 @@ std::string load_error_message(LoadResult result, std::string_view shown_name = 
 // Loads from a reader already open on the data file; the caller closes it.
 [[nodiscard]] LoadResult load_data_file(LineReader& reader, std::string_view extension, SearchSetup& setup);
 
+// The data file as a run and a check read it: opened by `name` (looked up
+// ignoring case), loaded for `extension`, closed again. A file that cannot be
+// opened or read throws a Failure.
+struct DataFileRead {
+  LoadResult result = LoadResult::loaded;
+  base::FileIdentity identity;  // of the file that was read
+};
+[[nodiscard]] DataFileRead read_data_file(std::string_view name, std::string_view extension, SearchSetup& setup);
+
 }  // namespace datafile

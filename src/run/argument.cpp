@@ -62,6 +62,22 @@ std::string report_file_name(const ArgumentNames& names, std::string_view suffix
   return out;
 }
 
+std::vector<std::string> ReportFiles::made() const {
+  std::vector<std::string> out{results};
+  for (const std::string* name : {&subject, &leftover}) {
+    if (!name->empty()) out.push_back(*name);
+  }
+  return out;
+}
+
+ReportFiles report_files(const ArgumentNames& names, const base::Settings& settings) {
+  ReportFiles files;
+  files.results = report_file_name(names, "SRT");
+  if (settings.make_subject_file) files.subject = report_file_name(names, "SUB");
+  if (settings.make_leftover_file) files.leftover = report_file_name(names, "LFT");
+  return files;
+}
+
 std::string report_directory_as_typed(const ArgumentNames& names) {
   const std::size_t cut = names.output_base.find_last_of("\\/");
   if (cut == std::string::npos) return {};

@@ -8,6 +8,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "base/settings.hpp"
 
 namespace run {
 
@@ -31,6 +34,17 @@ struct ArgumentNames {
 
 // output base + suffix + "." + extension.
 std::string report_file_name(const ArgumentNames& names, std::string_view suffix);
+
+// The report files that a run of `names` with `settings` writes: the results
+// file always, the subject and leftover files when the settings make them.
+struct ReportFiles {
+  std::string results;
+  std::string subject;   // empty when not made
+  std::string leftover;  // empty when not made
+  // The names made, in the order the run creates them.
+  std::vector<std::string> made() const;
+};
+ReportFiles report_files(const ArgumentNames& names, const base::Settings& settings);
 
 // The directory part of the output base (up to its last "/" or "\") as it
 // was typed: report files are looked up in it as the message file was.

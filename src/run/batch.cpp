@@ -19,6 +19,7 @@
 
 #include "base/files.hpp"
 #include "base/signals.hpp"
+#include "base/standard_output.hpp"
 #include "console/console.hpp"
 #include "datafile/data_file.hpp"
 #include "run/argument.hpp"
@@ -93,7 +94,12 @@ void run_one(Slot& slot, const RunOptions& options) {
     slot.result.record.error = std::string("Unexpected failure (") + e.what() + ")";
   }
   slot.result.seconds = seconds_since(start);
-  slot.result.ran = true;
+}
+
+// The format of the summaries, chosen once for the batch.
+std::unique_ptr<SummaryPrinter> summary_printer(const CommandLine& line) {
+  if (line.quiet) return no_summaries();
+  return line.json ? json_summaries(line.tally) : text_summaries(line.tally);
 }
 
 // The one-line progress on standard error, when that is a terminal: files
@@ -107,11 +113,11 @@ class ProgressLine {
     std::string line = "\r" + text;
     if (text.size() < width_) line.append(width_ - text.size(), ' ');
     width_ = text.size();
-    write_out(2, line);
+    base::write_out(2, line);
   }
   void erase() {
     if (!shown_ || width_ == 0) return;
-    write_out(2, "\r" + std::string(width_, ' ') + "\r");
+    base::write_out(2, "\r" + std::string(width_, ' ') + "\r");
     width_ = 0;
   }
 
@@ -122,7 +128,7 @@ class ProgressLine {
 
 class Batch {
  public:
-  explicit Batch(const CommandLine& command_line) : line_(command_line) {
+  explicit Batch(const CommandLine& command_line) : line_(command_line), printer_(summary_printer(command_line)) {
     const std::string data_file =
         line_.run.data_file.empty() ? std::string(datafile::data_file_name) : line_.run.data_file;
     const std::vector<std::string> refused = find_report_clashes(line_.files, line_.run.settings, data_file);
@@ -181,13 +187,7 @@ class Batch {
     if (base::pending_signal() != 0) return 128 + base::pending_signal();
     std::vector<FileResult> results;
     for (const auto& slot : slots_) results.push_back(slot->result);
-    if (!line_.quiet) {
-      if (line_.json) {
-        write_out(1, json_total(results, seconds_since(start)));
-      } else if (results.size() > 1) {
-        write_out(1, text_total(results));
-      }
-    }
+    printer_->total(results, seconds_since(start));
     return exit_status(results);
   }
 
@@ -199,7 +199,7 @@ class Batch {
     const JobLimit limit = limit_jobs(wanted, report_files, system_limits());
     const std::size_t jobs = std::min<std::size_t>(static_cast<std::size_t>(limit.jobs), to_run_.size());
     if (line_.jobs > 0 && jobs < std::min<std::size_t>(static_cast<std::size_t>(wanted), to_run_.size())) {
-      write_out(2, "wordsnip: -j " + std::to_string(wanted) + " lowered to " + std::to_string(jobs) + " (" +
+      base::write_out(2, "wordsnip: -j " + std::to_string(wanted) + " lowered to " + std::to_string(jobs) + " (" +
                        limit.cause + ")\n");
     }
     running_ = static_cast<int>(jobs);
@@ -243,13 +243,8 @@ class Batch {
 
   void emit(const Slot& slot) const {
     const FileResult& result = slot.result;
-    if (!result.record.error.empty()) write_out(2, error_line(result));
-    if (line_.quiet) return;
-    if (line_.json) {
-      write_out(1, json_summary(result, line_.tally));
-    } else if (result.record.error.empty()) {
-      write_out(1, text_summary(result, line_.tally));
-    }
+    if (!result.record.error.empty()) base::write_out(2, error_line(result));
+    printer_->file(result);
   }
 
   std::string progress_text() const {
@@ -284,6 +279,7 @@ class Batch {
   }
 
   const CommandLine& line_;
+  const std::unique_ptr<SummaryPrinter> printer_;
   RunOptions options_;  // the runs' options, with their share of the search threads
   std::vector<std::unique_ptr<Slot>> slots_;
   std::vector<Slot*> to_run_;

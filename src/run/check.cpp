@@ -11,7 +11,6 @@
 #include "datafile/data_file.hpp"
 #include "datafile/line_reader.hpp"
 #include "run/argument.hpp"
-#include "run/error_box.hpp"
 #include "scan/framer.hpp"
 #include "scan/message.hpp"
 
@@ -104,10 +103,7 @@ class CheckEvents : public scan::ScanEvents {
 // Loads the data file for the file's extension; false with the error set.
 bool load_setup(const CheckRequest& request, std::string_view extension, datafile::SearchSetup& setup,
                 CheckReport& report) {
-  datafile::LineReader reader;
-  reader.open_for_reading(request.data_file);
-  const datafile::LoadResult result = datafile::load_data_file(reader, extension, setup);
-  reader.close();
+  const datafile::LoadResult result = datafile::read_data_file(request.data_file, extension, setup).result;
   if (result == datafile::LoadResult::loaded) return true;
   report.error = datafile::load_error_message(result, request.data_file);
   return false;
@@ -214,8 +210,7 @@ void scan_file(datafile::LineReader& reader, const datafile::SearchSetup& setup,
     previous_end = end;
     if (report.joined_too_long.count > 0) {
       // A run in ALL mode ends at this message, before anything of it is written.
-      report.run_error =
-          description_line(base::Failure("Illegal function call", "joining message " + std::to_string(message.number)));
+      report.run_error = base::description_line(base::joined_text_too_long(message.number));
       break;
     }
     if (framed == scan::Flow::last) break;
@@ -247,11 +242,11 @@ void check_into(const CheckRequest& request, CheckReport& report) {
     } catch (const base::Failure& failure) {
       // A run ends here too: a line over the limit or a read error.
       if (failure.description() == "Illegal function call") report.too_long_line = reader.lines_read();
-      report.run_error = description_line(failure);
+      report.run_error = base::description_line(failure);
     }
     note_census(census.census(), census.size(), report);
   } catch (const base::Failure& failure) {
-    report.error = description_line(failure);
+    report.error = base::description_line(failure);
   } catch (const std::bad_alloc&) {
     report.error = "Out of memory";
   }
@@ -259,24 +254,14 @@ void check_into(const CheckRequest& request, CheckReport& report) {
 
 }  // namespace
 
-int CheckReport::warnings() const {
-  const bool found[] = {
-      subject_missing.count > 0, first_line_inside.count > 0, never_ends > 0, too_long_line > 0, lf_only, nul_bytes > 0,
-      ctrl_z_line > 0,           joined_too_long.count > 0,
-  };
-  int n = 0;
-  for (const bool f : found) n += f ? 1 : 0;
-  return n;
-}
-
 CheckReport check_file(const CheckRequest& request) {
   CheckReport report;
   report.file = request.file;
   report.data_file = request.data_file;
   report.all_mode = request.all_mode;
   check_into(request, report);
-  report.error = error_words(report.error);
-  report.run_error = error_words(report.run_error);
+  report.error = base::error_words(report.error);
+  report.run_error = base::error_words(report.run_error);
   return report;
 }
 

@@ -108,9 +108,6 @@ struct CheckReport {
   // The error a run of the file ends in once it reads it (a line over the
   // limit, a first message that never ends, a read error); empty if none.
   std::string run_error;
-
-  // How many kinds of warning were found.
-  int warnings() const;
 };
 
 struct CheckRequest {

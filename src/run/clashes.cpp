@@ -84,11 +84,8 @@ std::vector<std::string> find_report_clashes(const std::vector<std::string>& fil
     std::string ignored;
     if (!parse_argument(files[i], names, ignored)) continue;
     const std::optional<Spot> message = spot_of(names.message_file_as_typed);
-    std::vector<std::string> report_names{report_file_name(names, "SRT")};
-    if (settings.make_subject_file) report_names.push_back(report_file_name(names, "SUB"));
-    if (settings.make_leftover_file) report_names.push_back(report_file_name(names, "LFT"));
     Reports reports;
-    for (std::string& name : report_names) {
+    for (std::string& name : report_files(names, settings).made()) {
       if (const auto spot = spot_of(report_lookup_name(names, name))) reports.emplace_back(std::move(name), *spot);
     }
     refused[i] = clash(message, reports, data, taken);

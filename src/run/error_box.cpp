@@ -46,25 +46,9 @@ void draw_error_box(console::Screen& screen, const console::Palette& palette, st
   screen.write_line("\xC8" + console::repeat_char(box.inner_width, double_horizontal) + "\xBC");
 }
 
-std::string error_words(std::string_view text) {
-  const std::size_t begin = text.find_first_not_of(' ');
-  if (begin == std::string_view::npos) return std::string(text);
-  return std::string(text.substr(begin, text.find_last_not_of(' ') + 1 - begin));
-}
-
-std::string description_line(const base::Failure& failure) {
-  std::string line = failure.description();
-  if (!failure.where().empty()) line += " (" + failure.where() + ")";
-  if (line.size() > 80) {
-    line.resize(79);
-    line += ')';
-  }
-  return line;
-}
-
 void write_failure_description(console::Screen& screen, const base::Failure& failure) {
   screen.line_end();
-  screen.write_line(description_line(failure));
+  screen.write_line(base::description_line(failure));
 }
 
 void wait_after_failure(console::Console& con) {

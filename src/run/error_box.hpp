@@ -29,14 +29,6 @@ enum class ErrorKind { none, with_syntax_line, without_syntax_line };
 void draw_error_box(console::Screen& screen, const console::Palette& palette, std::string_view message,
                     ErrorKind kind);
 
-// The words of an error text without the blanks that the box centres some
-// texts between ("    MISSING SEARCH INFO FILE    "): what a summary line,
-// a check report and standard error give.
-std::string error_words(std::string_view text);
-
-// The description line of a failure, one screen row at most.
-std::string description_line(const base::Failure& failure);
-
 // Step 1 of the failure report: a line end and the description line.
 void write_failure_description(console::Screen& screen, const base::Failure& failure);
 // Step 3, for a person at the console: the prompt and the wait for any key.

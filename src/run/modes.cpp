@@ -1,24 +1,25 @@
 #include "run/modes.hpp"
 
+#include "base/standard_output.hpp"
 #include "datafile/data_file.hpp"
 #include "run/batch.hpp"
 #include "run/check_output.hpp"
-#include "run/summary.hpp"
 
 namespace run {
 
 int run_mode(const CommandLine& command_line) {
   switch (command_line.mode) {
-    case Mode::help: write_out(1, usage_text()); return 0;
-    case Mode::version: write_out(1, version_text()); return 0;
+    case Mode::help: base::write_out(1, usage_text()); return 0;
+    case Mode::version: base::write_out(1, version_text()); return 0;
     case Mode::usage_error:
-      write_out(2, "wordsnip: " + command_line.error + "\nTry 'wordsnip --help' for more information.\n");
+      base::write_out(2, "wordsnip: " + command_line.error + "\nTry 'wordsnip --help' for more information.\n");
       return 2;
     case Mode::batch: return run_batch(command_line);
     case Mode::check: {
       const RunOptions& run = command_line.run;
       const std::string data_file = run.data_file.empty() ? std::string(datafile::data_file_name) : run.data_file;
-      return run_check(command_line.files, data_file, run.settings.all_mode, command_line.json);
+      const std::unique_ptr<CheckPrinter> printer = command_line.json ? check_json_printer() : check_text_printer();
+      return run_check(command_line.files, data_file, run.settings.all_mode, *printer);
     }
     case Mode::menu: break;
   }

@@ -1,7 +1,6 @@
 #include "run/run_sequence.hpp"
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <vector>
@@ -112,11 +111,9 @@ std::string data_file_error(datafile::LoadResult result, const std::string& name
 
 // Step 7: the data file. False when the run has gone to the error box.
 bool load_search_setup(ProgramState& state, console::Console& con) {
-  datafile::LineReader reader;
-  reader.open_for_reading(state.data_file_name);
-  const datafile::LoadResult result = datafile::load_data_file(reader, state.names.extension, state.setup);
-  state.data_file = reader.identity();
-  reader.close();
+  const datafile::DataFileRead read = datafile::read_data_file(state.data_file_name, state.names.extension, state.setup);
+  const datafile::LoadResult result = read.result;
+  state.data_file = read.identity;
   if (result == datafile::LoadResult::loaded) {
     state.tally.name_messages.assign(state.setup.names.size(), 0);
     return true;
@@ -148,9 +145,10 @@ scan::FramingInput framing(ProgramState& state) {
 }
 
 void create_report_files(ProgramState& state) {
-  state.names.results_file = report_file_name(state.names, "SRT");
-  if (state.settings.make_subject_file) state.names.subject_file = report_file_name(state.names, "SUB");
-  if (state.settings.make_leftover_file) state.names.leftover_file = report_file_name(state.names, "LFT");
+  const ReportFiles files = report_files(state.names, state.settings);
+  state.names.results_file = files.results;
+  state.names.subject_file = files.subject;
+  state.names.leftover_file = files.leftover;
   const scan::ReportNames names{state.names.message_file, state.names.results_file, state.names.subject_file,
                                 state.names.leftover_file, report_directory_as_typed(state.names)};
   base::FileGuard read_files(state.files.message.identity());
@@ -272,16 +270,8 @@ void fill_record(const ProgramState& state, RunRecord& record) {
   record.names = state.setup.names;
   record.name_messages = state.tally.name_messages;
   record.name_messages.resize(record.names.size());
-  record.reports.clear();
-  if (state.files.reports.created()) {
-    for (const std::string* name : {&state.names.results_file, &state.names.subject_file, &state.names.leftover_file}) {
-      if (name->empty()) continue;
-      std::string path = base::resolve_path(report_lookup_name(state.names, *name));
-      std::error_code ignored;
-      if (std::filesystem::exists(path, ignored)) record.reports.push_back(std::move(path));
-    }
-  }
-  if (state.error_kind != ErrorKind::none) record.error = error_words(state.error_message);
+  record.reports = state.files.reports.created_files();
+  if (state.error_kind != ErrorKind::none) record.error = base::error_words(state.error_message);
 }
 
 // Closes what is open without letting a second failure through.
@@ -321,7 +311,7 @@ int run_program(console::Console& con, std::string_view tail, const RunOptions& 
   const auto keep_record = [&](const base::Failure* failure) {
     if (record == nullptr) return;
     fill_record(*state, *record);
-    if (failure != nullptr) record->error = description_line(*failure);
+    if (failure != nullptr) record->error = base::description_line(*failure);
   };
   try {
     try {

@@ -1,18 +1,21 @@
 // The summaries of a batch run: one per file, in the order of the arguments,
-// then a total when there was more than one file. As text:
+// then a total. A printer tells them in one format, chosen once for the
+// batch: as text,
 //
 //   bbs.cap: 1042 messages, 37 with a hit, 52 names matched; wrote BBSSRT.CAP BBSSUB.CAP
 //     SMITH: 12          (with --tally: every name, in list order)
 //   total: 2 files, 1100 messages, 40 with a hit, 57 names matched
 //
-// or as JSON Lines: one object per file ("type": "file"), then one object
-// with "type": "total". Names are code page 437 and are decoded to UTF-8;
-// file names stay as they are when they are valid UTF-8, else are decoded
-// the same way.
+// where a file that ended in an error has no line (its error line is on
+// standard error) and the total comes when there was more than one file; or
+// as JSON Lines (summary_json.cpp): one object per file ("type": "file"),
+// then one object with "type": "total". Names are code page 437 and are
+// decoded to UTF-8; file names stay as they are when they are valid UTF-8,
+// else are decoded the same way. With --quiet nothing is told.
 #pragma once
 
+#include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "run/run_options.hpp"
@@ -24,29 +27,34 @@ struct FileResult {
   std::string file;  // as given on the command line
   RunRecord record;
   double seconds = 0;
-  bool ran = false;  // false for a file refused before the runs began
 };
 
-// "wordsnip: FILE: error" and a line end.
+// "wordsnip: FILE: error" and a line end, for standard error.
 std::string error_line(const FileResult& result);
-// The text summary of a file that ran without an error: one line, and with
-// `tally` one more per name.
-std::string text_summary(const FileResult& result, bool tally);
-std::string text_total(const std::vector<FileResult>& results);
-// One JSON object and a line end.
-std::string json_summary(const FileResult& result, bool tally);
-std::string json_total(const std::vector<FileResult>& results, double seconds);
 
-// Bytes of code page 437 as UTF-8: 0..127 stay, 128..255 become their letters
-// and signs.
-std::string cp437_to_utf8(std::string_view bytes);
-// A file name or another text of the system's: as it is when it is UTF-8,
-// else decoded from code page 437.
-std::string as_utf8(std::string_view bytes);
+// The counts of all files together.
+struct Sums {
+  long long files = 0;
+  long long failed = 0;
+  long long messages = 0;
+  long long messages_with_hits = 0;
+  long long names_matched = 0;
+};
+Sums sums_of(const std::vector<FileResult>& results);
 
-// Writes all of `text` to the descriptor: on standard output a failure is
-// kept for the end of the program (base/standard_output.hpp), on standard
-// error it is let go.
-void write_out(int fd, std::string_view text);
+// Tells the summaries on standard output.
+class SummaryPrinter {
+ public:
+  virtual ~SummaryPrinter() = default;
+  // A file, once it and every file before it has ended.
+  virtual void file(const FileResult& result) = 0;
+  // The total, after the last file; `seconds` the whole batch took.
+  virtual void total(const std::vector<FileResult>& results, double seconds) = 0;
+};
+
+// `tally`: a line or an entry per name.
+std::unique_ptr<SummaryPrinter> text_summaries(bool tally);
+std::unique_ptr<SummaryPrinter> json_summaries(bool tally);
+std::unique_ptr<SummaryPrinter> no_summaries();
 
 }  // namespace run

@@ -10,7 +10,7 @@ MessageCommit::MessageCommit(const std::vector<std::string>& names, bool all_mod
 
 void MessageCommit::commit(const MessageView& buffer, const MessageHits& hits) {
   if (hits.too_long) {
-    throw base::Failure("Illegal function call", "joining message " + std::to_string(messages_searched_ + 1));
+    throw base::joined_text_too_long(static_cast<std::uint64_t>(messages_searched_) + 1);
   }
   // Each hit is marked and its part of the header written before the next
   // one is marked: a write that fails stops the marks at that hit.

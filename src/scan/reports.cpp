@@ -25,22 +25,22 @@ void create_one(base::OutputFile& file, const std::string& name, std::string_vie
 }  // namespace
 
 void Reports::create(const ReportNames& names, const base::FileGuard& read_files) {
-  create_one(results, names.results, "***  Results of searching ", names, read_files);
+  create_one(results_, names.results, "***  Results of searching ", names, read_files);
   created_ = true;
-  if (!names.subject.empty()) create_one(subject, names.subject, "***  Subject lines from ", names, read_files);
+  if (!names.subject.empty()) create_one(subject_, names.subject, "***  Subject lines from ", names, read_files);
   if (!names.leftover.empty()) {
-    create_one(leftover, names.leftover, "***  Leftover file from searching ", names, read_files);
+    create_one(leftover_, names.leftover, "***  Leftover file from searching ", names, read_files);
   }
 }
 
 void Reports::hit_header(std::string_view name, bool first_hit_of_message, bool all_mode) {
   if (first_hit_of_message) {
-    results.write(two_lf_cr);
-    results.write(all_mode ? "***  Names found:  " : "***  Name found:  ");
+    results_.write(two_lf_cr);
+    results_.write(all_mode ? "***  Names found:  " : "***  Name found:  ");
   } else {
-    results.write(", ");
+    results_.write(", ");
   }
-  results.write(name);
+  results_.write(name);
 }
 
 void Reports::write_copy(base::OutputFile& file, const MessageView& buffer, const MessageHits& hits,
@@ -74,24 +74,33 @@ void Reports::write_copy(base::OutputFile& file, const MessageView& buffer, cons
 }
 
 void Reports::write_subject(const MessageView& buffer) {
-  if (subject.is_open()) subject.write_line(buffer.subject_line());
+  if (subject_.is_open()) subject_.write_line(buffer.subject_line());
 }
 
 void Reports::write_copy(const MessageView& buffer, const MessageHits& hits,
                          const std::vector<std::string>& names) {
   const std::size_t underline = hits.line > 0 ? names[hits.found.front().name].size() : 0;
   if (hits.any()) {
-    write_copy(results, buffer, hits, underline);
-  } else if (leftover.is_open()) {
-    write_copy(leftover, buffer, hits, underline);
+    write_copy(results_, buffer, hits, underline);
+  } else if (leftover_.is_open()) {
+    write_copy(leftover_, buffer, hits, underline);
   }
+}
+
+std::vector<std::string> Reports::created_files() const {
+  std::vector<std::string> paths;
+  if (!created_) return paths;
+  for (const base::OutputFile* file : {&results_, &subject_, &leftover_}) {
+    if (!file->path().empty()) paths.push_back(file->path());
+  }
+  return paths;
 }
 
 void Reports::close_all() {
   // Every file is closed even when one of them fails; the first failure counts.
   bool failed = false;
   base::Failure first("", "");
-  for (base::OutputFile* file : {&results, &subject, &leftover}) {
+  for (base::OutputFile* file : {&results_, &subject_, &leftover_}) {
     try {
       file->close();
     } catch (const base::Failure& failure) {

@@ -41,13 +41,17 @@ class Reports {
   // upper-cased names in list order).
   void write_copy(const MessageView& buffer, const MessageHits& hits, const std::vector<std::string>& names);
   void close_all();
+  // The results file was created: the run wrote its reports.
   bool created() const { return created_; }
-
-  base::OutputFile results;
-  base::OutputFile subject;
-  base::OutputFile leftover;
+  // The paths of the report files created, in the order of their creation,
+  // as they stand on disk; none when the results file could not be.
+  std::vector<std::string> created_files() const;
 
  private:
+  base::OutputFile results_;
+  base::OutputFile subject_;
+  base::OutputFile leftover_;
+
   void write_copy(base::OutputFile& file, const MessageView& buffer, const MessageHits& hits,
                   std::size_t underline_length);
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "base/signals.hpp"
-#include "console/cp437.hpp"
+#include "base/cp437.hpp"
 #include "console/progress.hpp"
 #include "terminal/keymap.hpp"
 #include "terminal/presentation.hpp"
@@ -265,7 +265,7 @@ class CursesFrontend final : public console::Frontend {
     if (style.bold) attributes |= A_BOLD;
     if (style.blink) attributes |= A_BLINK;
     if (style.reverse) attributes |= A_REVERSE;
-    const wchar_t text[2] = {static_cast<wchar_t>(console::cp437_glyph(cell.ch)), L'\0'};
+    const wchar_t text[2] = {static_cast<wchar_t>(base::cp437_glyph(cell.ch)), L'\0'};
     cchar_t wide{};
     setcchar(&wide, text, attributes, pair_for(style), nullptr);
     mvadd_wch(row - 1, column - 1, &wide);
@@ -309,7 +309,7 @@ class CursesFrontend final : public console::Frontend {
           current = style;
           styled = true;
         }
-        console::append_utf8(out, console::cp437_glyph(cell.ch));
+        base::append_utf8(out, base::cp437_glyph(cell.ch));
       }
       out += capability("sgr0");
       out += "\r\n";

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "console/cp437.hpp"
+#include "base/cp437.hpp"
 
 namespace terminal {
 namespace {
@@ -21,7 +21,7 @@ std::string character(int code) {
   if (code >= 1 && code < 128) return std::string(1, static_cast<char>(code));
   if (code < 128) return {};  // NUL (Ctrl-Space) and nonsense
   for (int byte = 128; byte < 256; ++byte) {
-    if (console::cp437_glyph(static_cast<unsigned char>(byte)) == static_cast<char32_t>(code)) {
+    if (base::cp437_glyph(static_cast<unsigned char>(byte)) == static_cast<char32_t>(code)) {
       return std::string(1, static_cast<char>(byte));
     }
   }

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/cp437.hpp"
+#include "base/cp437.hpp"
 #include "console/screen.hpp"
 #include "console/text_dump.hpp"
 #include "console/progress.hpp"
@@ -43,7 +43,7 @@ struct ExpectedScreen {
     std::string bytes = rows[static_cast<std::size_t>(row - 1)];
     while (!bytes.empty() && (bytes.back() == ' ' || bytes.back() == '\0')) bytes.pop_back();
     std::string out;
-    for (unsigned char b : bytes) console::append_utf8(out, console::cp437_glyph(b));
+    for (unsigned char b : bytes) base::append_utf8(out, base::cp437_glyph(b));
     return out;
   }
 };

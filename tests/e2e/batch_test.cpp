@@ -583,6 +583,35 @@ TEST(Batch, AFileNotSearchedHasAnEmptyTally) {
   }
 }
 
+TEST(Batch, TheReportsListedAreTheFilesTheRunCreated) {
+  // A report name taken by a folder ends the run there: the folder is no
+  // report of it, the files created before it are.
+  struct Case {
+    std::string option;
+    std::string folder;
+    nlohmann::json reports;
+  };
+  const Case cases[] = {
+      {"-s", "BBSSUB.CAP", nlohmann::json::array({"BBSSRT.CAP"})},
+      {"-l", "BBSLFT.CAP", nlohmann::json::array({"BBSSRT.CAP"})},
+      {"-sl", "BBSLFT.CAP", nlohmann::json::array({"BBSSRT.CAP", "BBSSUB.CAP"})},
+      {"-s", "BBSSRT.CAP", nlohmann::json::array()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option + " " + c.folder);
+    Scratch scratch;
+    scratch.write("WORDSNIP.DAT", data_file);
+    scratch.write("bbs.cap", capture({true}));
+    fs::create_directory(scratch.dir / c.folder);
+    const RunResult run = run_wordsnip(scratch, {"--batch", "--json", c.option, "bbs.cap"}, "");
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(run.errors, "wordsnip: bbs.cap: Path/File access error (creating " + c.folder + ")\n");
+    const std::vector<std::string> lines = lines_of(run.screen);
+    ASSERT_EQ(lines.size(), 2u) << run.screen;
+    EXPECT_EQ(nlohmann::json::parse(lines[0])["reports"], c.reports) << lines[0];
+  }
+}
+
 TEST(Batch, FileBeginningWithADashAfterDoubleDash) {
   Scratch scratch;
   scratch.write("WORDSNIP.DAT", data_file);

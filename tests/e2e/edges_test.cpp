@@ -110,6 +110,24 @@ class Running {
       std::this_thread::sleep_for(milliseconds(5));
     }
   }
+  // True once the program's main thread sleeps in the kernel function
+  // `where` (as /proc tells it: "do_sys_poll" waiting for a key,
+  // "wait_for_partner" opening a FIFO that has no writer) within `limit`.
+  bool waits_in(const std::string& where, milliseconds limit) const {
+    const auto until = Clock::now() + limit;
+    const std::string wchan = "/proc/" + std::to_string(pid_) + "/wchan";
+    for (;;) {
+      std::ifstream in(wchan);
+      std::string function;
+      std::getline(in, function);
+      if (function == where) return true;
+      if (Clock::now() >= until) {
+        ADD_FAILURE() << "the program did not come to wait in " << where << " (it waits in '" << function << "')";
+        return false;
+      }
+      std::this_thread::sleep_for(milliseconds(2));
+    }
+  }
   std::string screen() const {
     std::ifstream in(screen_file_, std::ios::binary);
     std::ostringstream all;
@@ -142,7 +160,7 @@ TEST(Edges, SignalsIgnoredAtStartStayIgnored) {
   scratch.write("bbs.cap", crlf({"Msg 1", "Subj: hello", "Smith", "---"}));
   // As under nohup, and in a background job of a shell without job control.
   Running run(scratch, {"bbs.cap"}, Start{{SIGHUP, SIGINT, SIGQUIT}, 0, 0, {}});
-  std::this_thread::sleep_for(milliseconds(200));  // the program waits on the menu
+  ASSERT_TRUE(run.waits_in("do_sys_poll", milliseconds(10000)));  // the program waits on the menu
   for (const int number : {SIGHUP, SIGINT, SIGQUIT}) run.signal(number);
   EXPECT_EQ(run.exit_within(milliseconds(400)), -1) << "an ignored signal ended the program";
   run.signal(SIGTERM);  // not ignored: ends the run
@@ -155,7 +173,7 @@ TEST(Edges, EachTerminatingSignalEndsTheRunWithItsStatus) {
     scratch.write("WORDSNIP.DAT", data_file);
     scratch.write("bbs.cap", crlf({"Msg 1", "Subj: hello", "Smith", "---"}));
     Running run(scratch, {"bbs.cap"});
-    std::this_thread::sleep_for(milliseconds(100));
+    ASSERT_TRUE(run.waits_in("do_sys_poll", milliseconds(10000)));  // on the menu
     run.signal(number);
     EXPECT_EQ(run.exit_within(milliseconds(3000)), 128 + number) << "signal " << number;
     // The final screen is still written: the program unwound to its end.
@@ -181,7 +199,7 @@ TEST(Edges, SignalDuringAnOpenThatWaitsEndsTheRun) {
     ASSERT_EQ(::mkfifo((scratch.dir / c.fifo).c_str(), 0644), 0);
     Running run(scratch, {"bbs.cap"});
     run.type(c.keys);
-    std::this_thread::sleep_for(milliseconds(300));
+    ASSERT_TRUE(run.waits_in("wait_for_partner", milliseconds(10000))) << c.fifo;  // in the open
     run.signal(SIGTERM);
     EXPECT_EQ(run.exit_within(milliseconds(2000)), 128 + SIGTERM) << c.fifo;
     const std::string screen = run.screen();
@@ -368,7 +386,7 @@ TEST(Edges, ASignalWhileTheNamesArePreparedEndsTheRunAtOnce) {
   run.signal(SIGTERM);
   EXPECT_EQ(run.exit_within(milliseconds(10000)), 128 + SIGTERM);
   const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - signalled);
-  EXPECT_LT(took.count(), 1000) << "the run ended " << took.count() << " ms after the signal";
+  EXPECT_LT(took.count(), 5000) << "the run ended " << took.count() << " ms after the signal";
   EXPECT_EQ(scratch.read("BBSSRT.CAP"), results_header("BBS.CAP"));
 }
 

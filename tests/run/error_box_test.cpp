@@ -131,10 +131,10 @@ TEST(ErrorBox, BlackOnLightGreyOnAMonochromeDisplay) {
 }
 
 TEST(FailureReport, DescriptionLine) {
-  EXPECT_EQ(run::description_line(base::Failure("File not found", "opening WORDSNIP.DAT")),
+  EXPECT_EQ(base::description_line(base::Failure("File not found", "opening WORDSNIP.DAT")),
             "File not found (opening WORDSNIP.DAT)");
-  EXPECT_EQ(run::description_line(base::Failure("Out of memory", "")), "Out of memory");
-  const std::string line = run::description_line(base::Failure("Permission denied", "creating " + std::string(100, 'X')));
+  EXPECT_EQ(base::description_line(base::Failure("Out of memory", "")), "Out of memory");
+  const std::string line = base::description_line(base::Failure("Permission denied", "creating " + std::string(100, 'X')));
   EXPECT_LE(line.size(), 80u);
   EXPECT_EQ(line.substr(0, 29), "Permission denied (creating X");
 }

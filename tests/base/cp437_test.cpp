@@ -1,11 +1,9 @@
-// Code page 437 glyphs and the text dump of the screen.
+// Code page 437 glyphs and their UTF-8.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "console/cp437.hpp"
-#include "console/screen.hpp"
-#include "console/text_dump.hpp"
+#include "base/cp437.hpp"
 
 namespace {
 
@@ -25,38 +23,17 @@ TEST(Cp437, GlyphsOfTheBytesTheScreensUse) {
       {0xB0, U'\u2591'}, {0xE1, U'\u00DF'}, {0xFE, U'\u25A0'}, {0xFF, U'\u00A0'},
   };
   for (const Glyph& g : glyphs) {
-    EXPECT_EQ(static_cast<std::uint32_t>(console::cp437_glyph(g.byte)), static_cast<std::uint32_t>(g.code_point))
+    EXPECT_EQ(static_cast<std::uint32_t>(base::cp437_glyph(g.byte)), static_cast<std::uint32_t>(g.code_point))
         << "byte " << int{g.byte};
   }
 }
 
 TEST(Cp437, Utf8OfOneTwoAndThreeBytes) {
   std::string out;
-  console::append_utf8(out, U'A');
-  console::append_utf8(out, U'\u00E9');
-  console::append_utf8(out, U'\u2554');
+  base::append_utf8(out, U'A');
+  base::append_utf8(out, U'\u00E9');
+  base::append_utf8(out, U'\u2554');
   EXPECT_EQ(out, "A\xC3\xA9\xE2\x95\x94");
-}
-
-TEST(TextDump, TwentyFiveLinesWithTrailingBlanksAndNulsRemoved) {
-  console::Screen s;
-  s.write_text("  a b   ");
-  s.set_cursor(3, 1);
-  s.write_text(std::string("x\0y\0\0", 5));
-  s.set_cursor(25, 78);
-  s.write_text("\xC9\xCD\xBB");
-  const std::string dump = console::text_dump(s);
-  std::string expected = "  a b\n\nx y\n";
-  for (int r = 4; r <= 24; ++r) expected += "\n";
-  expected += std::string(77, ' ') + "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\n";
-  EXPECT_EQ(dump, expected);
-}
-
-TEST(TextDump, ColoursDoNotMatterToTheText) {
-  console::Screen s;
-  s.set_colours(0, 7);
-  s.move_to_column(40);  // painted blanks are still blanks
-  EXPECT_EQ(console::row_text(s, 1), "");
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
-#include "console/cp437.hpp"
+#include "base/cp437.hpp"
 
 #include <array>
 
-namespace console {
+#include "base/bytes.hpp"
+
+namespace base {
 namespace {
 
 // Byte 0 shows as a blank, like byte 32.
@@ -63,4 +65,19 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
-}  // namespace console
+std::string cp437_to_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (const unsigned char b : bytes) {
+    if (b < 128) {
+      out += static_cast<char>(b);
+    } else {
+      append_utf8(out, cp437_glyph(b));
+    }
+  }
+  return out;
+}
+
+std::string as_utf8(std::string_view bytes) { return is_utf8(bytes) ? std::string(bytes) : cp437_to_utf8(bytes); }
+
+}  // namespace base

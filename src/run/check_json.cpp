@@ -1,0 +1,105 @@
+// The check's report as one JSON object on a line, for a script.
+#include <nlohmann/json.hpp>
+
+#include "base/cp437.hpp"
+#include "base/standard_output.hpp"
+#include "run/check_printer.hpp"
+
+namespace run {
+namespace {
+
+using nlohmann::json;
+
+json message_json(const MessageRef& m) { return {{"message", m.number}, {"line", m.line}, {"lines", m.lines}}; }
+
+json messages_json(const MessageList& list) {
+  json first = json::array();
+  for (const MessageRef& m : list.first) first.push_back(message_json(m));
+  return {{"count", list.count}, {"first", first}};
+}
+
+json lines_json(std::uint64_t count, const std::vector<std::uint64_t>& lines) {
+  return {{"count", count}, {"lines", lines}};
+}
+
+json names_json(const NameList& list) {
+  json first = json::array();
+  for (const NameRef& n : list.first) {
+    json name = {{"name", base::cp437_to_utf8(n.name)}, {"line", n.line}};
+    if (n.earlier_line > 0) name["first_line"] = n.earlier_line;
+    first.push_back(name);
+  }
+  return {{"count", list.count}, {"first", first}};
+}
+
+json warnings_json(const std::vector<CheckWarning>& warnings) {
+  json list = json::array();
+  for (const CheckWarning& w : warnings) {
+    json entry = {{"kind", warning_name(w.kind)}, {"count", w.count}};
+    if (about_messages(w.kind)) {
+      json first = json::array();
+      for (const MessageRef& m : w.messages) first.push_back(message_json(m));
+      entry["first"] = std::move(first);
+    } else {
+      entry["lines"] = w.lines;
+    }
+    if (w.kind == WarningKind::nul_bytes) entry["line_count"] = w.line_count;
+    if (w.kind == WarningKind::ctrl_z_before_end) {
+      entry["in_line"] = w.in_line;
+      entry["offset"] = w.offset;
+      entry["bytes_after"] = w.bytes_after;
+    }
+    list.push_back(std::move(entry));
+  }
+  return list;
+}
+
+std::string check_json_line(const CheckReport& r, const std::vector<CheckWarning>& warnings) {
+  json j;
+  j["file"] = base::as_utf8(r.file);
+  j["data_file"] = base::as_utf8(r.data_file);
+  if (!r.error.empty()) {
+    j["error"] = base::as_utf8(r.error);
+    return j.dump() + "\n";
+  }
+  j["section"] = {{"line", r.section_line},
+                  {"extension_line", base::cp437_to_utf8(r.section_extensions)},
+                  {"first_line", base::cp437_to_utf8(r.first_line)},
+                  {"subject", base::cp437_to_utf8(r.subject)},
+                  {"last_line", base::cp437_to_utf8(r.last_line)}};
+  json subject = {{"position", r.subject_position}};
+  subject["found_at_line"] = r.subject_found_at == 0 ? json(nullptr) : json(r.subject_found_at);
+  if (r.subject_position > 0 && static_cast<std::uint64_t>(r.subject_position) <= r.first_message_lines) {
+    subject["first_message_line"] = base::cp437_to_utf8(r.first_subject_line);
+  } else {
+    subject["first_message_line"] = nullptr;
+  }
+  j["subject_position"] = subject;
+  json messages = {{"count", r.messages}, {"over_long", messages_json(r.over_long)}};
+  messages["shortest"] = r.messages > 0 ? message_json(r.shortest) : json(nullptr);
+  messages["longest"] = r.messages > 0 ? message_json(r.longest) : json(nullptr);
+  j["messages"] = messages;
+  json ranges = json::array();
+  for (const LineRange& range : r.first_outside) ranges.push_back({range.first, range.last});
+  j["outside_messages"] = {{"lines", r.outside_lines}, {"ranges", r.outside_ranges}, {"first", ranges}};
+  j["names"] = {{"count", r.names},
+                {"empty", lines_json(r.empty_names.count, r.empty_names.first)},
+                {"given_twice", names_json(r.names_twice)},
+                {"beyond_ascii", names_json(r.names_beyond_ascii)}};
+  j["warnings"] = warnings_json(warnings);
+  j["run_error"] = r.run_error.empty() ? json(nullptr) : json(base::as_utf8(r.run_error));
+  return j.dump() + "\n";
+}
+
+class JsonPrinter final : public CheckPrinter {
+ public:
+  void file(const CheckReport& r, const std::vector<CheckWarning>& warnings) override {
+    base::write_out(1, check_json_line(r, warnings));
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<CheckPrinter> check_json_printer() { return std::make_unique<JsonPrinter>(); }
+
+}  // namespace run

@@ -1,0 +1,68 @@
+#include "run/check_warnings.hpp"
+
+namespace run {
+namespace {
+
+CheckWarning of_messages(WarningKind kind, const MessageList& list) {
+  CheckWarning w;
+  w.kind = kind;
+  w.count = list.count;
+  w.messages = list.first;
+  return w;
+}
+
+CheckWarning of_lines(WarningKind kind, std::uint64_t count, std::vector<std::uint64_t> lines) {
+  CheckWarning w;
+  w.kind = kind;
+  w.count = count;
+  w.lines = std::move(lines);
+  return w;
+}
+
+}  // namespace
+
+std::string_view warning_name(WarningKind kind) {
+  switch (kind) {
+    case WarningKind::subject_missing: return "subject_missing";
+    case WarningKind::first_line_inside_message: return "first_line_inside_message";
+    case WarningKind::first_message_never_ends: return "first_message_never_ends";
+    case WarningKind::line_too_long: return "line_too_long";
+    case WarningKind::lf_line_ends: return "lf_line_ends";
+    case WarningKind::nul_bytes: return "nul_bytes";
+    case WarningKind::ctrl_z_before_end: return "ctrl_z_before_end";
+    case WarningKind::joined_text_too_long: return "joined_text_too_long";
+  }
+  return "?";
+}
+
+bool about_messages(WarningKind kind) {
+  return kind == WarningKind::subject_missing || kind == WarningKind::joined_text_too_long;
+}
+
+std::vector<CheckWarning> check_warnings(const CheckReport& r) {
+  std::vector<CheckWarning> list;
+  if (!r.error.empty()) return list;  // a file not checked
+  if (r.subject_missing.count > 0) list.push_back(of_messages(WarningKind::subject_missing, r.subject_missing));
+  if (r.first_line_inside.count > 0) {
+    list.push_back(of_lines(WarningKind::first_line_inside_message, r.first_line_inside.count, r.first_line_inside.first));
+  }
+  if (r.never_ends > 0) list.push_back(of_lines(WarningKind::first_message_never_ends, 1, {r.never_ends}));
+  if (r.too_long_line > 0) list.push_back(of_lines(WarningKind::line_too_long, 1, {r.too_long_line}));
+  if (r.lf_only) list.push_back(of_lines(WarningKind::lf_line_ends, r.lf_bytes, {1}));
+  if (r.nul_bytes > 0) {
+    CheckWarning w = of_lines(WarningKind::nul_bytes, r.nul_bytes, r.nul_lines.first);
+    w.line_count = r.nul_lines.count;
+    list.push_back(std::move(w));
+  }
+  if (r.ctrl_z_line > 0) {
+    CheckWarning w = of_lines(WarningKind::ctrl_z_before_end, 1, {r.ctrl_z_line});
+    w.in_line = r.ctrl_z_in_line;
+    w.offset = r.ctrl_z_offset;
+    w.bytes_after = r.after_ctrl_z;
+    list.push_back(std::move(w));
+  }
+  if (r.joined_too_long.count > 0) list.push_back(of_messages(WarningKind::joined_text_too_long, r.joined_too_long));
+  return list;
+}
+
+}  // namespace run

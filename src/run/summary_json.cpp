@@ -1,0 +1,71 @@
+// The batch summaries as JSON Lines: one object per file, one for the total.
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "base/cp437.hpp"
+#include "base/standard_output.hpp"
+#include "run/summary.hpp"
+
+namespace run {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+double rounded_seconds(double seconds) { return std::round(seconds * 1000.0) / 1000.0; }
+
+class JsonSummaries final : public SummaryPrinter {
+ public:
+  explicit JsonSummaries(bool tally) : tally_(tally) {}
+
+  void file(const FileResult& result) override {
+    const RunRecord& r = result.record;
+    Json reports = Json::array();
+    for (const std::string& report : r.reports) reports.push_back(base::as_utf8(report));
+    Json object{
+        {"type", "file"},
+        {"file", base::as_utf8(result.file)},
+        {"messages", r.messages},
+        {"messages_with_hits", r.messages_with_hits},
+        {"names_matched", r.names_matched},
+        {"reports", std::move(reports)},
+        {"seconds", rounded_seconds(result.seconds)},
+        {"error", r.error.empty() ? Json(nullptr) : Json(base::as_utf8(r.error))},
+    };
+    if (tally_) {
+      // A file that ended in an error before any message of it was searched
+      // (refused, not found, the data file wrong) counts no name: its list is
+      // empty, whether or not the names were known by then.
+      const bool searched = r.error.empty() || r.messages > 0;
+      Json names = Json::array();
+      for (std::size_t k = 0; searched && k < r.names.size(); ++k) {
+        names.push_back(Json{{"name", base::cp437_to_utf8(r.names[k])}, {"messages", r.name_messages[k]}});
+      }
+      object["tally"] = std::move(names);
+    }
+    base::write_out(1, object.dump() + "\n");
+  }
+
+  void total(const std::vector<FileResult>& results, double seconds) override {
+    const Sums sums = sums_of(results);
+    const Json object{
+        {"type", "total"},
+        {"files", sums.files},
+        {"failed", sums.failed},
+        {"messages", sums.messages},
+        {"messages_with_hits", sums.messages_with_hits},
+        {"names_matched", sums.names_matched},
+        {"seconds", rounded_seconds(seconds)},
+    };
+    base::write_out(1, object.dump() + "\n");
+  }
+
+ private:
+  bool tally_;
+};
+
+}  // namespace
+
+std::unique_ptr<SummaryPrinter> json_summaries(bool tally) { return std::make_unique<JsonSummaries>(tally); }
+
+}  // namespace run
