@@ -11,8 +11,8 @@
 #include "base/standard_output.hpp"
 #include "console/console.hpp"
 #include "headless/stdin_frontend.hpp"
-#include "run/modes.hpp"
-#include "run/options.hpp"
+#include "cli/modes.hpp"
+#include "cli/options.hpp"
 #include "run/run_sequence.hpp"
 #include "terminal/curses_frontend.hpp"
 

@@ -2,7 +2,7 @@
 // --version, a usage error, a batch run and the check.
 #pragma once
 
-#include "run/options.hpp"
+#include "cli/options.hpp"
 
 namespace run {
 

@@ -1,4 +1,4 @@
-#include "run/clashes.hpp"
+#include "cli/clashes.hpp"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "run/batch.hpp"
+#include "cli/batch.hpp"
 
 #include <pthread.h>
 #include <sched.h>
@@ -23,10 +23,10 @@
 #include "console/console.hpp"
 #include "datafile/data_file.hpp"
 #include "run/argument.hpp"
-#include "run/clashes.hpp"
-#include "run/job_limits.hpp"
+#include "cli/clashes.hpp"
+#include "cli/job_limits.hpp"
 #include "run/run_sequence.hpp"
-#include "run/summary.hpp"
+#include "cli/summary.hpp"
 #include "scan/parallel_scan.hpp"
 
 namespace run {

@@ -5,7 +5,7 @@
 
 #include "base/cp437.hpp"
 #include "base/standard_output.hpp"
-#include "run/summary.hpp"
+#include "cli/summary.hpp"
 
 namespace run {
 namespace {

@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "run/check.hpp"
-#include "run/check_warnings.hpp"
+#include "check/check.hpp"
+#include "check/warnings.hpp"
 
 namespace run {
 

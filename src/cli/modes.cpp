@@ -1,9 +1,9 @@
-#include "run/modes.hpp"
+#include "cli/modes.hpp"
 
 #include "base/standard_output.hpp"
 #include "datafile/data_file.hpp"
-#include "run/batch.hpp"
-#include "run/check_output.hpp"
+#include "cli/batch.hpp"
+#include "check/run_check.hpp"
 
 namespace run {
 

@@ -1,4 +1,4 @@
-#include "run/summary.hpp"
+#include "cli/summary.hpp"
 
 #include "base/cp437.hpp"
 #include "base/standard_output.hpp"

@@ -3,7 +3,7 @@
 #include "base/cp437.hpp"
 #include "base/standard_output.hpp"
 #include "datafile/line_reader.hpp"
-#include "run/check_printer.hpp"
+#include "check/printer.hpp"
 
 namespace run {
 namespace {

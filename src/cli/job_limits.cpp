@@ -1,4 +1,4 @@
-#include "run/job_limits.hpp"
+#include "cli/job_limits.hpp"
 
 #include <dirent.h>
 #include <pthread.h>

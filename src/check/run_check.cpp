@@ -1,4 +1,4 @@
-#include "run/check_output.hpp"
+#include "check/run_check.hpp"
 
 #include "base/failure.hpp"
 #include "base/signals.hpp"

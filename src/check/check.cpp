@@ -1,4 +1,4 @@
-#include "run/check.hpp"
+#include "check/check.hpp"
 
 #include <algorithm>
 #include <map>

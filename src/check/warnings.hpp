@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/check.hpp"
+#include "check/check.hpp"
 
 namespace run {
 

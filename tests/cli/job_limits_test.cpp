@@ -2,7 +2,7 @@
 // limits and what each allows.
 #include <gtest/gtest.h>
 
-#include "run/job_limits.hpp"
+#include "cli/job_limits.hpp"
 
 namespace {
 

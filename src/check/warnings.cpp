@@ -1,4 +1,4 @@
-#include "run/check_warnings.hpp"
+#include "check/warnings.hpp"
 
 namespace run {
 namespace {

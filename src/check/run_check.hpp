@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "run/check_printer.hpp"
+#include "check/printer.hpp"
 
 namespace run {
 

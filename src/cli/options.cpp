@@ -1,4 +1,4 @@
-#include "run/options.hpp"
+#include "cli/options.hpp"
 
 #include <getopt.h>
 
