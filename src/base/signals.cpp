@@ -16,8 +16,8 @@
 #include <system_error>
 #include <thread>
 
-#include "base/threads.hpp"
 #include "base/failure.hpp"
+#include "base/threads.hpp"
 
 namespace base {
 namespace {

@@ -26,7 +26,7 @@
 #include "run/job_limits.hpp"
 #include "run/run_sequence.hpp"
 #include "run/summary.hpp"
-#include "scan/parallel_scan.hpp"
+#include "scan/scan.hpp"
 
 namespace run {
 namespace {
