@@ -23,8 +23,6 @@ class NoKeys final : public scan::ScanEvents {
  public:
   bool poll_esc() override { return false; }
   void show_over_long() override {}
-  void count_message() override {}
-  void mark_hit(int) override {}
 };
 
 void BM_FrameEveryMessage(benchmark::State& state) {
@@ -42,7 +40,7 @@ void BM_FrameEveryMessage(benchmark::State& state) {
     const scan::FramingInput in{reader, setup, current};
     std::size_t messages = 0;
     for (;;) {
-      const scan::Flow framed = scan::frame_next_message(in, buffer, keys, messages == 0);
+      const scan::Flow framed = scan::frame_next_message(in, buffer, keys, messages == 0).flow;
       if (framed != scan::Flow::go_on && framed != scan::Flow::last) break;
       ++messages;
       if (framed == scan::Flow::last) break;

@@ -39,6 +39,7 @@
 #include "base/settings.hpp"
 #include "datafile/data_file.hpp"
 #include "datafile/line_reader.hpp"
+#include "scan/commit.hpp"
 #include "scan/events.hpp"
 #include "scan/framer.hpp"
 #include "scan/match/fast_matcher.hpp"
@@ -46,7 +47,6 @@
 #include "scan/match/reference_matcher.hpp"
 #include "scan/match/word_set.hpp"
 #include "scan/message.hpp"
-#include "scan/parallel_scan.hpp"
 #include "scan/reports.hpp"
 #include "scan/scan.hpp"
 #include "scan/search.hpp"
@@ -431,7 +431,7 @@ class MatcherPanel {
     }
   }
 
-  void check_message(const scan::MessageBuffer& buffer, const base::Settings& settings) {
+  void check_message(const scan::MessageView& buffer, const base::Settings& settings) {
     const bool case_check = settings.upper_case_check;
     if (!settings.all_mode) {
       for (int j = 1; j < buffer.n; ++j) check_text(buffer.line(j), case_check, true, false);
@@ -475,7 +475,7 @@ inline MatcherPanel& matchers_for(const std::vector<std::string>& names) {
 // ---- the whole scan
 
 // The progress screen's part, without a screen: counts, and no Esc ever.
-class QuietEvents : public scan::ScanEvents {
+class QuietEvents : public scan::ScanEvents, public scan::CommitScreen {
  public:
   explicit QuietEvents(std::size_t names) : names_(names) {}
   bool poll_esc() override { return false; }
@@ -494,20 +494,30 @@ class QuietEvents : public scan::ScanEvents {
   std::size_t names_;
 };
 
-// The scan on several threads: the same events and commit step, each
-// search thread with a matcher of its own.
+// The committing side: the same events and commit step on one thread and
+// on several; on one, each message is also held to every matcher.
 class QuietCommitter : public scan::MessageCommitter {
  public:
-  QuietCommitter(QuietEvents& events, scan::MessageCommit& commit) : events_(events), commit_(commit) {}
+  QuietCommitter(QuietEvents& events, scan::MessageCommit& commit, MatcherPanel* panel,
+                 const base::Settings& settings)
+      : events_(events), commit_(commit), panel_(panel), settings_(settings) {}
   bool poll_esc(int /*percent*/) override { return events_.poll_esc(); }
   void show_over_long() override { events_.show_over_long(); }
-  void commit(const scan::MessageView& message, const scan::MessageHits& hits) override {
+  void commit(const scan::MessageView& message, const scan::Framed& /*framing*/,
+              const scan::MessageHits& hits) override {
+    if (message.n < 2 || message.n > scan::message_slots) {
+      throw CheckFailed("message of " + std::to_string(message.n) + " lines");
+    }
+    if (panel_ != nullptr) panel_->check_message(message, settings_);
     commit_.commit(message, hits);
+    expect(commit_.messages_searched() == events_.searched, "the scan's count and the screen's differ");
   }
 
  private:
   QuietEvents& events_;
   scan::MessageCommit& commit_;
+  MatcherPanel* panel_;
+  const base::Settings& settings_;
 };
 
 class QuietSearch : public scan::MessageSearcher {
@@ -683,11 +693,11 @@ inline std::string file_bytes(const std::string& path) {
 
 // The scan through the program's framer, search and reports, driven the way
 // the run sequence drives them: one message after another, or (with
-// `batch_bytes`) on several threads, in batches of that many bytes, the file
+// `job_bytes`) on several threads, in jobs of that many bytes, the file
 // framed in segments of `segment_bytes` when it holds a few.
 inline ScanResult program_scan(const std::string& message, std::size_t block, const datafile::SearchSetup& setup,
-                               const base::Settings& settings, std::size_t batch_bytes = 0,
-                               std::size_t segment_bytes = scan::ScanThreads::default_segment_bytes) {
+                               const base::Settings& settings, std::size_t job_bytes = 0,
+                               std::size_t segment_bytes = scan::ScanPlan::default_segment_bytes) {
   const std::string& folder = scratch_folder();
   const scan::ReportNames names{std::string(fuzz_message_file), folder + "/CAPTUSRT.TXT",
                                 settings.make_subject_file ? folder + "/CAPTUSUB.TXT" : std::string(),
@@ -707,35 +717,31 @@ inline ScanResult program_scan(const std::string& message, std::size_t block, co
   MatcherPanel& panel = matchers_for(setup.names);
   try {
     buffer->clear();
-    expect(scan::learn_subject_position(in, *buffer, events) == scan::Flow::go_on, "learning pass did not go on");
+    expect(scan::learn_subject_position(in, *buffer, events).flow == scan::Flow::go_on, "learning pass did not go on");
     reports.create(names, base::FileIdentity{});
     out.created = true;
-    if (batch_bytes > 0) {
-      scan::MessageCommit commit(setup.names, settings.all_mode, reports, events);
-      QuietCommitter committer(events, commit);
-      std::size_t next = 0;
-      const scan::ScanEnd end = scan::run_parallel_scan(
-          in, *buffer, scan::ScanThreads{MatcherPanel::scan_threads, batch_bytes, segment_bytes},
-          [&] { return std::make_unique<QuietSearch>(*panel.for_threads[next++], settings); }, committer);
-      if (end == scan::ScanEnd::error_box) out.outcome = Outcome::error_box;
-      expect(end != scan::ScanEnd::abandoned, "the scan on threads was abandoned with no Esc");
-      expect(end != scan::ScanEnd::not_started, "no thread of the scan could start");
-    } else {
-      scan::MessageScan messages(in, *buffer, settings, setup.names, *panel.fast, reports, events);
-      for (;;) {
-        const scan::Flow step = messages.next();
-        if (step == scan::Flow::end || step == scan::Flow::esc) break;
-        if (step == scan::Flow::error_box) {
-          out.outcome = Outcome::error_box;
-          break;
-        }
-        if (buffer->n < 2 || buffer->n > scan::message_slots) {
-          throw CheckFailed("message of " + std::to_string(buffer->n) + " lines");
-        }
-        panel.check_message(*buffer, settings);
-        expect(messages.messages_searched() == events.searched, "the scan's count and the screen's differ");
-        if (events.poll_esc() || step == scan::Flow::last) break;
-      }
+    scan::MessageCommit commit(setup.search_names, settings.all_mode, reports, events);
+    const bool on_threads = job_bytes > 0;
+    QuietCommitter committer(events, commit, on_threads ? nullptr : &panel, settings);
+    const scan::ScanPlan plan{on_threads ? MatcherPanel::scan_threads : 1, std::max<std::size_t>(job_bytes, 1),
+                              segment_bytes, false};
+    const scan::ScanResult result = scan::run_scan(
+        in, *buffer, plan,
+        [&](int count) {
+          std::vector<std::unique_ptr<scan::MessageSearcher>> searchers;
+          if (!on_threads) {
+            searchers.push_back(std::make_unique<QuietSearch>(*panel.fast, settings));
+            return searchers;
+          }
+          expect(count == MatcherPanel::scan_threads, "searchers asked for " + std::to_string(count) + " threads");
+          for (int i = 0; i < count; ++i) searchers.push_back(std::make_unique<QuietSearch>(*panel.for_threads[i], settings));
+          return searchers;
+        },
+        committer);
+    if (result.end == scan::ScanEnd::error_box) out.outcome = Outcome::error_box;
+    if (on_threads) {
+      expect(result.end != scan::ScanEnd::abandoned, "the scan on threads was abandoned with no Esc");
+      expect(result.on_threads || message.empty(), "no thread of the scan could start");
     }
   } catch (const base::Failure& failure) {
     expect(failure.description() == "Illegal function call", "scan: wrong failure " + failure.description());
@@ -772,21 +778,21 @@ inline void check_scan(const std::uint8_t* data, std::size_t size) {
   datafile::SearchSetup setup;
   datafile::LoadResult loaded{};
   if (!program_load(data_file, 512, "TXT", setup, loaded) || loaded != datafile::LoadResult::loaded) return;
-  for (std::string& name : setup.names) base::upper_case(name);
+  setup.names = setup.search_names;  // the model takes the names as searched
 
   const ScanResult want = model_scan(model_lines(message), setup, settings);
-  // One message after another, then on threads in batches of as many bytes
+  // One message after another, then on threads in jobs of as many bytes
   // as the block has: the file framed as a whole, then in about eight
   // segments.
   struct Pass {
-    std::size_t batch_bytes;
+    std::size_t job_bytes;
     std::size_t segment_bytes;
     const char* what;
   };
-  const std::size_t whole = scan::ScanThreads::default_segment_bytes;
+  const std::size_t whole = scan::ScanPlan::default_segment_bytes;
   for (const Pass& pass : {Pass{0, whole, ""}, Pass{block, whole, ", on threads"},
                            Pass{block, 1 + message.size() / 8, ", on threads in segments"}}) {
-    const ScanResult got = program_scan(message, block, setup, settings, pass.batch_bytes, pass.segment_bytes);
+    const ScanResult got = program_scan(message, block, setup, settings, pass.job_bytes, pass.segment_bytes);
     const std::string mode =
         std::string(settings.all_mode ? "ALL" : "FIRST") + " mode, block " + std::to_string(block) + pass.what;
     expect(got.outcome == want.outcome,

@@ -18,8 +18,4 @@ std::string error_words(std::string_view text) {
   return std::string(text.substr(begin, text.find_last_not_of(' ') + 1 - begin));
 }
 
-Failure joined_text_too_long(std::uint64_t number) {
-  return Failure("Illegal function call", "joining message " + std::to_string(number));
-}
-
 }  // namespace base

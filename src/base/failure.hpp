@@ -33,10 +33,6 @@ std::string description_line(const Failure& failure);
 // a check report and standard error give.
 std::string error_words(std::string_view text);
 
-// Message `number` (from 1, in file order) whose lines, joined into one text
-// as ALL mode searches them, would pass the limit of a text.
-Failure joined_text_too_long(std::uint64_t number);
-
 // Thrown at a polling point or a block read once a terminating signal has
 // arrived; caught at the top of the run like a Failure, but reported by the
 // exit status alone.

@@ -17,6 +17,7 @@
 
 #include "base/failure.hpp"
 #include "base/signals.hpp"
+#include "base/threads.hpp"
 
 namespace base {
 
@@ -53,23 +54,6 @@ int write_fully(int fd, const char* data, std::size_t size) {
     size -= static_cast<std::size_t>(put);
   }
   return 0;
-}
-
-// Starts a thread that leaves the terminating signals to the main thread,
-// which unwinds on them; a thread that the system cannot start is left
-// not joinable, for the caller to do its work itself.
-template <typename F>
-std::thread quiet_thread(F&& f) {
-  const sigset_t handled = terminating_signals();
-  sigset_t before;
-  pthread_sigmask(SIG_BLOCK, &handled, &before);
-  std::thread thread;
-  try {
-    thread = std::thread(std::forward<F>(f));
-  } catch (const std::system_error&) {
-  }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  return thread;
 }
 
 // A new empty file in place of the existing one at `path` (its only name),
@@ -199,12 +183,12 @@ void OutputFile::create(std::string_view name, const FileGuard& guard, std::stri
   writer_ = std::make_unique<Writer>();
   writer_->empty_first = empty_first;
   if (old_fd >= 0) {
-    writer_->disposal = quiet_thread([old_fd] { ::close(old_fd); });
+    writer_->disposal = start_quiet_thread([old_fd] { ::close(old_fd); });
     if (!writer_->disposal.joinable()) ::close(old_fd);
   }
   // Without a writer thread (the system would start none) each buffer is
   // written by the thread that hands it over.
-  writer_->thread = quiet_thread([this] { run_writer(fd_, name_, *writer_); });
+  writer_->thread = start_quiet_thread([this] { run_writer(fd_, name_, *writer_); });
   write(first_bytes);
   if (empty_first) {
     hand_over();

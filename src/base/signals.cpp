@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "base/failure.hpp"
+#include "base/threads.hpp"
 
 namespace base {
 namespace {
@@ -103,30 +104,23 @@ void run_watching_signals(std::function<void()> work) {
   };
   const auto shared = std::make_shared<Shared>();
   shared->work = std::move(work);
-  const sigset_t handled = terminating_signals();
-  sigset_t before;
-  pthread_sigmask(SIG_BLOCK, &handled, &before);
-  std::thread thread;
-  try {
-    thread = std::thread([shared] {
-      std::exception_ptr failure;
-      try {
-        shared->work();
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      const std::lock_guard lock(shared->mutex);
-      shared->failure = failure;
-      shared->done = true;
-      shared->done_changed.notify_all();
-    });
-  } catch (const std::system_error&) {
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  std::thread thread = start_quiet_thread([shared] {
+    std::exception_ptr failure;
+    try {
+      shared->work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    const std::lock_guard lock(shared->mutex);
+    shared->failure = failure;
+    shared->done = true;
+    shared->done_changed.notify_all();
+  });
+  if (!thread.joinable()) {
     shared->work();
     check_signal();
     return;
   }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   std::unique_lock lock(shared->mutex);
   while (!shared->done_changed.wait_for(lock, std::chrono::milliseconds(20), [&] { return shared->done; })) {
     if (pending_signal() != 0) {

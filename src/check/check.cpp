@@ -12,92 +12,70 @@
 #include "datafile/line_reader.hpp"
 #include "run/argument.hpp"
 #include "scan/framer.hpp"
+#include "scan/commit.hpp"
 #include "scan/message.hpp"
+#include "scan/scan.hpp"
 
 namespace run {
 namespace {
 
-// The framer's view of the check: no key is ever read. The polls tell where
-// the framer stands: while it seeks a start line, each poll follows a line
-// read, so the last one before a message is ready names its start line; past
-// line 240 of a message, each poll follows a line that the message loses.
-class CheckEvents : public scan::ScanEvents {
+// Body lines 2..limit-1 of a message that hold the First Line entry: one
+// search over the lines as they stand in the message's text, where an
+// occurrence that runs into the blank behind a line is none.
+void note_body_lines(const scan::MessageView& message, int limit, std::uint64_t start_line,
+                     const datafile::SearchSetup& setup, CheckReport& report) {
+  const int last = std::min(limit - 1, message.n);
+  const std::string_view entry = setup.first_line;
+  const auto at_line = [start_line](int i) { return start_line + static_cast<std::uint64_t>(i) - 1; };
+  if (entry.empty()) {  // every non-empty line holds it
+    for (int i = 2; i <= last; ++i) {
+      if (!message.line(i).empty()) report.first_line_inside.add(at_line(i));
+    }
+    return;
+  }
+  // Where line i begins in the text.
+  const auto begin = [&message](int i) { return static_cast<std::size_t>(message.starts[i - 1]); };
+  if (last < 2) return;
+  const std::string_view text = std::string_view(message.text, begin(last + 1));
+  std::size_t from = begin(2);
+  int i = 2;
+  while (from < text.size()) {
+    const std::size_t at = text.find(entry, from);
+    if (at == std::string_view::npos) return;
+    while (begin(i + 1) <= at) ++i;
+    if (at + entry.size() < begin(i + 1)) {
+      report.first_line_inside.add(at_line(i));
+      from = begin(++i);
+    } else {
+      from = at + 1;
+    }
+  }
+}
+
+// The lines that an over-long message loses: the buffer's, full, and each
+// line read past the limit.
+class CheckWatch final : public scan::OverLongWatch {
  public:
-  CheckEvents(const datafile::LineReader& reader, const scan::MessageBuffer& buffer, const datafile::SearchSetup& setup,
-              CheckReport& report)
-      : reader_(reader), buffer_(buffer), setup_(setup), report_(report) {}
-
-  // Before each message is framed.
-  void begin_message() {
-    over_long_ = false;
-    last_over_long_line_ = 0;
+  CheckWatch(const datafile::SearchSetup& setup, CheckReport& report) : setup_(setup), report_(report) {}
+  void buffer_full(const scan::MessageBuffer& buffer, std::uint64_t start_line) override {
+    note_body_lines(buffer, scan::message_slots + 1, start_line, setup_, report_);
   }
-  bool over_long() const { return over_long_; }
-  std::uint64_t start_line() const { return start_line_; }
-  void count_message() override {}
-
-  bool poll_esc() override {
-    if (!over_long_) {
-      start_line_ = reader_.lines_read();
-      return false;
-    }
-    // The line just read into the last slot, unless the input had ended.
-    const std::uint64_t line = reader_.lines_read();
-    if (line == last_over_long_line_) return false;
-    last_over_long_line_ = line;
-    const std::string_view text = buffer_.line(scan::message_slots);
-    if (!base::begins_with(text, setup_.last_line) && base::contains(text, setup_.first_line)) {
-      report_.first_line_inside.add(line);
-    }
-    return false;
-  }
-  void show_over_long() override {
-    // The buffer still holds the 240 lines read so far, none an end line.
-    over_long_ = true;
-    last_over_long_line_ = reader_.lines_read();
-    note_body_lines(scan::message_slots + 1);
-  }
-  void mark_hit(int) override {}
-
-  // Body lines 2..limit-1 of the buffer that hold the First Line entry: one
-  // search over the lines as they stand in the buffer's text, where an
-  // occurrence that runs into the blank behind a line is none.
-  void note_body_lines(int limit) {
-    const int last = std::min(limit - 1, buffer_.n);
-    const std::string_view entry = setup_.first_line;
-    const auto at_line = [this](int i) { return start_line_ + static_cast<std::uint64_t>(i) - 1; };
-    if (entry.empty()) {  // every non-empty line holds it
-      for (int i = 2; i <= last; ++i) {
-        if (!buffer_.line(i).empty()) report_.first_line_inside.add(at_line(i));
-      }
-      return;
-    }
-    const auto begin = [this](int i) { return static_cast<std::size_t>(buffer_.start[static_cast<std::size_t>(i)]); };
-    if (last < 2) return;
-    const std::string_view text = std::string_view(buffer_.text).substr(0, begin(last + 1));
-    std::size_t from = begin(2);
-    int i = 2;
-    while (from < text.size()) {
-      const std::size_t at = text.find(entry, from);
-      if (at == std::string_view::npos) return;
-      while (begin(i + 1) <= at) ++i;
-      if (at + entry.size() < begin(i + 1)) {
-        report_.first_line_inside.add(at_line(i));
-        from = begin(++i);
-      } else {
-        from = at + 1;
-      }
+  void line_past_limit(std::string_view line, std::uint64_t number) override {
+    if (!base::begins_with(line, setup_.last_line) && base::contains(line, setup_.first_line)) {
+      report_.first_line_inside.add(number);
     }
   }
 
  private:
-  const datafile::LineReader& reader_;
-  const scan::MessageBuffer& buffer_;
   const datafile::SearchSetup& setup_;
   CheckReport& report_;
-  std::uint64_t start_line_ = 0;
-  bool over_long_ = false;
-  std::uint64_t last_over_long_line_ = 0;
+};
+
+// The learning pass's polls: no key is ever read.
+class NoKeys final : public scan::ScanEvents {
+ public:
+  bool poll_esc() override { return false; }
+  void show_over_long() override {}
 };
 
 // Loads the data file for the file's extension; false with the error set.
@@ -139,7 +117,7 @@ void note_outside(std::uint64_t first, std::uint64_t last, CheckReport& report) 
   if (report.first_outside.size() < check_first_few) report.first_outside.push_back({first, last});
 }
 
-void note_message(const MessageRef& message, const scan::MessageBuffer& buffer, bool over_long,
+void note_message(const MessageRef& message, const scan::MessageView& buffer, bool over_long,
                   const datafile::SearchSetup& setup, CheckReport& report) {
   ++report.messages;
   if (report.messages == 1 || message.lines < report.shortest.lines) report.shortest = message;
@@ -170,50 +148,70 @@ void note_census(const datafile::ByteCensus& census, std::uint64_t file_size, Ch
   }
 }
 
-// The learning pass and the scanning loop of a run, with the report's notes
-// after each message.
+// The check's part of the scan: no key is ever read, no name is searched,
+// and each message is noted in the report.
+class CheckCommit final : public scan::MessageCommitter {
+ public:
+  // Thrown where a run in ALL mode ends, at a message whose joined text is
+  // too long, with the report's error set.
+  struct Stop {};
+
+  CheckCommit(const datafile::SearchSetup& setup, CheckReport& report, long long subject_position)
+      : setup_(setup), report_(report), subject_position_(subject_position) {}
+  bool poll_esc(int /*percent*/) override { return false; }
+  void show_over_long() override {}
+  void commit(const scan::MessageView& message, const scan::Framed& framing,
+              const scan::MessageHits& /*hits*/) override {
+    note_outside(previous_end_ + 1, framing.start_line - 1, report_);
+    if (report_.subject_position == 0) report_.subject_position = subject_position_;
+    const MessageRef ref{report_.messages + 1, framing.start_line, framing.end_line - framing.start_line + 1};
+    if (!framing.over_long) note_body_lines(message, message.n, framing.start_line, setup_, report_);
+    note_message(ref, message, framing.over_long, setup_, report_);
+    previous_end_ = framing.end_line;
+    if (report_.joined_too_long.count > 0) {
+      // A run in ALL mode ends at this message, before anything of it is written.
+      report_.run_error = base::description_line(scan::JoinedTooLong(static_cast<long long>(ref.number)));
+      throw Stop{};
+    }
+  }
+  std::uint64_t previous_end() const { return previous_end_; }
+
+ private:
+  const datafile::SearchSetup& setup_;
+  CheckReport& report_;
+  long long subject_position_;
+  std::uint64_t previous_end_ = 0;
+};
+
+// The learning pass and the scan of a run, on one thread and without a
+// search, with the report's notes after each message.
 void scan_file(datafile::LineReader& reader, const datafile::SearchSetup& setup, CheckReport& report) {
   scan::MessageBuffer buffer;
   std::string current_line;
-  const scan::FramingInput in{reader, setup, current_line};
-  CheckEvents events(reader, buffer, setup, report);
+  CheckWatch watch(setup, report);
+  const scan::FramingInput in{reader, setup, current_line, &watch};
+  NoKeys keys;
 
-  if (scan::learn_subject_position(in, buffer, events) != scan::Flow::go_on) return;
-  const std::uint64_t learned_start = events.start_line();
-  if (base::contains(current_line, setup.subject) && learned_start > 0) {
-    report.subject_found_at = learned_start + static_cast<std::uint64_t>(buffer.subject_position) - 1;
+  const scan::Framed learned = scan::learn_subject_position(in, buffer, keys);
+  if (learned.flow != scan::Flow::go_on) return;
+  if (base::contains(current_line, setup.subject) && learned.start_line > 0) {
+    report.subject_found_at = learned.start_line + static_cast<std::uint64_t>(buffer.subject_position) - 1;
   }
-  const long long position = buffer.subject_position;
-
-  std::uint64_t previous_end = 0;
-  for (;;) {
-    events.begin_message();
-    const scan::Flow framed = scan::frame_next_message(in, buffer, events, report.messages == 0);
-    if (framed == scan::Flow::end) {
-      note_outside(previous_end + 1, reader.lines_read(), report);
-      break;
-    }
-    const std::uint64_t start = events.start_line();
-    note_outside(previous_end + 1, start - 1, report);
-    if (report.subject_position == 0) report.subject_position = position;
-    if (framed == scan::Flow::error_box) {
+  CheckCommit commit(setup, report, buffer.subject_position);
+  try {
+    const scan::ScanResult result = scan::run_scan(in, buffer, scan::ScanPlan{}, {}, commit);
+    if (result.end == scan::ScanEnd::error_box) {
+      const std::uint64_t start = result.last.start_line;
+      note_outside(commit.previous_end() + 1, start - 1, report);
+      if (report.subject_position == 0) report.subject_position = buffer.subject_position;
       report.never_ends = start;
       report.run_error = scan::bad_last_line_message;
       report.first_message_lines = reader.lines_read() - start + 1;
       report.first_subject_line = buffer.subject_line();
-      break;
+    } else if (result.last.flow == scan::Flow::end) {
+      note_outside(commit.previous_end() + 1, reader.lines_read(), report);
     }
-    const std::uint64_t end = reader.lines_read();
-    const MessageRef message{report.messages + 1, start, end - start + 1};
-    if (!events.over_long()) events.note_body_lines(buffer.n);
-    note_message(message, buffer, events.over_long(), setup, report);
-    previous_end = end;
-    if (report.joined_too_long.count > 0) {
-      // A run in ALL mode ends at this message, before anything of it is written.
-      report.run_error = base::description_line(base::joined_text_too_long(message.number));
-      break;
-    }
-    if (framed == scan::Flow::last) break;
+  } catch (const CheckCommit::Stop&) {
   }
   // A learning pass that ran out of lines found no Subject line.
   if (report.subject_position == 0 || report.subject_found_at > reader.lines_read()) report.subject_found_at = 0;
@@ -239,9 +237,11 @@ void check_into(const CheckRequest& request, CheckReport& report) {
     reader.open_source(std::move(source), names.message_file);
     try {
       scan_file(reader, setup, report);
+    } catch (const datafile::LineTooLong& too_long) {
+      // A run ends here too: a line over the limit, or a read error.
+      report.too_long_line = too_long.line_number();
+      report.run_error = base::description_line(too_long);
     } catch (const base::Failure& failure) {
-      // A run ends here too: a line over the limit or a read error.
-      if (failure.description() == "Illegal function call") report.too_long_line = reader.lines_read();
       report.run_error = base::description_line(failure);
     }
     note_census(census.census(), census.size(), report);

@@ -1,7 +1,6 @@
 #include "cli/batch.hpp"
 
 #include <pthread.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include "base/files.hpp"
 #include "base/signals.hpp"
 #include "base/standard_output.hpp"
+#include "base/threads.hpp"
 #include "console/console.hpp"
 #include "datafile/data_file.hpp"
 #include "run/argument.hpp"
@@ -27,7 +27,7 @@
 #include "cli/job_limits.hpp"
 #include "run/run_sequence.hpp"
 #include "cli/summary.hpp"
-#include "scan/parallel_scan.hpp"
+#include "scan/scan.hpp"
 
 namespace run {
 namespace {
@@ -193,7 +193,7 @@ class Batch {
 
  private:
   void start_workers() {
-    const int wanted = line_.jobs > 0 ? line_.jobs : available_processors();
+    const int wanted = line_.jobs > 0 ? line_.jobs : base::available_processors();
     const base::Settings& settings = line_.run.settings;
     const int report_files = 1 + (settings.make_subject_file ? 1 : 0) + (settings.make_leftover_file ? 1 : 0);
     const JobLimit limit = limit_jobs(wanted, report_files, system_limits());
@@ -207,10 +207,12 @@ class Batch {
     // each run gets its part of them, one at least (the one-by-one pass).
     options_ = line_.run;
     options_.search_threads =
-        std::clamp(available_processors() / static_cast<int>(std::max<std::size_t>(jobs, 1)), 1,
+        std::clamp(base::available_processors() / static_cast<int>(std::max<std::size_t>(jobs, 1)), 1,
                    scan::default_search_threads());
     for (std::size_t j = 0; j < jobs; ++j) {
       try {
+        // Not a quiet thread (base/threads.hpp): a job takes the signal that
+        // the main thread passes on, so that a read that blocks ends.
         workers_.emplace_back([this] {
           work();
           const std::lock_guard lock(mutex_);
@@ -292,13 +294,6 @@ class Batch {
 };
 
 }  // namespace
-
-int available_processors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-  return std::max(1u, std::thread::hardware_concurrency());
-}
 
 int run_batch(const CommandLine& command_line) {
   Batch batch(command_line);

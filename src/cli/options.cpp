@@ -2,7 +2,9 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstdlib>
 
 namespace run {
 namespace {
@@ -68,8 +70,38 @@ CommandLine usage_error(std::string error) {
 
 }  // namespace
 
+namespace {
+
+// A positive whole number from the environment; 0 when unset or not one.
+long long number_from_environment(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return 0;
+  char* end = nullptr;
+  const long long n = std::strtoll(value, &end, 10);
+  return *end == '\0' && n > 0 ? n : 0;
+}
+
+// The scan's knobs, read once here: WORDSNIP_THREADS (search threads; 1:
+// the scan on one thread), WORDSNIP_JOB_BYTES (or, by its old name,
+// WORDSNIP_BATCH_BYTES) and WORDSNIP_SEGMENT_BYTES (testing knobs: small
+// jobs, small segments), WORDSNIP_SCAN_STATS (the threads' times).
+scan::ScanPlan scan_plan_from_environment() {
+  scan::ScanPlan plan;
+  plan.threads = static_cast<int>(std::min<long long>(number_from_environment("WORDSNIP_THREADS"), 256));
+  long long job = number_from_environment("WORDSNIP_JOB_BYTES");
+  if (job == 0) job = number_from_environment("WORDSNIP_BATCH_BYTES");
+  if (job > 0) plan.job_bytes = static_cast<std::size_t>(job);
+  const long long segment = number_from_environment("WORDSNIP_SEGMENT_BYTES");
+  if (segment > 0) plan.segment_bytes = static_cast<std::size_t>(segment);
+  plan.statistics = std::getenv("WORDSNIP_SCAN_STATS") != nullptr;
+  return plan;
+}
+
+}  // namespace
+
 CommandLine parse_command_line(int argc, char** argv) {
   CommandLine line;
+  line.run.scan = scan_plan_from_environment();
   bool batch = false;
   bool check = false;
   bool help = false;

@@ -35,7 +35,7 @@ void write_counter(Screen& screen, int row, long long value) {
 }
 
 void draw_progress_screen(Screen& screen, const Palette& palette, std::string_view message_file,
-                          const base::Settings& settings, std::vector<std::string>& names) {
+                          const base::Settings& settings, const std::vector<std::string>& names) {
   screen.set_colours(palette.colours(Role::frame));
   screen.clear_band();
   screen.release_band();
@@ -101,7 +101,6 @@ void draw_progress_screen(Screen& screen, const Palette& palette, std::string_vi
     screen.write_text(" ");
     screen.write_text(names[static_cast<std::size_t>(k - 1)]);
   }
-  for (std::string& name : names) base::upper_case(name);
 }
 
 void count_message(ProgressView view, Counters& counters) {

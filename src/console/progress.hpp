@@ -35,9 +35,9 @@ struct ProgressView {
   const Palette& palette;
 };
 
-// Draws the screen with the names as read, then upper-cases `names`.
+// Draws the screen with the names as read.
 void draw_progress_screen(Screen& screen, const Palette& palette, std::string_view message_file,
-                          const base::Settings& settings, std::vector<std::string>& names);
+                          const base::Settings& settings, const std::vector<std::string>& names);
 // The cell of name k (from 1), or the marker place of names beyond the grid.
 struct Place {
   int row;

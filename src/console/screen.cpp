@@ -28,7 +28,6 @@ void Screen::line_end() {
       std::copy_n(cells_.begin() + index(r + 1, 1), columns, cells_.begin() + index(r, 1));
     }
     blank_row(bottom_);
-    changed_ = true;
   } else if (row_ < rows) {
     ++row_;
   }
@@ -40,7 +39,6 @@ void Screen::put(unsigned char ch) {
   cells_[index(row_, column_)] =
       Cell{ch, static_cast<std::uint8_t>(foreground_), static_cast<std::uint8_t>(background_)};
   ++column_;
-  changed_ = true;
 }
 
 void Screen::write_text(std::string_view text) {
@@ -73,7 +71,6 @@ void Screen::clear_band() {
   blank_row(rows);
   row_ = top_;
   column_ = 1;
-  changed_ = true;
 }
 
 void Screen::set_band(int top, int bottom) {

@@ -62,13 +62,6 @@ class Screen {
   void set_band(int top, int bottom);
   void release_band();
 
-  // Changes since the last `take_changed`; front ends redraw when true.
-  bool take_changed() {
-    const bool was = changed_;
-    changed_ = false;
-    return was;
-  }
-
  private:
   static int index(int row, int column) { return (row - 1) * columns + (column - 1); }
   void put(unsigned char ch);
@@ -81,7 +74,6 @@ class Screen {
   int background_ = start_colours.background;
   int top_ = 1;
   int bottom_ = 24;
-  bool changed_ = true;
 };
 
 }  // namespace console

@@ -82,6 +82,8 @@ LoadResult load_data_file(LineReader& reader, std::string_view extension, Search
   }
   while (!setup.names.empty() && setup.names.back().empty()) setup.names.pop_back();
   if (setup.names.empty()) return LoadResult::no_names;
+  setup.search_names = setup.names;
+  for (std::string& name : setup.search_names) base::upper_case(name);
   return LoadResult::loaded;
 }
 

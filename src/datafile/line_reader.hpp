@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/failure.hpp"
@@ -156,13 +157,18 @@ class LineReader {
   const std::string& name() const { return name_; }
   // Called after every block read from the source, also in the middle of a
   // line: a line that never ends (a run of NUL bytes) is read block by block.
-  void on_block_read(std::function<void()> hook) { block_read_ = std::move(hook); }
+  // The hook has one owner at a time: setting one returns the one it
+  // replaces, for its owner to be given back.
+  std::function<void()> on_block_read(std::function<void()> hook) { return std::exchange(block_read_, std::move(hook)); }
   // The lines yielded since the file was opened or rewound: the number of
   // the line read last (or being read, when a read fails inside it).
   std::uint64_t lines_read() const { return line_base_ + next_; }
   base::FileIdentity identity() const { return identity_; }
   // The share of the file consumed so far, 0..100, or -1 when unknown.
   int percent_read() const;
+  // True when the input's size is known (a file that is not empty): the
+  // share read is then known too.
+  bool size_known() const { return source_ != nullptr && total_ > 0; }
 
  private:
   bool refill();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/settings.hpp"
+#include "scan/scan.hpp"
 
 namespace run {
 
@@ -19,6 +20,9 @@ struct RunOptions {
   // Search threads when WORDSNIP_THREADS does not say: 0 for the machine's
   // share of one run; a batch of several jobs gives each its part.
   int search_threads = 0;
+  // The scan's knobs from the environment; its `threads` is 0 unless
+  // WORDSNIP_THREADS says.
+  scan::ScanPlan scan{0};
 };
 
 // What a run recorded, from the scan's own counts.

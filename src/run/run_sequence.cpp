@@ -14,48 +14,45 @@
 #include "scan/framer.hpp"
 #include "scan/match/fast_matcher.hpp"
 #include "scan/match/name_matcher.hpp"
-#include "scan/parallel_scan.hpp"
 #include "scan/scan.hpp"
 #include "scan/search.hpp"
 
 namespace run {
 namespace {
 
-// The scanner's view of the screen and the keyboard.
-class ScanBridge : public scan::ScanEvents {
+// The learning pass's view of the screen and the keyboard.
+class LearningEvents final : public scan::ScanEvents {
  public:
-  ScanBridge(ProgramState& state, console::Console& con) : state_(state), con_(con) {}
-
+  LearningEvents(ProgramState& state, console::Console& con) : state_(state), con_(con) {}
   bool poll_esc() override {
     con_.show_progress(state_.files.message.percent_read());
     return console::is_esc(con_.read_key());
   }
-  void show_over_long() override { console::show_over_long_flag(view()); }
-  // The commit step marks a message's hits, then counts the message.
-  void count_message() override {
-    console::count_message(view(), state_.counters);
-    ++state_.tally.messages;
-    if (message_has_hit_) ++state_.tally.messages_with_hits;
-    message_has_hit_ = false;
-  }
-  void mark_hit(int k) override {
-    console::mark_hit(view(), state_.counters, k, state_.settings.sound);
-    ++state_.tally.names_matched;
-    ++state_.tally.name_messages[static_cast<std::size_t>(k - 1)];
-    message_has_hit_ = true;
-  }
+  void show_over_long() override { console::show_over_long_flag({con_, state_.palette}); }
 
  private:
-  console::ProgressView view() { return {con_, state_.palette}; }
   ProgramState& state_;
   console::Console& con_;
-  bool message_has_hit_ = false;
+};
+
+// The progress screen's marks and counters: they only draw.
+class ProgressMarks final : public scan::CommitScreen {
+ public:
+  ProgressMarks(ProgramState& state, console::Console& con) : state_(state), con_(con) {}
+  void mark_hit(int k) override {
+    console::mark_hit({con_, state_.palette}, state_.counters, k, state_.settings.sound);
+  }
+  void count_message() override { console::count_message({con_, state_.palette}, state_.counters); }
+
+ private:
+  ProgramState& state_;
+  console::Console& con_;
 };
 
 // A search thread's search, with a matcher of its own.
-class ThreadSearch final : public scan::MessageSearcher {
+class MatcherSearch final : public scan::MessageSearcher {
  public:
-  ThreadSearch(std::unique_ptr<scan::NameMatcher> matcher, const base::Settings& settings)
+  MatcherSearch(std::unique_ptr<scan::NameMatcher> matcher, const base::Settings& settings)
       : matcher_(std::move(matcher)), settings_(settings) {}
   void search(const scan::MessageView& message, scan::MessageHits& hits) override {
     scan::search_message(message, settings_, *matcher_, hits);
@@ -66,12 +63,12 @@ class ThreadSearch final : public scan::MessageSearcher {
   const base::Settings& settings_;
 };
 
-// The committing thread's part: the polls, with the share read when their
-// lines were framed, and the commit step.
-class ThreadCommit final : public scan::MessageCommitter {
+// The committing side: the polls, with the share read when their lines
+// were read, and the commit step.
+class ScreenCommit final : public scan::MessageCommitter {
  public:
-  ThreadCommit(console::Console& con, ScanBridge& events, scan::MessageCommit& commit)
-      : con_(con), events_(events), commit_(commit) {}
+  ScreenCommit(ProgramState& state, console::Console& con, scan::MessageCommit& commit)
+      : state_(state), con_(con), commit_(commit) {}
   bool poll_esc(int percent) override {
     con_.show_progress(percent);
     return console::is_esc(con_.read_key());
@@ -80,14 +77,29 @@ class ThreadCommit final : public scan::MessageCommitter {
     con_.show_progress(percent);
     con_.present_when_due();
   }
-  void show_over_long() override { events_.show_over_long(); }
-  void commit(const scan::MessageView& message, const scan::MessageHits& hits) override {
+  void show_over_long() override { console::show_over_long_flag({con_, state_.palette}); }
+  void commit(const scan::MessageView& message, const scan::Framed& /*framing*/,
+              const scan::MessageHits& hits) override {
     commit_.commit(message, hits);
   }
 
  private:
+  ProgramState& state_;
   console::Console& con_;
-  ScanBridge& events_;
+  scan::MessageCommit& commit_;
+};
+
+// The commit step's tally becomes the run's once the scan ends, however it
+// ends.
+class KeepTally {
+ public:
+  KeepTally(ProgramState& state, scan::MessageCommit& commit) : state_(state), commit_(commit) {}
+  ~KeepTally() { state_.tally = commit_.take_tally(); }
+  KeepTally(const KeepTally&) = delete;
+  KeepTally& operator=(const KeepTally&) = delete;
+
+ private:
+  ProgramState& state_;
   scan::MessageCommit& commit_;
 };
 
@@ -115,7 +127,7 @@ bool load_search_setup(ProgramState& state, console::Console& con) {
   const datafile::LoadResult result = read.result;
   state.data_file = read.identity;
   if (result == datafile::LoadResult::loaded) {
-    state.tally.name_messages.assign(state.setup.names.size(), 0);
+    state.tally = scan::Tally::empty(state.setup.search_names.size());
     return true;
   }
   state.error_message = data_file_error(result, state.data_file_name);
@@ -124,20 +136,16 @@ bool load_search_setup(ProgramState& state, console::Console& con) {
   return false;
 }
 
-// The matcher for the upper-cased names. A list of 100,000 names takes the
-// library seconds to prepare; meanwhile a signal still ends the run.
-// `count` matchers share what the library prepared, one for each search
-// thread.
-std::vector<std::unique_ptr<scan::NameMatcher>> prepare_matchers(const std::vector<std::string>& upper_names,
-                                                                 int count) {
-  auto names = std::make_shared<const std::vector<std::string>>(upper_names);
+// The searchers for the upper-cased names, one for each search thread. A
+// list of 100,000 names takes the library seconds to prepare; meanwhile a
+// signal still ends the run. The matchers share what the library prepared.
+std::vector<std::unique_ptr<scan::MessageSearcher>> prepare_searchers(const ProgramState& state, int count) {
+  auto names = std::make_shared<const std::vector<std::string>>(state.setup.search_names);
   auto made = std::make_shared<std::vector<std::unique_ptr<scan::NameMatcher>>>();
   base::run_watching_signals([names, made, count] { *made = scan::make_fast_matchers(*names, count); });
-  return std::move(*made);
-}
-
-std::unique_ptr<scan::NameMatcher> prepare_matcher(const std::vector<std::string>& upper_names) {
-  return std::move(prepare_matchers(upper_names, 1).front());
+  std::vector<std::unique_ptr<scan::MessageSearcher>> searchers;
+  for (auto& matcher : *made) searchers.push_back(std::make_unique<MatcherSearch>(std::move(matcher), state.settings));
+  return searchers;
 }
 
 scan::FramingInput framing(ProgramState& state) {
@@ -156,27 +164,6 @@ void create_report_files(ProgramState& state) {
   state.files.reports.create(names, read_files);
 }
 
-// The scanning loop on several threads. Nothing but the framing thread reads
-// the message file until it ends; the screen is drawn on this thread alone,
-// the share read too (the reader's block-read hook is the scan's meanwhile).
-scan::ScanEnd search_on_threads(ProgramState& state, console::Console& con, ScanBridge& events,
-                                const scan::ScanThreads& threads) {
-  scan::MessageCommit commit(state.setup.names, state.settings.all_mode, state.files.reports, events);
-  ThreadCommit committer(con, events, commit);
-  // The name set is built while the framing thread reads ahead.
-  std::vector<std::unique_ptr<scan::NameMatcher>> matchers;
-  int made = 0;
-  return scan::run_parallel_scan(
-      framing(state), state.buffer, threads,
-      [&] {
-        if (made++ == 0) matchers = prepare_matchers(state.setup.names, threads.threads);
-        std::unique_ptr<scan::NameMatcher> matcher = std::move(matchers.back());
-        matchers.pop_back();
-        return std::make_unique<ThreadSearch>(std::move(matcher), state.settings);
-      },
-      committer);
-}
-
 // The first message runs past the buffer to the end of the input.
 void show_bad_last_line(ProgramState& state, console::Console& con) {
   state.error_message = scan::bad_last_line_message;
@@ -192,6 +179,14 @@ void show_share_read(ProgramState& state, console::Console& con) {
   });
 }
 
+// How the scan runs: the plan from the command line, with the search
+// threads that this run may take when it does not say.
+scan::ScanPlan scan_plan(const ProgramState& state) {
+  scan::ScanPlan plan = state.scan_plan;
+  if (plan.threads <= 0) plan.threads = state.search_threads > 0 ? state.search_threads : scan::default_search_threads();
+  return plan;
+}
+
 // Steps 9 to 22, then the finish.
 void search_message_file(ProgramState& state, console::Console& con) {
   console::draw_progress_screen(con.screen(), state.palette, state.names.message_file, state.settings,
@@ -200,50 +195,33 @@ void search_message_file(ProgramState& state, console::Console& con) {
   state.buffer.clear();
   state.files.message.open_for_reading(state.names.message_file, state.names.message_file_as_typed);
   show_share_read(state, con);
-  ScanBridge events(state, con);
-  if (scan::learn_subject_position(framing(state), state.buffer, events) == scan::Flow::esc) {
+  LearningEvents learning(state, con);
+  if (scan::learn_subject_position(framing(state), state.buffer, learning).flow == scan::Flow::esc) {
     finish_search(state, con, state.files.message.at_end());
     return;
   }
   create_report_files(state);
   con.screen().set_colours(state.palette.colours(console::Role::counter));
 
-  // A file of known size is searched on several threads; a pipe or a device
-  // is read as it comes, one message at a time.
-  const scan::ScanThreads threads = scan::scan_threads_from_environment(state.search_threads);
-  if (threads.threads > 1 && state.files.message.percent_read() >= 0) {
-    const scan::ScanEnd end = search_on_threads(state, con, events, threads);
-    if (end == scan::ScanEnd::error_box) {
-      show_bad_last_line(state, con);
-      return;
-    }
-    if (end != scan::ScanEnd::not_started) {
-      finish_search(state, con, end == scan::ScanEnd::completed);
-      return;
-    }
-    // No thread could start: the file is read one message at a time.
-    show_share_read(state, con);
+  ProgressMarks marks(state, con);
+  scan::MessageCommit commit(state.setup.search_names, state.settings.all_mode, state.files.reports, marks);
+  const KeepTally keep_tally(state, commit);
+  ScreenCommit committer(state, con, commit);
+  const scan::ScanResult result = scan::run_scan(
+      framing(state), state.buffer, scan_plan(state), [&state](int count) { return prepare_searchers(state, count); },
+      committer);
+  if (result.end == scan::ScanEnd::error_box) {
+    show_bad_last_line(state, con);
+    return;
   }
-
-  const std::unique_ptr<scan::NameMatcher> matcher = prepare_matcher(state.setup.names);
-  scan::MessageScan messages(framing(state), state.buffer, state.settings, state.setup.names, *matcher,
-                             state.files.reports, events);
-  for (;;) {
-    const scan::Flow step = messages.next();
-    if (step == scan::Flow::error_box) {
-      show_bad_last_line(state, con);
-      return;
-    }
-    if (step == scan::Flow::end || step == scan::Flow::esc) break;
-    if (events.poll_esc() || step == scan::Flow::last) break;
-  }
-  finish_search(state, con, state.files.message.at_end());
+  finish_search(state, con, result.end == scan::ScanEnd::completed);
 }
 
 void run_steps(ProgramState& state, console::Console& con, std::string_view tail, const RunOptions& options) {
   state.data_file_name = options.data_file.empty() ? std::string(datafile::data_file_name) : options.data_file;
   state.batch = options.batch;
   state.search_threads = options.search_threads;
+  state.scan_plan = options.scan;
   state.palette = console::Palette(con.display_is_monochrome());
   console::draw_title_frame(con.screen(), state.palette);
   if (!parse_argument(tail, state.names, state.error_message)) {
@@ -267,7 +245,7 @@ void fill_record(const ProgramState& state, RunRecord& record) {
   record.messages = state.tally.messages;
   record.names_matched = state.tally.names_matched;
   record.messages_with_hits = state.tally.messages_with_hits;
-  record.names = state.setup.names;
+  record.names = state.setup.search_names;
   record.name_messages = state.tally.name_messages;
   record.name_messages.resize(record.names.size());
   record.reports = state.files.reports.created_files();

@@ -12,24 +12,16 @@
 #include "datafile/line_reader.hpp"
 #include "run/argument.hpp"
 #include "run/error_box.hpp"
+#include "scan/commit.hpp"
 #include "scan/message.hpp"
 #include "scan/reports.hpp"
+#include "scan/scan.hpp"
 
 namespace run {
 
 struct OpenFiles {
   datafile::LineReader message;
   scan::Reports reports;
-};
-
-// The counts a batch summary gives, taken from each message as the scan
-// commits it; the screen's two counters show the same figures and are never
-// read back.
-struct Tally {
-  long long messages = 0;
-  long long names_matched = 0;
-  long long messages_with_hits = 0;
-  std::vector<long long> name_messages;  // per name (index k - 1): messages it was found in
 };
 
 struct ProgramState {
@@ -45,9 +37,12 @@ struct ProgramState {
   OpenFiles files;
   std::string error_message;
   ErrorKind error_kind = ErrorKind::none;
-  Tally tally;
+  // The counts a batch summary gives: the commit step's, once the scan has
+  // ended; the screen's two counters show the same figures.
+  scan::Tally tally;
   bool batch = false;  // a batch run: no set-up menu, no final wait
   int search_threads = 0;  // see RunOptions
+  scan::ScanPlan scan_plan;
 };
 
 }  // namespace run

@@ -1,12 +1,15 @@
 // The one step in which a searched message takes effect, in this order: for
 // each name found, in list order, its mark on the progress screen and its
 // part of the hit header; then the message count, the subject line and the
-// copy of the message (in FIRST mode with the underline under the hit).
+// copy of the message (in FIRST mode with the underline under the hit). The
+// step keeps the run's counts: the screen only draws them.
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "base/failure.hpp"
 #include "scan/events.hpp"
 #include "scan/hits.hpp"
 #include "scan/message.hpp"
@@ -14,25 +17,52 @@
 
 namespace scan {
 
+// The failure of a message whose joined text is longer than a text can be
+// (ALL mode): "Illegal function call" at "joining message N".
+class JoinedTooLong : public base::Failure {
+ public:
+  explicit JoinedTooLong(long long message)
+      : base::Failure("Illegal function call", "joining message " + std::to_string(message)) {}
+};
+
+// The counts of the messages committed so far.
+struct Tally {
+  long long messages = 0;            // messages searched
+  long long messages_with_hits = 0;  // messages with at least one name found
+  long long names_matched = 0;       // names found, one per message in FIRST mode
+  std::vector<long long> name_messages;  // per name (index k - 1): messages it was found in
+
+  // No message committed, for a list of `names` names.
+  static Tally empty(std::size_t names) {
+    Tally tally;
+    tally.name_messages.assign(names, 0);
+    return tally;
+  }
+};
+
 class MessageCommit {
  public:
   // `names` are the upper-cased names in list order.
-  MessageCommit(const std::vector<std::string>& names, bool all_mode, Reports& reports, ScanEvents& events);
+  MessageCommit(const std::vector<std::string>& names, bool all_mode, Reports& reports, CommitScreen& screen);
 
   // Applies a message (the buffer, or one framed ahead) with its hits. A
   // message that could not be searched (too long a joined text) fails here,
-  // before anything of it is shown or written.
+  // before anything of it is shown, written or counted. A hit is counted as
+  // it is marked, and the message once its hits are.
   void commit(const MessageView& buffer, const MessageHits& hits);
 
   // The messages committed so far: the scan's count of messages searched.
-  long long messages_searched() const { return messages_searched_; }
+  long long messages_searched() const { return tally_.messages; }
+  const Tally& tally() const { return tally_; }
+  // Hands the tally out, leaving this one's empty.
+  Tally take_tally() noexcept { return std::exchange(tally_, Tally{}); }
 
  private:
   const std::vector<std::string>& names_;
   bool all_mode_;
   Reports& reports_;
-  ScanEvents& events_;
-  long long messages_searched_ = 0;
+  CommitScreen& screen_;
+  Tally tally_;
 };
 
 }  // namespace scan

@@ -1,5 +1,6 @@
-// What the scanner asks of the rest of the program while it works: the
-// keyboard poll and the progress screen's operations.
+// What the scanner asks of the rest of the program while it works: framing
+// polls the keyboard and raises the over-long flag; the commit step draws a
+// message's marks and counts on the progress screen.
 #pragma once
 
 namespace scan {
@@ -10,10 +11,17 @@ class ScanEvents {
   // Polls the keyboard once; true when the key read was Esc.
   virtual bool poll_esc() = 0;
   virtual void show_over_long() = 0;
-  // One more message has been searched.
-  virtual void count_message() = 0;
+};
+
+// The progress screen's part of a commit. It only draws: the counts are the
+// commit step's tally.
+class CommitScreen {
+ public:
+  virtual ~CommitScreen() = default;
   // Name k (from 1) has been found.
   virtual void mark_hit(int k) = 0;
+  // One more message has been searched.
+  virtual void count_message() = 0;
 };
 
 // How a step of the scan hands control back.

@@ -7,6 +7,7 @@
 // read past the limit; Esc there finishes the run at once.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,20 +21,47 @@ namespace scan {
 inline constexpr std::string_view size_notice = "*** MESSAGE SIZE EXCEEDED...NO FURTHER LINES ACCEPTED! ***";
 inline constexpr std::string_view bad_last_line_message = "Probable bad <Last Line> entry in .DAT file.";
 
+// For a caller that looks at the lines an over-long message loses (the
+// check); the run has none.
+class OverLongWatch {
+ public:
+  virtual ~OverLongWatch() = default;
+  // The buffer holds 240 lines as read, none an end line, before line 239
+  // becomes the size notice; `start_line` is the reader's number of line 1.
+  virtual void buffer_full(const MessageBuffer& buffer, std::uint64_t start_line) = 0;
+  // A line read past the limit into line 240, with the reader's number.
+  virtual void line_past_limit(std::string_view line, std::uint64_t number) = 0;
+};
+
 struct FramingInput {
   datafile::LineReader& reader;
   const datafile::SearchSetup& setup;
   std::string& current_line;  // the line last read while a start line is sought
+  OverLongWatch* watch = nullptr;
+};
+
+// What one step of framing did, beside the lines it left in the buffer.
+// Line numbers are the reader's (from 1).
+struct Framed {
+  Flow flow = Flow::go_on;
+  // The start line of the message (of the first message, in the learning
+  // pass): the line read at the last poll while a start line was sought.
+  std::uint64_t start_line = 0;
+  // The line read last: the end line, or the input's last line.
+  std::uint64_t end_line = 0;
+  bool over_long = false;
+  std::uint64_t lines_dropped = 0;  // lines of the file that the message lost past the limit
+  std::uint64_t polls = 0;          // the keyboard polls made
 };
 
 // The learning pass: finds the first start line, learns the subject-line
 // position and rewinds the file. `go_on`, or `esc`.
-Flow learn_subject_position(FramingInput in, MessageBuffer& buffer, ScanEvents& events);
+Framed learn_subject_position(FramingInput in, MessageBuffer& buffer, ScanEvents& events);
 
 // Reads the next message into the buffer: `go_on` when one is ready, `last`
 // when one is ready and the input ends with it, `end` when no further message
 // starts, `esc` on Esc, `error_box` when the first message (`first_message`)
 // runs past the buffer to the end of the input.
-Flow frame_next_message(FramingInput in, MessageBuffer& buffer, ScanEvents& events, bool first_message);
+Framed frame_next_message(FramingInput in, MessageBuffer& buffer, ScanEvents& events, bool first_message);
 
 }  // namespace scan

@@ -17,7 +17,7 @@ namespace scan {
 
 inline constexpr int message_slots = 240;
 
-// A message that stands elsewhere (framed ahead into a batch), read as the
+// A message that stands elsewhere (framed ahead into a job), read as the
 // buffer is: `starts[i - 1]` is where line i begins in `text`, and
 // `starts[n]` is the size of the text.
 struct MessageView {
@@ -47,12 +47,13 @@ struct MessageView {
 
 struct MessageBuffer {
   std::string text;  // lines 1..n, each followed by one blank
-  // Line i is text[start[i], start[i + 1] - 1); start[n + 1] is the size.
-  std::array<std::uint32_t, message_slots + 2> start{};
+  // Line i (from 1) is text[start[i - 1], start[i] - 1), and start[n] is the
+  // size of the text: the view's convention.
+  std::array<std::uint32_t, message_slots + 1> start{};
   int n = 0;
   long long subject_position = 0;
   // Where line 1 begins in `text`: 0, but in the framing thread of the scan
-  // on several threads, which keeps the messages of a batch one after
+  // on several threads, which keeps the messages of a job one after
   // another. The search text, the line starts and the view read a buffer
   // whose origin is 0.
   std::size_t origin = 0;
@@ -61,18 +62,14 @@ struct MessageBuffer {
   void clear() {
     text.resize(origin);
     n = 0;
-    start[1] = static_cast<std::uint32_t>(origin);
+    start[0] = static_cast<std::uint32_t>(origin);
   }
-  std::string_view line(int i) const {
-    if (i < 1 || i > n) return {};
-    const auto at = static_cast<std::size_t>(i);
-    return {text.data() + start[at], start[at + 1] - start[at] - 1};
-  }
+  std::string_view line(int i) const { return view().line(i); }
   // Ends line n + 1, whose bytes the caller has appended to `text`.
   void end_line() {
     text += ' ';
     ++n;
-    start[static_cast<std::size_t>(n) + 1] = static_cast<std::uint32_t>(text.size());
+    start[static_cast<std::size_t>(n)] = static_cast<std::uint32_t>(text.size());
   }
   void add_line(std::string_view bytes) {
     text.append(bytes);
@@ -80,21 +77,16 @@ struct MessageBuffer {
   }
   // Drops line n, so that the next line added takes its place.
   void drop_last_line() {
-    text.resize(start[static_cast<std::size_t>(n)]);
     --n;
+    text.resize(start[static_cast<std::size_t>(n)]);
   }
   // Lines 1..n-1, each followed by one blank.
-  std::string_view search_text() const {
-    return n < 1 ? std::string_view{} : std::string_view{text.data(), start[static_cast<std::size_t>(n)]};
-  }
+  std::string_view search_text() const { return view().search_text(); }
   // Where lines 1..n-1 begin in the search text, and its size.
-  std::span<const std::uint32_t> line_starts() const {
-    if (n < 1) return {};
-    return {start.data() + 1, static_cast<std::size_t>(n)};
-  }
+  std::span<const std::uint32_t> line_starts() const { return view().line_starts(); }
   // The text at the subject-line position: empty beyond the message.
   std::string_view subject_line() const { return view().subject_line(); }
-  MessageView view() const { return {text.data(), start.data() + 1, n, subject_position}; }
+  MessageView view() const { return {text.data(), start.data(), n, subject_position}; }
   operator MessageView() const { return view(); }  // NOLINT: a buffer is read as any message is
 };
 

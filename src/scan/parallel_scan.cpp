@@ -1,13 +1,10 @@
 #include "scan/parallel_scan.hpp"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <deque>
 #include <exception>
 #include <limits>
@@ -20,18 +17,16 @@
 
 #include "base/failure.hpp"
 #include "base/signals.hpp"
+#include "base/threads.hpp"
 #include "scan/segments.hpp"
 
 namespace scan {
 
 namespace {
 
-// Past this many search threads the scan goes no faster: framing and the
-// committing thread are the wall (bench/RESULTS.md).
-constexpr int useful_search_threads = 8;
-// A batch also closes at this many messages, so that a capture of tiny
+// A job also closes at this many messages, so that a capture of tiny
 // messages keeps its records small.
-constexpr std::size_t batch_messages = 4096;
+constexpr std::size_t job_messages = 4096;
 // A run of this many polls without a message is handed over on its own, so
 // that the committing thread (and an Esc) keeps up with a long stretch of
 // lines that no message starts in.
@@ -41,32 +36,7 @@ constexpr int most_framing_threads = 4;
 // A file is cut into segments when it holds at least this many.
 constexpr std::uint64_t fewest_segments = 3;
 
-long long number_from_environment(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') return 0;
-  char* end = nullptr;
-  const long long n = std::strtoll(value, &end, 10);
-  return *end == '\0' && n > 0 ? n : 0;
-}
-
 }  // namespace
-
-int default_search_threads() {
-  const unsigned processors = std::thread::hardware_concurrency();
-  return std::clamp(static_cast<int>(processors), 1, useful_search_threads);
-}
-
-ScanThreads scan_threads_from_environment(int share) {
-  ScanThreads threads;
-  const long long asked = number_from_environment("WORDSNIP_THREADS");
-  const int otherwise = share > 0 ? share : default_search_threads();
-  threads.threads = asked > 0 ? static_cast<int>(std::min<long long>(asked, 256)) : otherwise;
-  const long long batch = number_from_environment("WORDSNIP_BATCH_BYTES");
-  if (batch > 0) threads.batch_bytes = static_cast<std::size_t>(batch);
-  const long long segment = number_from_environment("WORDSNIP_SEGMENT_BYTES");
-  if (segment > 0) threads.segment_bytes = static_cast<std::size_t>(segment);
-  return threads;
-}
 
 namespace {
 
@@ -90,7 +60,7 @@ struct Record {
     message,    // a message is ready
     end,        // no further message starts
     error_box,  // the first message ran past the buffer to the end
-    failure,    // framing failed (the batch holds the failure)
+    failure,    // framing failed (the job holds the failure)
   };
   Kind kind = Kind::polls;
   bool over_long = false;
@@ -106,6 +76,8 @@ struct Record {
   // one-by-one pass meets it where an Esc makes it ask; and reading on, so
   // does framing.
   std::exception_ptr end_failure;
+  // What framing told of the message, line numbers counted in its stretch.
+  Framed framed;
   int n = 0;
   int percent = -1;
   PollRun seek;
@@ -114,7 +86,7 @@ struct Record {
   std::size_t starts_begin = 0;
 };
 
-struct Batch {
+struct Job {
   std::string text;
   std::vector<std::uint32_t> starts;
   std::vector<Record> records;
@@ -125,11 +97,11 @@ struct Batch {
   bool searched = false;
   std::size_t held = 0;  // bytes counted against the limit
   std::size_t segment = 0;
-  // The segment's last batch, and the lines the segment holds.
+  // The segment's last job, and the lines the segment holds.
   bool closes_segment = false;
   std::uint64_t segment_lines = 0;
 
-  void reset(std::size_t batch_bytes) {
+  void reset(std::size_t job_bytes) {
     text.clear();
     starts.clear();
     records.clear();
@@ -139,34 +111,48 @@ struct Batch {
     segment = 0;
     closes_segment = false;
     segment_lines = 0;
-    // A batch that once took a huge message gives its room back.
-    if (text.capacity() > 4 * batch_bytes) std::string().swap(text);
+    // A job that once took a huge message gives its room back.
+    if (text.capacity() > 4 * job_bytes) std::string().swap(text);
   }
   MessageView view(const Record& r, long long subject_position) const {
     return {text.data() + r.text_begin, starts.data() + r.starts_begin, r.n, subject_position};
   }
 };
 
-// How long each thread worked and waited, for WORDSNIP_SCAN_STATS.
-struct Clock {
-  using Time = std::chrono::steady_clock::time_point;
-  static Time now() { return std::chrono::steady_clock::now(); }
-  static double seconds(Time from, Time to) { return std::chrono::duration<double>(to - from).count(); }
+// How long each thread worked and waited, for the plan's statistics: adds
+// the time from its making to its end to `total`, when on.
+class ScopedTimer {
+ public:
+  ScopedTimer(bool on, double& total) : total_(on ? &total : nullptr) {
+    if (total_ != nullptr) from_ = std::chrono::steady_clock::now();
+  }
+  ~ScopedTimer() {
+    if (total_ != nullptr) *total_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - from_).count();
+  }
+  ScopedTimer(const ScopedTimer&) = delete;
+  ScopedTimer& operator=(const ScopedTimer&) = delete;
+
+ private:
+  double* total_;
+  std::chrono::steady_clock::time_point from_;
 };
 
 // While the scan runs, the reader's block-read hook only notes the share
 // read: the framing thread calls it, and only the committing thread draws.
 class PercentHook {
  public:
-  PercentHook(datafile::LineReader& reader, std::atomic<int>& percent) : reader_(reader) {
-    reader_.on_block_read([&reader, &percent] { percent.store(reader.percent_read(), std::memory_order_relaxed); });
-  }
-  ~PercentHook() { reader_.on_block_read(nullptr); }
+  PercentHook(datafile::LineReader& reader, std::atomic<int>& percent)
+      : reader_(reader),
+        previous_(reader_.on_block_read(
+            [&reader, &percent] { percent.store(reader.percent_read(), std::memory_order_relaxed); })) {}
+  // The hook goes back to its owner.
+  ~PercentHook() { reader_.on_block_read(std::move(previous_)); }
   PercentHook(const PercentHook&) = delete;
   PercentHook& operator=(const PercentHook&) = delete;
 
  private:
   datafile::LineReader& reader_;
+  std::function<void()> previous_;
 };
 
 // A stretch of the input that one framing thread frames at a time: the
@@ -178,11 +164,11 @@ struct Segment {
 
 // The segments of the run's file, or none when it is framed as one stretch:
 // a pipe or a device, or a file of only a few segments.
-std::vector<Segment> cut_into_segments(const FramingInput& in, const ScanThreads& threads) {
+std::vector<Segment> cut_into_segments(const FramingInput& in, const ScanPlan& plan) {
   const datafile::ByteSource* source = in.reader.source();
   if (source == nullptr || !source->reads_at() || source->first_offset() != 0) return {};
   const std::uint64_t size = source->size();
-  const std::size_t segment_bytes = std::max<std::size_t>(threads.segment_bytes, 1);
+  const std::size_t segment_bytes = std::max<std::size_t>(plan.segment_bytes, 1);
   if (size / fewest_segments < segment_bytes) return {};
   const std::vector<std::uint64_t> cuts = find_segment_cuts(*source, size, segment_bytes, in.setup);
   if (cuts.empty()) return {};
@@ -196,35 +182,41 @@ std::vector<Segment> cut_into_segments(const FramingInput& in, const ScanThreads
   return segments;
 }
 
+// A scan without a search: no message has a hit.
+class NoSearch final : public MessageSearcher {
+ public:
+  void search(const MessageView& /*message*/, MessageHits& hits) override { hits.clear(); }
+};
+
 class Pipeline {
  public:
-  Pipeline(FramingInput in, const MessageBuffer& buffer, const ScanThreads& threads,
-           const std::function<std::unique_ptr<MessageSearcher>()>& make_searcher, MessageCommitter& committer)
+  Pipeline(FramingInput in, const MessageBuffer& buffer, const ScanPlan& plan,
+           const MakeSearchers& make_searchers, MessageCommitter& committer)
       : in_(in),
         percent_hook_(in.reader, framing_percent_),
         subject_position_(buffer.subject_position),
-        batch_bytes_(std::max<std::size_t>(threads.batch_bytes, 1)),
+        job_bytes_(std::max<std::size_t>(plan.job_bytes, 1)),
         committer_(committer),
-        stats_(std::getenv("WORDSNIP_SCAN_STATS") != nullptr),
-        segments_(cut_into_segments(in, threads)) {
-    const auto workers = static_cast<std::size_t>(std::max(threads.threads, 1));
+        stats_(plan.statistics),
+        segments_(cut_into_segments(in, plan)) {
+    const auto workers = static_cast<std::size_t>(std::max(plan.threads, 1));
     const std::size_t framers =
         segments_.empty() ? 1
                           : std::min({static_cast<std::size_t>(most_framing_threads), workers, segments_.size()});
     const std::size_t stretches = std::max<std::size_t>(segments_.size(), 1);
     order_.resize(stretches);
     framed_.assign(stretches, false);
-    // A batch in the making for each framing thread; of the free ones, as
+    // A job in the making for each framing thread; of the free ones, as
     // many as there are framing threads are kept for the lowest segment.
     reserve_ = framers;
     pool_.resize(2 * workers + 2 + framers);
-    for (auto& batch : pool_) {
-      batch = std::make_unique<Batch>();
-      free_.push_back(batch.get());
+    for (auto& job : pool_) {
+      job = std::make_unique<Job>();
+      free_.push_back(job.get());
     }
-    // Room for a few batches beyond one per thread, and at least one
+    // Room for a few jobs beyond one per thread, and at least one
     // message of any size.
-    byte_limit_ = std::max<std::size_t>(batch_bytes_ * (workers + 4), std::size_t{16} << 20);
+    byte_limit_ = std::max<std::size_t>(job_bytes_ * (workers + 4), std::size_t{16} << 20);
     worker_busy_.assign(workers, 0.0);
     worker_wait_.assign(workers, 0.0);
     framer_busy_.assign(framers, 0.0);
@@ -247,8 +239,12 @@ class Pipeline {
         reserve_ = framing_;
       }
       if (framing_ == 0) return;
-      for (std::size_t i = 0; i < workers; ++i) searchers_.push_back(make_searcher());
-      while (searching_ < workers && start_thread([this, i = searching_] { search_batches(i); }, "wordsnip-search")) {
+      if (make_searchers) {
+        searchers_ = make_searchers(static_cast<int>(workers));
+      } else {
+        for (std::size_t i = 0; i < workers; ++i) searchers_.push_back(std::make_unique<NoSearch>());
+      }
+      while (searching_ < workers && start_thread([this, i = searching_] { search_jobs(i); }, "wordsnip-search")) {
         ++searching_;
       }
     } catch (...) {
@@ -267,7 +263,7 @@ class Pipeline {
 
   // False when no framing thread could start: nothing has been read.
   bool started() const { return framing_ > 0; }
-  ScanEnd run();
+  ScanResult run();
 
  private:
   class Recorder;
@@ -282,17 +278,19 @@ class Pipeline {
   bool frame_stretch(std::size_t segment, datafile::LineReader& reader, std::string& current_line, bool last,
                      std::size_t framer);
   void segment_framed(std::size_t segment, bool ends_input);
-  void search_batches(std::size_t worker);
-  void search_batch(Batch& batch, MessageSearcher& searcher) const;
-  Batch* take_free_batch(std::size_t segment, std::size_t framer);
-  bool may_take_batch(std::size_t segment) const;
-  void publish(Batch* batch);
-  Batch* next_searched();
-  void recycle(Batch* batch);
+  void search_jobs(std::size_t worker);
+  void search_job(Job& job, MessageSearcher& searcher) const;
+  Job* take_free_job(std::size_t segment, std::size_t framer);
+  bool may_take_job(std::size_t segment) const;
+  void publish(Job* job);
+  Job* next_searched();
+  void recycle(Job* job);
   // Makes the polls of one of the record's runs; true on Esc, with the
   // outcome in `end`.
   bool replay(const Record& r, const PollRun& run, ScanEnd& end);
-  [[noreturn]] void rethrow_framing_failure(const Batch& batch) const;
+  [[noreturn]] void rethrow_framing_failure(const Job& job) const;
+  // What framing told of the message, its lines counted in the input.
+  Framed in_the_input(const Record& r) const;
   void note_percent(int percent);
   void print_stats() const;
 
@@ -300,7 +298,7 @@ class Pipeline {
   std::atomic<int> framing_percent_{-1};
   PercentHook percent_hook_;
   long long subject_position_;
-  std::size_t batch_bytes_;
+  std::size_t job_bytes_;
   std::size_t byte_limit_ = 0;
   MessageCommitter& committer_;
   std::vector<std::unique_ptr<MessageSearcher>> searchers_;
@@ -308,15 +306,15 @@ class Pipeline {
   const std::vector<Segment> segments_;
 
   std::mutex mutex_;
-  std::condition_variable framer_cv_;  // a batch came free, a segment was framed, or stop
-  std::condition_variable worker_cv_;  // a batch to search, or stop
-  std::condition_variable commit_cv_;  // a batch was searched
-  std::vector<std::unique_ptr<Batch>> pool_;
-  std::vector<Batch*> free_;
+  std::condition_variable framer_cv_;  // a job came free, a segment was framed, or stop
+  std::condition_variable worker_cv_;  // a job to search, or stop
+  std::condition_variable commit_cv_;  // a job was searched
+  std::vector<std::unique_ptr<Job>> pool_;
+  std::vector<Job*> free_;
   std::size_t reserve_ = 1;
-  std::deque<Batch*> work_;
-  // Per stretch, the batches handed over and not yet committed, in order.
-  std::vector<std::deque<Batch*>> order_;
+  std::deque<Job*> work_;
+  // Per stretch, the jobs handed over and not yet committed, in order.
+  std::vector<std::deque<Job*>> order_;
   std::size_t bytes_held_ = 0;
   bool stop_ = false;
   std::size_t framers_running_ = 0;
@@ -335,19 +333,18 @@ class Pipeline {
   // The committing thread's own.
   std::uint64_t line_base_ = 0;  // the lines of the segments committed
   long long committed_ = 0;
+  std::uint64_t polls_ = 0;  // the polls made since the last message
 
   std::vector<double> framer_busy_, framer_wait_;
   double commit_busy_ = 0, commit_wait_ = 0;
   std::vector<double> worker_busy_, worker_wait_;
-  long long batches_ = 0;
+  long long jobs_ = 0;
 };
 
 // The framing thread's view of the screen and keyboard: every poll is
 // counted into the record under way, and the over-long flag noted.
 class Pipeline::Recorder final : public ScanEvents {
  public:
-  struct Stopped {};
-
   Recorder(Pipeline& pipeline, datafile::LineReader& reader, std::size_t segment, bool last, std::size_t framer)
       : pipeline_(pipeline), reader_(reader), segment_(segment), last_(last), framer_(framer) {}
 
@@ -370,7 +367,11 @@ class Pipeline::Recorder final : public ScanEvents {
       const bool past_limit = past_limit_;
       close_record(Record::Kind::polls);
       past_limit_ = past_limit;
-      if (!hand_over()) throw Stopped{};
+      // The scan stops: framing is told so as by an Esc.
+      if (!hand_over()) {
+        stopped_ = true;
+        return true;
+      }
     }
     return false;
   }
@@ -378,8 +379,8 @@ class Pipeline::Recorder final : public ScanEvents {
     record.over_long = true;
     past_limit_ = true;
   }
-  void count_message() override {}
-  void mark_hit(int) override {}
+  // The scan stopped while framing went on: the step's Esc is no key.
+  bool stopped() const { return stopped_; }
 
   // True when the whole input is at its end: the last stretch's reader at
   // its end, or any reader at a Ctrl-Z.
@@ -398,51 +399,51 @@ class Pipeline::Recorder final : public ScanEvents {
   }
   bool last_stretch() const { return last_; }
 
-  // Takes a free batch; false when the scan stops.
-  bool begin_batch() {
-    batch = pipeline_.take_free_batch(segment_, framer_);
-    if (batch == nullptr) return false;
-    batch->segment = segment_;
+  // Takes a free job; false when the scan stops.
+  bool begin_job() {
+    job = pipeline_.take_free_job(segment_, framer_);
+    if (job == nullptr) return false;
+    job->segment = segment_;
     return true;
   }
   // Ends the record under way as `kind`; the next one starts afresh.
   void close_record(Record::Kind kind) {
     record.kind = kind;
     record.percent = reader_.percent_read();
-    batch->records.push_back(record);
+    job->records.push_back(record);
     record = Record{};
     past_limit_ = false;
     if (kind == Record::Kind::message) lines_polled_ = reader_.lines_read();
   }
-  // Hands the batch over and takes the next; false when the scan stops.
+  // Hands the job over and takes the next; false when the scan stops.
   bool hand_over() {
     hand_over_last();
-    return begin_batch();
+    return begin_job();
   }
-  // Hands the batch over with the messages framed into the buffer; a
+  // Hands the job over with the messages framed into the buffer; a
   // message under way stays in the buffer.
   void hand_over_last() {
     if (buffer.n > 0 && buffer.origin < buffer.text.size() && past_limit_) {
-      batch->text.assign(buffer.text, 0, buffer.origin);
+      job->text.assign(buffer.text, 0, buffer.origin);
     } else {
-      batch->text.swap(buffer.text);
+      job->text.swap(buffer.text);
       buffer.text.clear();
       buffer.origin = 0;
     }
-    pipeline_.publish(batch);
-    batch = nullptr;
+    pipeline_.publish(job);
+    job = nullptr;
   }
-  // Hands the stretch's last batch over, with the lines the stretch holds.
+  // Hands the stretch's last job over, with the lines the stretch holds.
   void finish(bool ends_input) {
-    batch->closes_segment = true;
-    batch->segment_lines = reader_.lines_read();
+    job->closes_segment = true;
+    job->segment_lines = reader_.lines_read();
     hand_over_last();
     pipeline_.segment_framed(segment_, ends_input);
   }
 
   Record record;
-  Batch* batch = nullptr;
-  MessageBuffer buffer;  // the batch's messages so far, one after another
+  Job* job = nullptr;
+  MessageBuffer buffer;  // the job's messages so far, one after another
   long long framed = 0;
 
  private:
@@ -451,6 +452,7 @@ class Pipeline::Recorder final : public ScanEvents {
   std::size_t segment_;
   bool last_;
   std::size_t framer_;
+  bool stopped_ = false;
   bool past_limit_ = false;         // polls now count past line 240
   std::uint64_t lines_polled_ = 0;  // the lines read at the last poll or message
 };
@@ -458,20 +460,9 @@ class Pipeline::Recorder final : public ScanEvents {
 bool Pipeline::start_thread(std::function<void()> body, const char* name) {
   // The search threads and the framing threads take no terminating signal:
   // the committing thread sees it, at a poll or while it waits.
-  const sigset_t signals = base::terminating_signals();
-  sigset_t previous;
-  pthread_sigmask(SIG_BLOCK, &signals, &previous);
-  try {
-    threads_.emplace_back(std::move(body));
-  } catch (const std::system_error&) {
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return false;
-  } catch (...) {
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    throw;
-  }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  pthread_setname_np(threads_.back().native_handle(), name);
+  std::thread thread = base::start_quiet_thread(std::move(body), name);
+  if (!thread.joinable()) return false;
+  threads_.push_back(std::move(thread));
   return true;
 }
 
@@ -486,7 +477,7 @@ void Pipeline::stop_threads() {
   threads_.clear();
 }
 
-bool Pipeline::may_take_batch(std::size_t segment) const {
+bool Pipeline::may_take_job(std::size_t segment) const {
   if (free_.empty()) return false;
   if (segment == lowest_unframed_) {
     if (bytes_held_ < byte_limit_) return true;
@@ -500,26 +491,27 @@ bool Pipeline::may_take_batch(std::size_t segment) const {
   return free_.size() > reserve_ && bytes_held_ < byte_limit_ / 2;
 }
 
-Batch* Pipeline::take_free_batch(std::size_t segment, std::size_t framer) {
-  const Clock::Time from = stats_ ? Clock::now() : Clock::Time{};
+Job* Pipeline::take_free_job(std::size_t segment, std::size_t framer) {
   std::unique_lock lock(mutex_);
   auto stopped = [&] { return stop_ || lost_ != nullptr || segment > input_end_; };
-  framer_cv_.wait(lock, [&] { return stopped() || may_take_batch(segment); });
-  if (stats_) framer_wait_[framer] += Clock::seconds(from, Clock::now());
+  {
+    const ScopedTimer waiting(stats_, framer_wait_[framer]);
+    framer_cv_.wait(lock, [&] { return stopped() || may_take_job(segment); });
+  }
   if (stopped()) return nullptr;
-  Batch* batch = free_.back();
+  Job* job = free_.back();
   free_.pop_back();
-  return batch;
+  return job;
 }
 
-void Pipeline::publish(Batch* batch) {
-  batch->held = batch->text.size() + batch->starts.size() * sizeof(std::uint32_t);
+void Pipeline::publish(Job* job) {
+  job->held = job->text.size() + job->starts.size() * sizeof(std::uint32_t);
   {
     std::lock_guard lock(mutex_);
-    bytes_held_ += batch->held;
-    order_[batch->segment].push_back(batch);
-    work_.push_back(batch);
-    ++batches_;
+    bytes_held_ += job->held;
+    order_[job->segment].push_back(job);
+    work_.push_back(job);
+    ++jobs_;
   }
   worker_cv_.notify_one();
 }
@@ -541,8 +533,9 @@ void Pipeline::note_percent(int percent) {
 }
 
 void Pipeline::frame_stretches(std::size_t framer) {
-  const Clock::Time started = stats_ ? Clock::now() : Clock::Time{};
+  double whole = 0;
   try {
+    const ScopedTimer working(stats_, whole);
     if (segments_.empty()) {
       frame_stretch(0, in_.reader, in_.current_line, true, framer);
     } else {
@@ -566,7 +559,7 @@ void Pipeline::frame_stretches(std::size_t framer) {
     }
   } catch (...) {
     // Running out of memory outside framing itself: the committing thread
-    // finds the failure once every batch handed over before is committed,
+    // finds the failure once every job handed over before is committed,
     // and the other framing threads stop.
     std::lock_guard lock(mutex_);
     if (!lost_) lost_ = std::current_exception();
@@ -577,7 +570,7 @@ void Pipeline::frame_stretches(std::size_t framer) {
   }
   framer_cv_.notify_all();
   commit_cv_.notify_one();
-  if (stats_) framer_busy_[framer] = Clock::seconds(started, Clock::now()) - framer_wait_[framer];
+  framer_busy_[framer] = whole - framer_wait_[framer];
 }
 
 bool Pipeline::frame_stretch(std::size_t segment, datafile::LineReader& reader, std::string& current_line,
@@ -585,19 +578,19 @@ bool Pipeline::frame_stretch(std::size_t segment, datafile::LineReader& reader, 
   Recorder recorder(*this, reader, segment, last, framer);
   MessageBuffer& buffer = recorder.buffer;
   const FramingInput in{reader, in_.setup, current_line};
-  if (!recorder.begin_batch()) return false;
+  if (!recorder.begin_job()) return false;
   for (;;) {
     Flow framed = Flow::go_on;
     try {
-      framed = frame_next_message(in, buffer, recorder, recorder.framed == 0);
-    } catch (const Recorder::Stopped&) {
-      return false;
+      recorder.record.framed = frame_next_message(in, buffer, recorder, recorder.framed == 0);
+      framed = recorder.record.framed.flow;
     } catch (...) {
-      recorder.batch->framing_failure = std::current_exception();
+      recorder.job->framing_failure = std::current_exception();
       recorder.close_record(Record::Kind::failure);
       recorder.finish(true);
       return true;
     }
+    if (recorder.stopped()) return false;
     if (framed == Flow::error_box) {
       if (segment == 0) {
         recorder.close_record(Record::Kind::error_box);
@@ -622,7 +615,7 @@ bool Pipeline::frame_stretch(std::size_t segment, datafile::LineReader& reader, 
       return true;
     }
     const bool last_message = framed == Flow::last;
-    Batch& batch = *recorder.batch;
+    Job& job = *recorder.job;
     Record& r = recorder.record;
     r.n = buffer.n;
     r.last = last_message;
@@ -630,9 +623,9 @@ bool Pipeline::frame_stretch(std::size_t segment, datafile::LineReader& reader, 
     // The message stays where it was framed; its line starts count from
     // its first byte.
     r.text_begin = buffer.origin;
-    r.starts_begin = batch.starts.size();
+    r.starts_begin = job.starts.size();
     const auto origin = static_cast<std::uint32_t>(buffer.origin);
-    for (int i = 1; i <= buffer.n + 1; ++i) batch.starts.push_back(buffer.start[static_cast<std::size_t>(i)] - origin);
+    for (int i = 0; i <= buffer.n; ++i) job.starts.push_back(buffer.start[static_cast<std::size_t>(i)] - origin);
     buffer.origin = buffer.text.size();
     recorder.close_record(Record::Kind::message);
     ++recorder.framed;
@@ -640,69 +633,71 @@ bool Pipeline::frame_stretch(std::size_t segment, datafile::LineReader& reader, 
       recorder.finish(true);
       return true;
     }
-    if (buffer.text.size() >= batch_bytes_ || batch.records.size() >= batch_messages) {
+    if (buffer.text.size() >= job_bytes_ || job.records.size() >= job_messages) {
       if (!recorder.hand_over()) return false;
     }
   }
 }
 
-void Pipeline::search_batches(std::size_t worker) {
+void Pipeline::search_jobs(std::size_t worker) {
   MessageSearcher& searcher = *searchers_[worker];
   for (;;) {
-    Batch* batch = nullptr;
+    Job* job = nullptr;
     {
-      const Clock::Time from = stats_ ? Clock::now() : Clock::Time{};
       std::unique_lock lock(mutex_);
-      worker_cv_.wait(lock, [&] { return stop_ || !work_.empty(); });
-      if (stats_) worker_wait_[worker] += Clock::seconds(from, Clock::now());
+      {
+        const ScopedTimer waiting(stats_, worker_wait_[worker]);
+        worker_cv_.wait(lock, [&] { return stop_ || !work_.empty(); });
+      }
       if (stop_) return;
       // The lowest segment's first: its messages are committed next.
       auto next = std::min_element(work_.begin(), work_.end(),
-                                   [](const Batch* a, const Batch* b) { return a->segment < b->segment; });
-      batch = *next;
+                                   [](const Job* a, const Job* b) { return a->segment < b->segment; });
+      job = *next;
       work_.erase(next);
     }
-    const Clock::Time from = stats_ ? Clock::now() : Clock::Time{};
-    search_batch(*batch, searcher);
-    if (stats_) worker_busy_[worker] += Clock::seconds(from, Clock::now());
+    {
+      const ScopedTimer working(stats_, worker_busy_[worker]);
+      search_job(*job, searcher);
+    }
     {
       std::lock_guard lock(mutex_);
-      batch->searched = true;
+      job->searched = true;
     }
     commit_cv_.notify_one();
   }
 }
 
-void Pipeline::search_batch(Batch& batch, MessageSearcher& searcher) const {
-  const std::size_t count = batch.records.size();
-  if (batch.hits.size() < count) batch.hits.resize(count);
-  batch.search_failures.assign(count, nullptr);
+void Pipeline::search_job(Job& job, MessageSearcher& searcher) const {
+  const std::size_t count = job.records.size();
+  if (job.hits.size() < count) job.hits.resize(count);
+  job.search_failures.assign(count, nullptr);
   for (std::size_t i = 0; i < count; ++i) {
-    const Record& r = batch.records[i];
+    const Record& r = job.records[i];
     if (r.kind != Record::Kind::message) continue;
     try {
-      searcher.search(batch.view(r, subject_position_), batch.hits[i]);
+      searcher.search(job.view(r, subject_position_), job.hits[i]);
     } catch (...) {
-      batch.search_failures[i] = std::current_exception();
+      job.search_failures[i] = std::current_exception();
     }
   }
 }
 
-Batch* Pipeline::next_searched() {
-  const Clock::Time from = stats_ ? Clock::now() : Clock::Time{};
+Job* Pipeline::next_searched() {
+  const ScopedTimer waiting(stats_, commit_wait_);
   std::unique_lock lock(mutex_);
   for (;;) {
     if (commit_segment_ >= order_.size()) throw std::logic_error("the scan went past its last segment");
-    const std::deque<Batch*>& order = order_[commit_segment_];
+    const std::deque<Job*>& order = order_[commit_segment_];
     if (!order.empty() && order.front()->searched) break;
     if (!order.empty() && searching_ == 0) {
-      // No search thread runs: the batch is searched here.
-      Batch* batch = order.front();
-      work_.erase(std::find(work_.begin(), work_.end(), batch));
+      // No search thread runs: the job is searched here.
+      Job* job = order.front();
+      work_.erase(std::find(work_.begin(), work_.end(), job));
       lock.unlock();
-      search_batch(*batch, *searchers_.front());
+      search_job(*job, *searchers_.front());
       lock.lock();
-      batch->searched = true;
+      job->searched = true;
       break;
     }
     if (order.empty() && framers_running_ == 0) {
@@ -720,25 +715,25 @@ Batch* Pipeline::next_searched() {
     }
     base::check_signal();
   }
-  if (stats_) commit_wait_ += Clock::seconds(from, Clock::now());
   return order_[commit_segment_].front();
 }
 
-void Pipeline::recycle(Batch* batch) {
-  if (batch->closes_segment) line_base_ += batch->segment_lines;
+void Pipeline::recycle(Job* job) {
+  if (job->closes_segment) line_base_ += job->segment_lines;
   {
     std::lock_guard lock(mutex_);
-    order_[batch->segment].pop_front();
-    if (batch->closes_segment) ++commit_segment_;
-    bytes_held_ -= batch->held;
-    batch->reset(batch_bytes_);
-    free_.push_back(batch);
+    order_[job->segment].pop_front();
+    if (job->closes_segment) ++commit_segment_;
+    bytes_held_ -= job->held;
+    job->reset(job_bytes_);
+    free_.push_back(job);
   }
   framer_cv_.notify_all();
 }
 
 bool Pipeline::replay(const Record& r, const PollRun& run, ScanEnd& end) {
   for (std::uint64_t i = 0; i < run.count; ++i) {
+    ++polls_;
     if (committer_.poll_esc(r.percent)) {
       if (run.last_unknown && i + 1 == run.count) std::rethrow_exception(r.end_failure);
       end = i >= run.before_end ? ScanEnd::completed : ScanEnd::abandoned;
@@ -748,9 +743,9 @@ bool Pipeline::replay(const Record& r, const PollRun& run, ScanEnd& end) {
   return false;
 }
 
-void Pipeline::rethrow_framing_failure(const Batch& batch) const {
+void Pipeline::rethrow_framing_failure(const Job& job) const {
   try {
-    std::rethrow_exception(batch.framing_failure);
+    std::rethrow_exception(job.framing_failure);
   } catch (const datafile::LineTooLong& too_long) {
     // A segment's reader counts its lines from its first.
     if (line_base_ == 0) throw;
@@ -758,67 +753,88 @@ void Pipeline::rethrow_framing_failure(const Batch& batch) const {
   }
 }
 
-ScanEnd Pipeline::run() {
+Framed Pipeline::in_the_input(const Record& r) const {
+  Framed framed = r.framed;
+  // A segment's reader counts its lines from its first.
+  if (framed.start_line > 0) framed.start_line += line_base_;
+  framed.end_line += line_base_;
+  framed.polls = polls_;
+  return framed;
+}
+
+ScanResult Pipeline::run() {
+  ScanResult result;
+  result.on_threads = true;
   for (;;) {
-    Batch* batch = next_searched();
-    const Clock::Time from = stats_ ? Clock::now() : Clock::Time{};
-    for (std::size_t i = 0; i < batch->records.size(); ++i) {
-      const Record& r = batch->records[i];
-      ScanEnd end = ScanEnd::completed;
-      if (replay(r, r.seek, end)) return end;
+    Job* job = next_searched();
+    const ScopedTimer working(stats_, commit_busy_);
+    for (std::size_t i = 0; i < job->records.size(); ++i) {
+      const Record& r = job->records[i];
+      if (replay(r, r.seek, result.end)) return result;
       if (r.over_long) committer_.show_over_long();
-      if (replay(r, r.past_limit, end)) return end;
+      if (replay(r, r.past_limit, result.end)) return result;
       switch (r.kind) {
         case Record::Kind::polls:
           continue;
         case Record::Kind::end:
-          return r.at_end ? ScanEnd::completed : ScanEnd::abandoned;
+          result.end = r.at_end ? ScanEnd::completed : ScanEnd::abandoned;
+          return result;
         case Record::Kind::error_box:
-          return ScanEnd::error_box;
+          result.end = ScanEnd::error_box;
+          result.last = in_the_input(r);
+          return result;
         case Record::Kind::failure:
-          rethrow_framing_failure(*batch);
+          rethrow_framing_failure(*job);
         case Record::Kind::message:
           break;
       }
-      if (r.error_box_if_first && committed_ == 0) return ScanEnd::error_box;
-      if (batch->search_failures[i]) std::rethrow_exception(batch->search_failures[i]);
-      committer_.commit(batch->view(r, subject_position_), batch->hits[i]);
+      result.last = in_the_input(r);
+      if (r.error_box_if_first && committed_ == 0) {
+        result.last.flow = Flow::error_box;
+        result.end = ScanEnd::error_box;
+        return result;
+      }
+      result.last.flow = r.last ? Flow::last : Flow::go_on;
+      if (job->search_failures[i]) std::rethrow_exception(job->search_failures[i]);
+      committer_.commit(job->view(r, subject_position_), result.last, job->hits[i]);
       ++committed_;
+      polls_ = 0;
       const bool esc = committer_.poll_esc(r.percent);
       if (esc && r.end_unknown) std::rethrow_exception(r.end_failure);
-      if (esc || r.last) return r.at_end ? ScanEnd::completed : ScanEnd::abandoned;
+      if (esc || r.last) {
+        result.end = r.at_end ? ScanEnd::completed : ScanEnd::abandoned;
+        return result;
+      }
     }
-    if (stats_) commit_busy_ += Clock::seconds(from, Clock::now());
-    recycle(batch);
+    recycle(job);
   }
 }
 
 void Pipeline::print_stats() const {
-  std::fprintf(stderr, "scan: %lld batches of %zu bytes, %zu search threads, %zu segments\n", batches_, batch_bytes_,
+  std::fprintf(stderr, "scan: %lld jobs of %zu bytes, %zu search threads, %zu segments\n", jobs_, job_bytes_,
                searching_, std::max<std::size_t>(segments_.size(), 1));
   if (framing_ < framer_busy_.size() || searching_ < worker_busy_.size()) {
     std::fprintf(stderr, "scan: %zu of %zu framing threads and %zu of %zu search threads started\n", framing_,
                  framer_busy_.size(), searching_, worker_busy_.size());
   }
   for (std::size_t i = 0; i < framer_busy_.size(); ++i) {
-    std::fprintf(stderr, "scan: framing %zu busy %.3f s, waited %.3f s for a free batch\n", i, framer_busy_[i],
+    std::fprintf(stderr, "scan: framing %zu busy %.3f s, waited %.3f s for a free job\n", i, framer_busy_[i],
                  framer_wait_[i]);
   }
   for (std::size_t i = 0; i < worker_busy_.size(); ++i) {
-    std::fprintf(stderr, "scan: search %zu busy %.3f s, waited %.3f s for a batch\n", i, worker_busy_[i],
+    std::fprintf(stderr, "scan: search %zu busy %.3f s, waited %.3f s for a job\n", i, worker_busy_[i],
                  worker_wait_[i]);
   }
-  std::fprintf(stderr, "scan: commit    busy %.3f s, waited %.3f s for a searched batch\n", commit_busy_,
+  std::fprintf(stderr, "scan: commit    busy %.3f s, waited %.3f s for a searched job\n", commit_busy_,
                commit_wait_);
 }
 
 }  // namespace
 
-ScanEnd run_parallel_scan(FramingInput in, const MessageBuffer& buffer, const ScanThreads& threads,
-                          const std::function<std::unique_ptr<MessageSearcher>()>& make_searcher,
-                          MessageCommitter& committer) {
-  Pipeline pipeline(in, buffer, threads, make_searcher, committer);
-  if (!pipeline.started()) return ScanEnd::not_started;
+ScanResult run_parallel_scan(FramingInput in, const MessageBuffer& buffer, const ScanPlan& plan,
+                             const MakeSearchers& make_searchers, MessageCommitter& committer) {
+  Pipeline pipeline(in, buffer, plan, make_searchers, committer);
+  if (!pipeline.started()) return {ScanEnd::not_started, {}, false};
   return pipeline.run();
 }
 

@@ -117,8 +117,7 @@ TEST_P(ProgressGrid, NamesInTheirCells) {
   ExpectedScreen s = frame(default_row3);
   place_names(s, names);
   testing_support::expect_screen(p.con.screen(), s);
-  EXPECT_EQ(p.names.size(), names.size());
-  EXPECT_EQ(p.names.back(), "NM" + std::to_string(GetParam()));  // upper-cased, those beyond 95 too
+  EXPECT_EQ(p.names, names);  // the drawing changes no name
 }
 
 INSTANTIATE_TEST_SUITE_P(Progress, ProgressGrid, ::testing::Values(1, 6, 95, 100));
@@ -131,12 +130,12 @@ TEST(ProgressGrid, SixthNameAtRow7Column4) {
   EXPECT_EQ(sixth.column, 4);
 }
 
-TEST(ProgressGrid, NamesAsReadOnTheGridUpperCasedForTheSearch) {
+TEST(ProgressGrid, NamesAsReadOnTheGridAndLeftAsRead) {
   Progress p({"Jo Ann", "smith", "\x81" "ber"});
   ExpectedScreen s = frame(default_row3);
   s.at(6, 5, "Jo Ann").at(6, 20, "smith").at(6, 35, "\x81" "ber");
   testing_support::expect_screen(p.con.screen(), s);
-  EXPECT_EQ(p.names, (std::vector<std::string>{"JO ANN", "SMITH", "\x81" "BER"}));
+  EXPECT_EQ(p.names, (std::vector<std::string>{"Jo Ann", "smith", "\x81" "ber"}));
   EXPECT_EQ(p.con.screen().cell(6, 5).foreground, 2);
   EXPECT_EQ(p.con.screen().cell(6, 5).background, 0);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.hpp"
 #include "datafile/data_file.hpp"
 #include "datafile/line_reader.hpp"
 #include "support/run_binary.hpp"
@@ -157,6 +158,10 @@ TEST(DataFile, LayoutTable) {
     EXPECT_STREQ(result_name(result), result_name(c.result));
     if (c.result == LoadResult::loaded) {
       EXPECT_EQ(setup.names, c.names);
+      // Beside them, the same names in capitals: what the scan searches for.
+      std::vector<std::string> upper = c.names;
+      for (std::string& name : upper) base::upper_case(name);
+      EXPECT_EQ(setup.search_names, upper);
     }
   }
 }

@@ -20,12 +20,9 @@ class FakeEvents : public scan::ScanEvents {
   explicit FakeEvents(int esc_at_poll = 0) : esc_at_(esc_at_poll) {}
   bool poll_esc() override { return ++polls == esc_at_; }
   void show_over_long() override { ++over_long_flags; }
-  void count_message() override { ++searched; }
-  void mark_hit(int) override {}
 
   int polls = 0;
   int over_long_flags = 0;
-  long long searched = 0;
 
  private:
   int esc_at_;
@@ -59,12 +56,12 @@ Framed frame(const std::string& bytes, const datafile::SearchSetup& setup, int e
   FakeEvents events(esc_at_poll);
   Framed out;
   const scan::FramingInput in{reader, setup, current};
-  if (scan::learn_subject_position(in, buffer, events) == scan::Flow::esc) {
+  if (scan::learn_subject_position(in, buffer, events).flow == scan::Flow::esc) {
     out.end = "esc in learning";
   } else {
     out.subject_position = buffer.subject_position;
     for (;;) {
-      const scan::Flow flow = scan::frame_next_message(in, buffer, events, events.searched == 0);
+      const scan::Flow flow = scan::frame_next_message(in, buffer, events, out.messages.empty()).flow;
       if (flow == scan::Flow::error_box) {
         out.end = "error box";
         break;
@@ -81,7 +78,6 @@ Framed frame(const std::string& bytes, const datafile::SearchSetup& setup, int e
         EXPECT_TRUE(buffer.line(j).empty()) << "slot " << j << " keeps text of an earlier message";
       }
       out.messages.push_back(lines);
-      events.count_message();
       if (flow == scan::Flow::last) {
         out.end = "input";
         break;
@@ -248,9 +244,9 @@ TEST(Framer, SubjectPositionBeyondTheBuffer) {
   scan::MessageBuffer buffer;
   FakeEvents events;
   const scan::FramingInput in{reader, usual, current};
-  ASSERT_EQ(scan::learn_subject_position(in, buffer, events), scan::Flow::go_on);
+  ASSERT_EQ(scan::learn_subject_position(in, buffer, events).flow, scan::Flow::go_on);
   EXPECT_EQ(buffer.subject_position, 260);
-  ASSERT_EQ(scan::frame_next_message(in, buffer, events, true), scan::Flow::go_on);
+  ASSERT_EQ(scan::frame_next_message(in, buffer, events, true).flow, scan::Flow::go_on);
   EXPECT_EQ(buffer.subject_line(), "");
 }
 

@@ -35,10 +35,8 @@ std::vector<std::string> upper(std::vector<std::string> names) {
 // The search of a message buffer and its commit, with the results file in a
 // scratch folder and the progress screen's marks counted, through each engine.
 
-class Marks : public scan::ScanEvents {
+class Marks : public scan::CommitScreen {
  public:
-  bool poll_esc() override { return false; }
-  void show_over_long() override {}
   void count_message() override { ++searched; }
   void mark_hit(int k) override { marked.push_back(k); }
   std::vector<int> marked;
