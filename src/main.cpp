@@ -20,7 +20,7 @@ namespace {
 
 // The run with its set-up menu: in the terminal when both ends are one,
 // else headless.
-int run_with_menu(const run::CommandLine& command_line) {
+int run_with_menu(const cli::CommandLine& command_line) {
   std::unique_ptr<console::Frontend> frontend;
   if (::isatty(0) && ::isatty(1)) frontend = terminal::make_curses_frontend();
   if (!frontend) frontend = std::make_unique<headless::StdinFrontend>();
@@ -35,9 +35,9 @@ int run_with_menu(const run::CommandLine& command_line) {
 int main(int argc, char** argv) {
   base::keep_standard_descriptors();
   base::install_signal_handlers();
-  const run::CommandLine command_line = run::parse_command_line(argc, argv);
+  const cli::CommandLine command_line = cli::parse_command_line(argc, argv);
   const int status = base::finish_standard_output(
-      command_line.mode == run::Mode::menu ? run_with_menu(command_line) : run::run_mode(command_line));
+      command_line.mode == cli::Mode::menu ? run_with_menu(command_line) : cli::run_mode(command_line));
   if (status >= 128) {
     // Ended by a signal, perhaps with a helper thread still at work (a name
     // list being prepared): the process ends now, without waiting for it.

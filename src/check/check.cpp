@@ -16,7 +16,7 @@
 #include "scan/message.hpp"
 #include "scan/scan.hpp"
 
-namespace run {
+namespace check {
 namespace {
 
 // Body lines 2..limit-1 of a message that hold the First Line entry: one
@@ -221,8 +221,8 @@ void scan_file(datafile::LineReader& reader, const datafile::SearchSetup& setup,
 void check_into(const CheckRequest& request, CheckReport& report) {
   datafile::LineReader reader;
   try {
-    ArgumentNames names;
-    if (!parse_argument(request.file, names, report.error)) return;
+    run::ArgumentNames names;
+    if (!run::parse_argument(request.file, names, report.error)) return;
     datafile::SearchSetup setup;
     if (!load_setup(request, names.extension, setup, report)) return;
     report.section_line = setup.section_line;
@@ -265,4 +265,4 @@ CheckReport check_file(const CheckRequest& request) {
   return report;
 }
 
-}  // namespace run
+}  // namespace check

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace run {
+namespace check {
 
 inline constexpr std::size_t check_first_few = 5;
 
@@ -119,4 +119,4 @@ struct CheckRequest {
 // Checks one file; never throws a Failure (it goes into the report).
 CheckReport check_file(const CheckRequest& request);
 
-}  // namespace run
+}  // namespace check

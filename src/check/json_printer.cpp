@@ -5,7 +5,7 @@
 #include "base/standard_output.hpp"
 #include "check/printer.hpp"
 
-namespace run {
+namespace check {
 namespace {
 
 using nlohmann::json;
@@ -102,4 +102,4 @@ class JsonPrinter final : public CheckPrinter {
 
 std::unique_ptr<CheckPrinter> check_json_printer() { return std::make_unique<JsonPrinter>(); }
 
-}  // namespace run
+}  // namespace check

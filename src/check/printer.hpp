@@ -13,7 +13,7 @@
 #include "check/check.hpp"
 #include "check/warnings.hpp"
 
-namespace run {
+namespace check {
 
 class CheckPrinter {
  public:
@@ -25,4 +25,4 @@ class CheckPrinter {
 std::unique_ptr<CheckPrinter> check_text_printer();
 std::unique_ptr<CheckPrinter> check_json_printer();
 
-}  // namespace run
+}  // namespace check

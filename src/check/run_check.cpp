@@ -4,7 +4,7 @@
 #include "base/signals.hpp"
 #include "base/standard_output.hpp"
 
-namespace run {
+namespace check {
 
 int run_check(const std::vector<std::string>& files, const std::string& data_file, bool all_mode,
               CheckPrinter& printer) {
@@ -32,4 +32,4 @@ int run_check(const std::vector<std::string>& files, const std::string& data_fil
   return status;
 }
 
-}  // namespace run
+}  // namespace check

@@ -7,7 +7,7 @@
 
 #include "check/printer.hpp"
 
-namespace run {
+namespace check {
 
 // `wordsnip --check [-a] [-d DATAFILE] [--json] FILE...`: checks the files in
 // order with the data file named and tells their reports on standard output;
@@ -17,4 +17,4 @@ namespace run {
 int run_check(const std::vector<std::string>& files, const std::string& data_file, bool all_mode,
               CheckPrinter& printer);
 
-}  // namespace run
+}  // namespace check

@@ -5,7 +5,7 @@
 #include "datafile/line_reader.hpp"
 #include "check/printer.hpp"
 
-namespace run {
+namespace check {
 namespace {
 
 // An entry or a line in double quotes: control bytes, '"' and '\' escaped.
@@ -209,4 +209,4 @@ class TextPrinter final : public CheckPrinter {
 
 std::unique_ptr<CheckPrinter> check_text_printer() { return std::make_unique<TextPrinter>(); }
 
-}  // namespace run
+}  // namespace check

@@ -1,6 +1,6 @@
 #include "check/warnings.hpp"
 
-namespace run {
+namespace check {
 namespace {
 
 CheckWarning of_messages(WarningKind kind, const MessageList& list) {
@@ -65,4 +65,4 @@ std::vector<CheckWarning> check_warnings(const CheckReport& r) {
   return list;
 }
 
-}  // namespace run
+}  // namespace check

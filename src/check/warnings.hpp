@@ -10,7 +10,7 @@
 
 #include "check/check.hpp"
 
-namespace run {
+namespace check {
 
 enum class WarningKind {
   subject_missing,            // messages whose subject line lacks the Subject entry
@@ -43,4 +43,4 @@ bool about_messages(WarningKind kind);
 
 std::vector<CheckWarning> check_warnings(const CheckReport& report);
 
-}  // namespace run
+}  // namespace check

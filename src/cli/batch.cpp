@@ -29,7 +29,7 @@
 #include "cli/summary.hpp"
 #include "scan/scan.hpp"
 
-namespace run {
+namespace cli {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -71,9 +71,9 @@ struct Slot {
 
 // The size of the message file that `file` names, 0 when unknown.
 std::uint64_t size_of(const std::string& file) {
-  ArgumentNames names;
+  run::ArgumentNames names;
   std::string ignored;
-  if (!parse_argument(file, names, ignored)) return 0;
+  if (!run::parse_argument(file, names, ignored)) return 0;
   struct stat st {};
   if (::stat(base::resolve_path(names.message_file_as_typed).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
   return static_cast<std::uint64_t>(st.st_size);
@@ -85,7 +85,7 @@ void run_one(Slot& slot, const RunOptions& options) {
   const Clock::time_point start = Clock::now();
   try {
     // A signal ends the whole batch, which tells it by its exit status.
-    (void)run_program(con, slot.result.file, options, &slot.result.record);
+    (void)run::run_program(con, slot.result.file, options, &slot.result.record);
   } catch (const std::bad_alloc&) {  // memory ran out outside the run's own handling
     slot.result.record.error = "Out of memory";
   } catch (const std::system_error& e) {  // the system would not start a thread the run needs
@@ -300,4 +300,4 @@ int run_batch(const CommandLine& command_line) {
   return batch.run();
 }
 
-}  // namespace run
+}  // namespace cli

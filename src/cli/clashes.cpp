@@ -10,7 +10,7 @@
 #include "base/files.hpp"
 #include "run/argument.hpp"
 
-namespace run {
+namespace cli {
 namespace {
 
 // Where a name leads: an existing file by its identity (through links), or a
@@ -80,13 +80,13 @@ std::vector<std::string> find_report_clashes(const std::vector<std::string>& fil
   const DataFile data{data_file, spot_of(data_file)};
   std::map<Spot, Owner> taken;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    ArgumentNames names;
+    run::ArgumentNames names;
     std::string ignored;
-    if (!parse_argument(files[i], names, ignored)) continue;
+    if (!run::parse_argument(files[i], names, ignored)) continue;
     const std::optional<Spot> message = spot_of(names.message_file_as_typed);
     Reports reports;
-    for (std::string& name : report_files(names, settings).made()) {
-      if (const auto spot = spot_of(report_lookup_name(names, name))) reports.emplace_back(std::move(name), *spot);
+    for (std::string& name : run::report_files(names, settings).made()) {
+      if (const auto spot = spot_of(run::report_lookup_name(names, name))) reports.emplace_back(std::move(name), *spot);
     }
     refused[i] = clash(message, reports, data, taken);
     if (!refused[i].empty()) continue;
@@ -96,4 +96,4 @@ std::vector<std::string> find_report_clashes(const std::vector<std::string>& fil
   return refused;
 }
 
-}  // namespace run
+}  // namespace cli

@@ -13,7 +13,7 @@
 
 #include "base/settings.hpp"
 
-namespace run {
+namespace cli {
 
 // For each file (as given on the command line), why it is refused, or ""
 // when it may be searched. A file whose name the run itself rejects (no
@@ -22,4 +22,4 @@ namespace run {
 std::vector<std::string> find_report_clashes(const std::vector<std::string>& files, const base::Settings& settings,
                                              const std::string& data_file);
 
-}  // namespace run
+}  // namespace cli

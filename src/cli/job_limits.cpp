@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace run {
+namespace cli {
 namespace {
 
 // Descriptors kept for the batch itself besides those open now: a directory
@@ -107,4 +107,4 @@ SystemLimits system_limits() {
   return limits;
 }
 
-}  // namespace run
+}  // namespace cli

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-namespace run {
+namespace cli {
 
 // What the system allows the process; 0 where there is no limit or it is
 // not known.
@@ -39,4 +39,4 @@ JobLimit limit_jobs(int wanted, int report_files, const SystemLimits& limits);
 // The limits of this process now.
 SystemLimits system_limits();
 
-}  // namespace run
+}  // namespace cli

@@ -5,7 +5,7 @@
 #include "cli/batch.hpp"
 #include "check/run_check.hpp"
 
-namespace run {
+namespace cli {
 
 int run_mode(const CommandLine& command_line) {
   switch (command_line.mode) {
@@ -18,12 +18,13 @@ int run_mode(const CommandLine& command_line) {
     case Mode::check: {
       const RunOptions& run = command_line.run;
       const std::string data_file = run.data_file.empty() ? std::string(datafile::data_file_name) : run.data_file;
-      const std::unique_ptr<CheckPrinter> printer = command_line.json ? check_json_printer() : check_text_printer();
-      return run_check(command_line.files, data_file, run.settings.all_mode, *printer);
+      const std::unique_ptr<check::CheckPrinter> printer =
+          command_line.json ? check::check_json_printer() : check::check_text_printer();
+      return check::run_check(command_line.files, data_file, run.settings.all_mode, *printer);
     }
     case Mode::menu: break;
   }
   return 0;
 }
 
-}  // namespace run
+}  // namespace cli

@@ -4,9 +4,9 @@
 
 #include "cli/options.hpp"
 
-namespace run {
+namespace cli {
 
 // Runs `command_line` (whose mode is not `menu`) and returns the exit status.
 int run_mode(const CommandLine& command_line);
 
-}  // namespace run
+}  // namespace cli

@@ -6,7 +6,7 @@
 #include <charconv>
 #include <cstdlib>
 
-namespace run {
+namespace cli {
 namespace {
 
 // Long options without a short one.
@@ -266,4 +266,4 @@ std::string_view version_text() {
          "Searches captured bulletin-board messages for a list of names.\n";
 }
 
-}  // namespace run
+}  // namespace cli

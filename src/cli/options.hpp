@@ -15,7 +15,11 @@
 
 #include "run/run_options.hpp"
 
-namespace run {
+namespace cli {
+
+// What the command line sets up for the run and what a run leaves.
+using run::RunOptions;
+using run::RunRecord;
 
 enum class Mode {
   menu,         // the run at the console, with the settings preset
@@ -47,4 +51,4 @@ std::string_view version_text();
 
 inline constexpr int max_jobs = 1024;
 
-}  // namespace run
+}  // namespace cli

@@ -3,7 +3,7 @@
 #include "base/cp437.hpp"
 #include "base/standard_output.hpp"
 
-namespace run {
+namespace cli {
 namespace {
 
 std::string counted(long long n, std::string_view one, std::string_view many) {
@@ -77,4 +77,4 @@ std::unique_ptr<SummaryPrinter> text_summaries(bool tally) { return std::make_un
 
 std::unique_ptr<SummaryPrinter> no_summaries() { return std::make_unique<NoSummaries>(); }
 
-}  // namespace run
+}  // namespace cli

@@ -20,7 +20,9 @@
 
 #include "run/run_options.hpp"
 
-namespace run {
+namespace cli {
+
+using run::RunRecord;
 
 // One file of a batch and how its run ended.
 struct FileResult {
@@ -57,4 +59,4 @@ std::unique_ptr<SummaryPrinter> text_summaries(bool tally);
 std::unique_ptr<SummaryPrinter> json_summaries(bool tally);
 std::unique_ptr<SummaryPrinter> no_summaries();
 
-}  // namespace run
+}  // namespace cli

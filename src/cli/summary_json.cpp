@@ -7,7 +7,7 @@
 #include "base/standard_output.hpp"
 #include "cli/summary.hpp"
 
-namespace run {
+namespace cli {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -68,4 +68,4 @@ class JsonSummaries final : public SummaryPrinter {
 
 std::unique_ptr<SummaryPrinter> json_summaries(bool tally) { return std::make_unique<JsonSummaries>(tally); }
 
-}  // namespace run
+}  // namespace cli

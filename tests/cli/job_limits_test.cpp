@@ -6,8 +6,8 @@
 
 namespace {
 
-using run::limit_jobs;
-using run::SystemLimits;
+using cli::limit_jobs;
+using cli::SystemLimits;
 
 TEST(JobLimits, EachLimitLowersTheJobsToWhatItHolds) {
   constexpr std::uint64_t mb = std::uint64_t{1} << 20;
@@ -36,7 +36,7 @@ TEST(JobLimits, EachLimitLowersTheJobsToWhatItHolds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const run::JobLimit limit = limit_jobs(c.wanted, c.report_files, c.limits);
+    const cli::JobLimit limit = limit_jobs(c.wanted, c.report_files, c.limits);
     EXPECT_EQ(limit.jobs, c.jobs);
     EXPECT_EQ(limit.cause, c.cause);
   }

@@ -9,9 +9,9 @@
 
 namespace {
 
-using run::CommandLine;
-using run::Mode;
-using run::parse_command_line;
+using cli::CommandLine;
+using cli::Mode;
+using cli::parse_command_line;
 using Args = std::vector<std::string>;
 
 TEST(CommandLine, SettingsInShortAndLongForm) {
@@ -168,7 +168,7 @@ TEST(CommandLine, UsageErrors) {
 }
 
 TEST(CommandLine, HelpFitsIn80Columns) {
-  const std::string text(run::usage_text());
+  const std::string text(cli::usage_text());
   std::size_t start = 0;
   while (start < text.size()) {
     const std::size_t end = text.find('\n', start);
