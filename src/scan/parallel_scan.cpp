@@ -9,15 +9,18 @@
 #include <exception>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-#include "base/failure.hpp"
 #include "base/signals.hpp"
 #include "base/threads.hpp"
+#include "scan/commit_replay.hpp"
+#include "scan/framing_record.hpp"
+#include "scan/job_pool.hpp"
 #include "scan/segments.hpp"
 
 namespace scan {
@@ -27,10 +30,6 @@ namespace {
 // A job also closes at this many messages, so that a capture of tiny
 // messages keeps its records small.
 constexpr std::size_t job_messages = 4096;
-// A run of this many polls without a message is handed over on its own, so
-// that the committing thread (and an Esc) keeps up with a long stretch of
-// lines that no message starts in.
-constexpr std::uint64_t poll_run_limit = std::uint64_t{1} << 16;
 // Segments are framed on at most this many threads.
 constexpr int most_framing_threads = 4;
 // A file is cut into segments when it holds at least this many.
@@ -39,85 +38,6 @@ constexpr std::uint64_t fewest_segments = 3;
 }  // namespace
 
 namespace {
-
-// Polls that framing made in a row, and how many of the first of them came
-// while the reader still had something to read (it stays at its end once
-// there).
-struct PollRun {
-  std::uint64_t count = 0;
-  std::uint64_t before_end = 0;
-  // At the last of them the reader could not tell whether it was at its
-  // end: the read to find out failed.
-  bool last_unknown = false;
-};
-
-// One step of the scan as framing saw it: polls while a start line was
-// sought, maybe the over-long flag and the polls past line 240, then what
-// came of it.
-struct Record {
-  enum class Kind : std::uint8_t {
-    polls,      // polls alone; the step goes on in the next record
-    message,    // a message is ready
-    end,        // no further message starts
-    error_box,  // the first message ran past the buffer to the end
-    failure,    // framing failed (the job holds the failure)
-  };
-  Kind kind = Kind::polls;
-  bool over_long = false;
-  // A message that ran past the buffer to the end, the first of its
-  // segment: the error box when no message came before it.
-  bool error_box_if_first = false;
-  bool last = false;    // the input ended within this message
-  bool at_end = false;  // the reader was at its end once framing was done
-  // Framing could not tell whether the reader was at its end after the
-  // message: the read to find out failed.
-  bool end_unknown = false;
-  // The failure of that read, where the reader could not tell. The
-  // one-by-one pass meets it where an Esc makes it ask; and reading on, so
-  // does framing.
-  std::exception_ptr end_failure;
-  // What framing told of the message, line numbers counted in its stretch.
-  Framed framed;
-  int n = 0;
-  int percent = -1;
-  PollRun seek;
-  PollRun past_limit;
-  std::size_t text_begin = 0;
-  std::size_t starts_begin = 0;
-};
-
-struct Job {
-  std::string text;
-  std::vector<std::uint32_t> starts;
-  std::vector<Record> records;
-  std::exception_ptr framing_failure;
-  // Filled by a search thread: per record, the hits of its message.
-  std::vector<MessageHits> hits;
-  std::vector<std::exception_ptr> search_failures;
-  bool searched = false;
-  std::size_t held = 0;  // bytes counted against the limit
-  std::size_t segment = 0;
-  // The segment's last job, and the lines the segment holds.
-  bool closes_segment = false;
-  std::uint64_t segment_lines = 0;
-
-  void reset(std::size_t job_bytes) {
-    text.clear();
-    starts.clear();
-    records.clear();
-    framing_failure = nullptr;
-    searched = false;
-    held = 0;
-    segment = 0;
-    closes_segment = false;
-    segment_lines = 0;
-    // A job that once took a huge message gives its room back.
-    if (text.capacity() > 4 * job_bytes) std::string().swap(text);
-  }
-  MessageView view(const Record& r, long long subject_position) const {
-    return {text.data() + r.text_begin, starts.data() + r.starts_begin, r.n, subject_position};
-  }
-};
 
 // How long each thread worked and waited, for the plan's statistics: adds
 // the time from its making to its end to `total`, when on.
@@ -188,7 +108,7 @@ class NoSearch final : public MessageSearcher {
   void search(const MessageView& /*message*/, MessageHits& hits) override { hits.clear(); }
 };
 
-class Pipeline {
+class Pipeline final : private JobSink {
  public:
   Pipeline(FramingInput in, const MessageBuffer& buffer, const ScanPlan& plan,
            const MakeSearchers& make_searchers, MessageCommitter& committer)
@@ -198,25 +118,14 @@ class Pipeline {
         job_bytes_(std::max<std::size_t>(plan.job_bytes, 1)),
         committer_(committer),
         stats_(plan.statistics),
-        segments_(cut_into_segments(in, plan)) {
+        segments_(cut_into_segments(in, plan)),
+        replay_(committer, subject_position_) {
     const auto workers = static_cast<std::size_t>(std::max(plan.threads, 1));
     const std::size_t framers =
         segments_.empty() ? 1
                           : std::min({static_cast<std::size_t>(most_framing_threads), workers, segments_.size()});
     const std::size_t stretches = std::max<std::size_t>(segments_.size(), 1);
-    order_.resize(stretches);
-    framed_.assign(stretches, false);
-    // A job in the making for each framing thread; of the free ones, as
-    // many as there are framing threads are kept for the lowest segment.
-    reserve_ = framers;
-    pool_.resize(2 * workers + 2 + framers);
-    for (auto& job : pool_) {
-      job = std::make_unique<Job>();
-      free_.push_back(job.get());
-    }
-    // Room for a few jobs beyond one per thread, and at least one
-    // message of any size.
-    byte_limit_ = std::max<std::size_t>(job_bytes_ * (workers + 4), std::size_t{16} << 20);
+    pool_.emplace(workers, framers, stretches, job_bytes_);
     worker_busy_.assign(workers, 0.0);
     worker_wait_.assign(workers, 0.0);
     framer_busy_.assign(framers, 0.0);
@@ -236,7 +145,7 @@ class Pipeline {
       if (framing_ < framers) {
         std::lock_guard lock(mutex_);
         framers_running_ -= framers - framing_;
-        reserve_ = framing_;
+        pool_->set_reserve(framing_);
       }
       if (framing_ == 0) return;
       if (make_searchers) {
@@ -266,8 +175,6 @@ class Pipeline {
   ScanResult run();
 
  private:
-  class Recorder;
-
   // Starts a thread with its name (for profilers and debuggers); false
   // when the system does not let it start.
   bool start_thread(std::function<void()> body, const char* name);
@@ -277,20 +184,13 @@ class Pipeline {
   // Frames one stretch; false when the scan stops.
   bool frame_stretch(std::size_t segment, datafile::LineReader& reader, std::string& current_line, bool last,
                      std::size_t framer);
-  void segment_framed(std::size_t segment, bool ends_input);
   void search_jobs(std::size_t worker);
   void search_job(Job& job, MessageSearcher& searcher) const;
-  Job* take_free_job(std::size_t segment, std::size_t framer);
-  bool may_take_job(std::size_t segment) const;
-  void publish(Job* job);
+  Job* take_free_job(std::size_t segment, std::size_t framer) override;
+  void publish(Job* job) override;
+  void segment_framed(std::size_t segment, bool ends_input) override;
   Job* next_searched();
   void recycle(Job* job);
-  // Makes the polls of one of the record's runs; true on Esc, with the
-  // outcome in `end`.
-  bool replay(const Record& r, const PollRun& run, ScanEnd& end);
-  [[noreturn]] void rethrow_framing_failure(const Job& job) const;
-  // What framing told of the message, its lines counted in the input.
-  Framed in_the_input(const Record& r) const;
   void note_percent(int percent);
   void print_stats() const;
 
@@ -299,7 +199,6 @@ class Pipeline {
   PercentHook percent_hook_;
   long long subject_position_;
   std::size_t job_bytes_;
-  std::size_t byte_limit_ = 0;
   MessageCommitter& committer_;
   std::vector<std::unique_ptr<MessageSearcher>> searchers_;
   bool stats_;
@@ -309,152 +208,23 @@ class Pipeline {
   std::condition_variable framer_cv_;  // a job came free, a segment was framed, or stop
   std::condition_variable worker_cv_;  // a job to search, or stop
   std::condition_variable commit_cv_;  // a job was searched
-  std::vector<std::unique_ptr<Job>> pool_;
-  std::vector<Job*> free_;
-  std::size_t reserve_ = 1;
+  // Made once the framing threads are counted; guarded by mutex_.
+  std::optional<JobPool> pool_;
   std::deque<Job*> work_;
-  // Per stretch, the jobs handed over and not yet committed, in order.
-  std::vector<std::deque<Job*>> order_;
-  std::size_t bytes_held_ = 0;
   bool stop_ = false;
   std::size_t framers_running_ = 0;
   std::size_t framing_ = 0;    // the framing threads that started
   std::size_t searching_ = 0;  // the search threads that started
   std::exception_ptr lost_;
-  std::vector<bool> framed_;
-  std::size_t lowest_unframed_ = 0;
   std::size_t next_segment_ = 0;
-  // The first segment that ends the input (a Ctrl-Z, the last message, a
-  // failure); the ones after it are never committed.
-  std::size_t input_end_ = std::numeric_limits<std::size_t>::max();
-  std::size_t commit_segment_ = 0;
   std::vector<std::thread> threads_;
 
   // The committing thread's own.
-  std::uint64_t line_base_ = 0;  // the lines of the segments committed
-  long long committed_ = 0;
-  std::uint64_t polls_ = 0;  // the polls made since the last message
+  CommitReplay replay_;
 
   std::vector<double> framer_busy_, framer_wait_;
   double commit_busy_ = 0, commit_wait_ = 0;
   std::vector<double> worker_busy_, worker_wait_;
-  long long jobs_ = 0;
-};
-
-// The framing thread's view of the screen and keyboard: every poll is
-// counted into the record under way, and the over-long flag noted.
-class Pipeline::Recorder final : public ScanEvents {
- public:
-  Recorder(Pipeline& pipeline, datafile::LineReader& reader, std::size_t segment, bool last, std::size_t framer)
-      : pipeline_(pipeline), reader_(reader), segment_(segment), last_(last), framer_(framer) {}
-
-  bool poll_esc() override {
-    // Once a segment's reader has nothing left, the framer reads nothing
-    // more and polls: the whole pass goes on reading the next segment
-    // instead, and makes that poll after its first line.
-    bool unknown = false;
-    const bool reader_ended = peek_end(unknown);
-    const bool input_ended = reader_ended && (last_ || reader_.stopped_at_mark());
-    if (!last_ && reader_.lines_read() == lines_polled_ && reader_ended && !input_ended) return false;
-    lines_polled_ = reader_.lines_read();
-    PollRun& run = past_limit_ ? record.past_limit : record.seek;
-    ++run.count;
-    if (!input_ended) ++run.before_end;
-    run.last_unknown = unknown;
-    if (record.seek.count + record.past_limit.count >= poll_run_limit) {
-      // A long run of polls goes ahead on its own; the polls that follow
-      // still count where they did.
-      const bool past_limit = past_limit_;
-      close_record(Record::Kind::polls);
-      past_limit_ = past_limit;
-      // The scan stops: framing is told so as by an Esc.
-      if (!hand_over()) {
-        stopped_ = true;
-        return true;
-      }
-    }
-    return false;
-  }
-  void show_over_long() override {
-    record.over_long = true;
-    past_limit_ = true;
-  }
-  // The scan stopped while framing went on: the step's Esc is no key.
-  bool stopped() const { return stopped_; }
-
-  // True when the whole input is at its end: the last stretch's reader at
-  // its end, or any reader at a Ctrl-Z.
-  bool input_at_end() { return reader_.at_end() && (last_ || reader_.stopped_at_mark()); }
-  // Whether the reader is at its end, when that takes a read: one that
-  // fails answers no and sets `unknown`, with the failure in the record.
-  // The reader stays as it was; the next line read meets the failure.
-  bool peek_end(bool& unknown) {
-    try {
-      return reader_.at_end();
-    } catch (const base::Failure&) {
-      record.end_failure = std::current_exception();
-      unknown = true;
-      return false;
-    }
-  }
-  bool last_stretch() const { return last_; }
-
-  // Takes a free job; false when the scan stops.
-  bool begin_job() {
-    job = pipeline_.take_free_job(segment_, framer_);
-    if (job == nullptr) return false;
-    job->segment = segment_;
-    return true;
-  }
-  // Ends the record under way as `kind`; the next one starts afresh.
-  void close_record(Record::Kind kind) {
-    record.kind = kind;
-    record.percent = reader_.percent_read();
-    job->records.push_back(record);
-    record = Record{};
-    past_limit_ = false;
-    if (kind == Record::Kind::message) lines_polled_ = reader_.lines_read();
-  }
-  // Hands the job over and takes the next; false when the scan stops.
-  bool hand_over() {
-    hand_over_last();
-    return begin_job();
-  }
-  // Hands the job over with the messages framed into the buffer; a
-  // message under way stays in the buffer.
-  void hand_over_last() {
-    if (buffer.n > 0 && buffer.origin < buffer.text.size() && past_limit_) {
-      job->text.assign(buffer.text, 0, buffer.origin);
-    } else {
-      job->text.swap(buffer.text);
-      buffer.text.clear();
-      buffer.origin = 0;
-    }
-    pipeline_.publish(job);
-    job = nullptr;
-  }
-  // Hands the stretch's last job over, with the lines the stretch holds.
-  void finish(bool ends_input) {
-    job->closes_segment = true;
-    job->segment_lines = reader_.lines_read();
-    hand_over_last();
-    pipeline_.segment_framed(segment_, ends_input);
-  }
-
-  Record record;
-  Job* job = nullptr;
-  MessageBuffer buffer;  // the job's messages so far, one after another
-  long long framed = 0;
-
- private:
-  Pipeline& pipeline_;
-  datafile::LineReader& reader_;
-  std::size_t segment_;
-  bool last_;
-  std::size_t framer_;
-  bool stopped_ = false;
-  bool past_limit_ = false;         // polls now count past line 240
-  std::uint64_t lines_polled_ = 0;  // the lines read at the last poll or message
 };
 
 bool Pipeline::start_thread(std::function<void()> body, const char* name) {
@@ -477,41 +247,23 @@ void Pipeline::stop_threads() {
   threads_.clear();
 }
 
-bool Pipeline::may_take_job(std::size_t segment) const {
-  if (free_.empty()) return false;
-  if (segment == lowest_unframed_) {
-    if (bytes_held_ < byte_limit_) return true;
-    // Past the limit while nothing before is left to commit: one message
-    // of any size still goes through.
-    for (std::size_t s = commit_segment_; s <= segment; ++s) {
-      if (!order_[s].empty()) return false;
-    }
-    return true;
-  }
-  return free_.size() > reserve_ && bytes_held_ < byte_limit_ / 2;
-}
-
 Job* Pipeline::take_free_job(std::size_t segment, std::size_t framer) {
   std::unique_lock lock(mutex_);
-  auto stopped = [&] { return stop_ || lost_ != nullptr || segment > input_end_; };
+  auto stopped = [&] { return stop_ || lost_ != nullptr || segment > pool_->input_end(); };
   {
     const ScopedTimer waiting(stats_, framer_wait_[framer]);
-    framer_cv_.wait(lock, [&] { return stopped() || may_take_job(segment); });
+    framer_cv_.wait(lock, [&] { return stopped() || pool_->may_take(segment); });
   }
   if (stopped()) return nullptr;
-  Job* job = free_.back();
-  free_.pop_back();
-  return job;
+  return pool_->take();
 }
 
 void Pipeline::publish(Job* job) {
   job->held = job->text.size() + job->starts.size() * sizeof(std::uint32_t);
   {
     std::lock_guard lock(mutex_);
-    bytes_held_ += job->held;
-    order_[job->segment].push_back(job);
+    pool_->publish(job);
     work_.push_back(job);
-    ++jobs_;
   }
   worker_cv_.notify_one();
 }
@@ -519,9 +271,7 @@ void Pipeline::publish(Job* job) {
 void Pipeline::segment_framed(std::size_t segment, bool ends_input) {
   {
     std::lock_guard lock(mutex_);
-    framed_[segment] = true;
-    while (lowest_unframed_ < framed_.size() && framed_[lowest_unframed_]) ++lowest_unframed_;
-    if (ends_input) input_end_ = std::min(input_end_, segment);
+    pool_->segment_framed(segment, ends_input);
   }
   framer_cv_.notify_all();
 }
@@ -548,7 +298,7 @@ void Pipeline::frame_stretches(std::size_t framer) {
         std::size_t segment = 0;
         {
           std::lock_guard lock(mutex_);
-          if (stop_ || lost_ || next_segment_ >= segments_.size() || next_segment_ > input_end_) break;
+          if (stop_ || lost_ || next_segment_ >= segments_.size() || next_segment_ > pool_->input_end()) break;
           segment = next_segment_++;
         }
         const Segment& stretch = segments_[segment];
@@ -687,8 +437,7 @@ Job* Pipeline::next_searched() {
   const ScopedTimer waiting(stats_, commit_wait_);
   std::unique_lock lock(mutex_);
   for (;;) {
-    if (commit_segment_ >= order_.size()) throw std::logic_error("the scan went past its last segment");
-    const std::deque<Job*>& order = order_[commit_segment_];
+    const std::deque<Job*>& order = pool_->committing();
     if (!order.empty() && order.front()->searched) break;
     if (!order.empty() && searching_ == 0) {
       // No search thread runs: the job is searched here.
@@ -715,51 +464,15 @@ Job* Pipeline::next_searched() {
     }
     base::check_signal();
   }
-  return order_[commit_segment_].front();
+  return pool_->committing().front();
 }
 
 void Pipeline::recycle(Job* job) {
-  if (job->closes_segment) line_base_ += job->segment_lines;
   {
     std::lock_guard lock(mutex_);
-    order_[job->segment].pop_front();
-    if (job->closes_segment) ++commit_segment_;
-    bytes_held_ -= job->held;
-    job->reset(job_bytes_);
-    free_.push_back(job);
+    pool_->recycle(job);
   }
   framer_cv_.notify_all();
-}
-
-bool Pipeline::replay(const Record& r, const PollRun& run, ScanEnd& end) {
-  for (std::uint64_t i = 0; i < run.count; ++i) {
-    ++polls_;
-    if (committer_.poll_esc(r.percent)) {
-      if (run.last_unknown && i + 1 == run.count) std::rethrow_exception(r.end_failure);
-      end = i >= run.before_end ? ScanEnd::completed : ScanEnd::abandoned;
-      return true;
-    }
-  }
-  return false;
-}
-
-void Pipeline::rethrow_framing_failure(const Job& job) const {
-  try {
-    std::rethrow_exception(job.framing_failure);
-  } catch (const datafile::LineTooLong& too_long) {
-    // A segment's reader counts its lines from its first.
-    if (line_base_ == 0) throw;
-    throw too_long.after(line_base_);
-  }
-}
-
-Framed Pipeline::in_the_input(const Record& r) const {
-  Framed framed = r.framed;
-  // A segment's reader counts its lines from its first.
-  if (framed.start_line > 0) framed.start_line += line_base_;
-  framed.end_line += line_base_;
-  framed.polls = polls_;
-  return framed;
 }
 
 ScanResult Pipeline::run() {
@@ -768,50 +481,14 @@ ScanResult Pipeline::run() {
   for (;;) {
     Job* job = next_searched();
     const ScopedTimer working(stats_, commit_busy_);
-    for (std::size_t i = 0; i < job->records.size(); ++i) {
-      const Record& r = job->records[i];
-      if (replay(r, r.seek, result.end)) return result;
-      if (r.over_long) committer_.show_over_long();
-      if (replay(r, r.past_limit, result.end)) return result;
-      switch (r.kind) {
-        case Record::Kind::polls:
-          continue;
-        case Record::Kind::end:
-          result.end = r.at_end ? ScanEnd::completed : ScanEnd::abandoned;
-          return result;
-        case Record::Kind::error_box:
-          result.end = ScanEnd::error_box;
-          result.last = in_the_input(r);
-          return result;
-        case Record::Kind::failure:
-          rethrow_framing_failure(*job);
-        case Record::Kind::message:
-          break;
-      }
-      result.last = in_the_input(r);
-      if (r.error_box_if_first && committed_ == 0) {
-        result.last.flow = Flow::error_box;
-        result.end = ScanEnd::error_box;
-        return result;
-      }
-      result.last.flow = r.last ? Flow::last : Flow::go_on;
-      if (job->search_failures[i]) std::rethrow_exception(job->search_failures[i]);
-      committer_.commit(job->view(r, subject_position_), result.last, job->hits[i]);
-      ++committed_;
-      polls_ = 0;
-      const bool esc = committer_.poll_esc(r.percent);
-      if (esc && r.end_unknown) std::rethrow_exception(r.end_failure);
-      if (esc || r.last) {
-        result.end = r.at_end ? ScanEnd::completed : ScanEnd::abandoned;
-        return result;
-      }
-    }
+    if (replay_.replay_job(*job, result)) return result;
+    replay_.committed(*job);
     recycle(job);
   }
 }
 
 void Pipeline::print_stats() const {
-  std::fprintf(stderr, "scan: %lld jobs of %zu bytes, %zu search threads, %zu segments\n", jobs_, job_bytes_,
+  std::fprintf(stderr, "scan: %lld jobs of %zu bytes, %zu search threads, %zu segments\n", pool_->published(), job_bytes_,
                searching_, std::max<std::size_t>(segments_.size(), 1));
   if (framing_ < framer_busy_.size() || searching_ < worker_busy_.size()) {
     std::fprintf(stderr, "scan: %zu of %zu framing threads and %zu of %zu search threads started\n", framing_,

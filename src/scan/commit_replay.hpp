@@ -1,0 +1,46 @@
+// The committing thread's replay of the records that framing noted
+// (framing_record.hpp): for each record, in order, it makes the polls that
+// framing counted, shows the over-long flag where framing met it, then
+// commits the message or ends the run as the one-by-one pass would. An Esc
+// at a poll ends the run there, completed when the poll came once the
+// reader was at its end, abandoned otherwise; nothing after it is
+// committed. Line numbers that framing counted in a segment are counted in
+// the whole input by adding the lines of the segments committed before.
+// Framing and search failures are thrown when their message's turn comes.
+#pragma once
+
+#include <cstdint>
+
+#include "scan/framing_record.hpp"
+#include "scan/job_pool.hpp"
+#include "scan/scan.hpp"
+
+namespace scan {
+
+class CommitReplay {
+ public:
+  CommitReplay(MessageCommitter& committer, long long subject_position)
+      : committer_(committer), subject_position_(subject_position) {}
+
+  // Replays the job's records; true when the run ends within them, with
+  // its outcome in `result`.
+  bool replay_job(const Job& job, ScanResult& result);
+  // The job is committed: a segment's last job adds the segment's lines.
+  void committed(const Job& job);
+
+ private:
+  // Makes the polls of one of the record's runs; true on Esc, with the
+  // outcome in `end`.
+  bool replay(const Record& r, const PollRun& run, ScanEnd& end);
+  [[noreturn]] void rethrow_framing_failure(const Job& job) const;
+  // What framing told of the message, its lines counted in the input.
+  Framed in_the_input(const Record& r) const;
+
+  MessageCommitter& committer_;
+  long long subject_position_;
+  std::uint64_t line_base_ = 0;  // the lines of the segments committed
+  long long committed_ = 0;
+  std::uint64_t polls_ = 0;  // the polls made since the last message
+};
+
+}  // namespace scan

@@ -1,0 +1,102 @@
+#include "scan/framing_record.hpp"
+
+#include "base/failure.hpp"
+#include "scan/job_pool.hpp"
+
+namespace scan {
+
+namespace {
+
+// A run of this many polls without a message is handed over on its own, so
+// that the committing thread (and an Esc) keeps up with a long stretch of
+// lines that no message starts in.
+constexpr std::uint64_t poll_run_limit = std::uint64_t{1} << 16;
+
+}  // namespace
+
+bool Recorder::poll_esc() {
+  // Once a segment's reader has nothing left, the framer reads nothing
+  // more and polls: the whole pass goes on reading the next segment
+  // instead, and makes that poll after its first line.
+  bool unknown = false;
+  const bool reader_ended = peek_end(unknown);
+  const bool input_ended = reader_ended && (last_ || reader_.stopped_at_mark());
+  if (!last_ && reader_.lines_read() == lines_polled_ && reader_ended && !input_ended) return false;
+  lines_polled_ = reader_.lines_read();
+  PollRun& run = past_limit_ ? record.past_limit : record.seek;
+  ++run.count;
+  if (!input_ended) ++run.before_end;
+  run.last_unknown = unknown;
+  if (record.seek.count + record.past_limit.count >= poll_run_limit) {
+    // A long run of polls goes ahead on its own; the polls that follow
+    // still count where they did.
+    const bool past_limit = past_limit_;
+    close_record(Record::Kind::polls);
+    past_limit_ = past_limit;
+    // The scan stops: framing is told so as by an Esc.
+    if (!hand_over()) {
+      stopped_ = true;
+      return true;
+    }
+  }
+  return false;
+}
+
+void Recorder::show_over_long() {
+  record.over_long = true;
+  past_limit_ = true;
+}
+
+bool Recorder::input_at_end() { return reader_.at_end() && (last_ || reader_.stopped_at_mark()); }
+
+bool Recorder::peek_end(bool& unknown) {
+  try {
+    return reader_.at_end();
+  } catch (const base::Failure&) {
+    record.end_failure = std::current_exception();
+    unknown = true;
+    return false;
+  }
+}
+
+bool Recorder::begin_job() {
+  job = sink_.take_free_job(segment_, framer_);
+  if (job == nullptr) return false;
+  job->segment = segment_;
+  return true;
+}
+
+void Recorder::close_record(Record::Kind kind) {
+  record.kind = kind;
+  record.percent = reader_.percent_read();
+  job->records.push_back(record);
+  record = Record{};
+  past_limit_ = false;
+  if (kind == Record::Kind::message) lines_polled_ = reader_.lines_read();
+}
+
+bool Recorder::hand_over() {
+  hand_over_last();
+  return begin_job();
+}
+
+void Recorder::hand_over_last() {
+  if (buffer.n > 0 && buffer.origin < buffer.text.size() && past_limit_) {
+    job->text.assign(buffer.text, 0, buffer.origin);
+  } else {
+    job->text.swap(buffer.text);
+    buffer.text.clear();
+    buffer.origin = 0;
+  }
+  sink_.publish(job);
+  job = nullptr;
+}
+
+void Recorder::finish(bool ends_input) {
+  job->closes_segment = true;
+  job->segment_lines = reader_.lines_read();
+  hand_over_last();
+  sink_.segment_framed(segment_, ends_input);
+}
+
+}  // namespace scan

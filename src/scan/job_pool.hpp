@@ -1,0 +1,98 @@
+// The jobs that carry framed messages from framing through search to the
+// committing thread, and the bounds on them. The pool holds a fixed number
+// of jobs, and the bytes that the jobs handed over hold together stay below
+// a limit: room for a few jobs beyond one per thread, and at least one
+// message of any size. Each stretch (the whole input, or one segment of the
+// file) keeps its jobs in the order they were handed over, and the
+// committing thread takes them stretch by stretch in that order. A segment
+// framed ahead of the lowest one still being framed takes a job only while
+// more than a reserve stay free and the bytes held are below half the
+// limit, so that the segment whose messages are committed next always gets
+// one; past the limit, the lowest segment still takes one when nothing
+// before it is left to commit, so that one message of any size goes
+// through. All but the making of the pool is done under the pipeline's
+// lock.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "scan/framing_record.hpp"
+#include "scan/scan.hpp"
+
+namespace scan {
+
+struct Job {
+  std::string text;
+  std::vector<std::uint32_t> starts;
+  std::vector<Record> records;
+  std::exception_ptr framing_failure;
+  // Filled by a search thread: per record, the hits of its message.
+  std::vector<MessageHits> hits;
+  std::vector<std::exception_ptr> search_failures;
+  bool searched = false;
+  std::size_t held = 0;  // bytes counted against the limit
+  std::size_t segment = 0;
+  // The segment's last job, and the lines the segment holds.
+  bool closes_segment = false;
+  std::uint64_t segment_lines = 0;
+
+  void reset(std::size_t job_bytes);
+  MessageView view(const Record& r, long long subject_position) const {
+    return {text.data() + r.text_begin, starts.data() + r.starts_begin, r.n, subject_position};
+  }
+};
+
+class JobPool {
+ public:
+  // The pool for `workers` search threads and `framers` framing threads
+  // over `stretches` stretches, each job of about `job_bytes`.
+  JobPool(std::size_t workers, std::size_t framers, std::size_t stretches, std::size_t job_bytes);
+
+  // As many free jobs as there are framing threads that started are kept
+  // for the lowest segment.
+  void set_reserve(std::size_t reserve) { reserve_ = reserve; }
+  // Whether the segment may take a free job now.
+  bool may_take(std::size_t segment) const;
+  // A free job; may_take said yes.
+  Job* take();
+  // The job is handed over: its bytes count against the limit, and it
+  // joins its stretch's order.
+  void publish(Job* job);
+  // The stretch is framed; `ends_input` when the input ends in it.
+  void segment_framed(std::size_t segment, bool ends_input);
+  // The jobs of the stretch being committed, in order; throws
+  // std::logic_error past the last stretch.
+  const std::deque<Job*>& committing() const;
+  // The first job of the stretch being committed is committed and comes
+  // free; a stretch's last job moves the commit on to the next.
+  void recycle(Job* job);
+
+  // The first stretch that ends the input (a Ctrl-Z, the last message, a
+  // failure); the ones after it are never committed.
+  std::size_t input_end() const { return input_end_; }
+  long long published() const { return published_; }
+
+ private:
+  std::size_t job_bytes_;
+  std::size_t byte_limit_ = 0;
+  std::vector<std::unique_ptr<Job>> pool_;
+  std::vector<Job*> free_;
+  std::size_t reserve_ = 1;
+  // Per stretch, the jobs handed over and not yet committed, in order.
+  std::vector<std::deque<Job*>> order_;
+  std::size_t bytes_held_ = 0;
+  std::vector<bool> framed_;
+  std::size_t lowest_unframed_ = 0;
+  std::size_t input_end_ = std::numeric_limits<std::size_t>::max();
+  std::size_t commit_segment_ = 0;
+  long long published_ = 0;
+};
+
+}  // namespace scan
