@@ -4,7 +4,7 @@
 // limit, a joined text over the limit, an end-of-file mark, runs of CR, LF
 // and NUL bytes, empty First and Last Line entries), key scripts that press
 // Esc at a random poll, and report files that fill the disk. Every run at 2,
-// 4 and 8 search threads, with batches small enough to split each capture
+// 4 and 8 search threads, with jobs small enough to split each capture
 // into many, and segments small enough that many framing steps and messages
 // cross from one to the next, must give the screen, the exit status and the
 // report bytes of the run with WORDSNIP_THREADS=1. Headless keys from a file are exact: every
@@ -164,17 +164,17 @@ struct Outcome {
 
 struct Config {
   int threads;
-  std::size_t batch_bytes;        // 0: the default
+  std::size_t job_bytes;          // 0: the default
   std::size_t segment_bytes = 0;  // 0: the default
 };
 
-Outcome run_case(const Case& c, int threads, std::size_t batch_bytes, std::size_t segment_bytes = 0) {
+Outcome run_case(const Case& c, int threads, std::size_t job_bytes, std::size_t segment_bytes = 0) {
   Scratch scratch;
   scratch.write("WORDSNIP.DAT", c.data_file);
   scratch.write("MAIL.CAP", c.capture);
   RunOptions options;
   options.env["WORDSNIP_THREADS"] = std::to_string(threads);
-  if (batch_bytes > 0) options.env["WORDSNIP_BATCH_BYTES"] = std::to_string(batch_bytes);
+  if (job_bytes > 0) options.env["WORDSNIP_BATCH_BYTES"] = std::to_string(job_bytes);
   if (segment_bytes > 0) options.env["WORDSNIP_SEGMENT_BYTES"] = std::to_string(segment_bytes);
   options.file_size_limit = c.file_size_limit;
   options.thread_limit = c.thread_limit;
@@ -198,9 +198,9 @@ TEST(ScanThreads, SameAsTheOneByOnePass) {
     const Case c = random_case(seed);
     const Outcome want = run_case(c, 1, 0);
     for (const Config& config : configs) {
-      const Outcome got = run_case(c, config.threads, config.batch_bytes, config.segment_bytes);
-      const std::string where = c.what + "; " + std::to_string(config.threads) + " threads, batches of " +
-                                std::to_string(config.batch_bytes) + " bytes, segments of " +
+      const Outcome got = run_case(c, config.threads, config.job_bytes, config.segment_bytes);
+      const std::string where = c.what + "; " + std::to_string(config.threads) + " threads, jobs of " +
+                                std::to_string(config.job_bytes) + " bytes, segments of " +
                                 std::to_string(config.segment_bytes) + " bytes";
       EXPECT_EQ(got.run.exit_status, want.run.exit_status) << where;
       EXPECT_EQ(got.run.screen, want.run.screen) << where;
@@ -238,7 +238,7 @@ TEST(ScanThreads, EscAtEveryPoll) {
       c.keys = "NL\r" + std::string(esc_at - 1, 'x') + "\x1b";
       const Outcome want = run_case(c, 1, 0);
       for (const Config config : {Config{2, 1}, Config{8, 0}, Config{4, 1, 16}}) {
-        const Outcome got = run_case(c, config.threads, config.batch_bytes, config.segment_bytes);
+        const Outcome got = run_case(c, config.threads, config.job_bytes, config.segment_bytes);
         const std::string where = what + ", Esc at poll " + std::to_string(esc_at) + ", " +
                                   std::to_string(config.threads) + " threads, segments of " +
                                   std::to_string(config.segment_bytes) + " bytes";
@@ -268,7 +268,7 @@ TEST(ScanThreads, EscAfterTheLastMessageOfAFileThatEndsWithCtrlZCompletes) {
   const Outcome want = run_case(c, 1, 0);
   ASSERT_TRUE(testing_support::completed(want.run)) << want.run.screen;
   for (const Config config : {Config{4, 0}, Config{2, 0, 4096}}) {
-    const Outcome got = run_case(c, config.threads, config.batch_bytes, config.segment_bytes);
+    const Outcome got = run_case(c, config.threads, config.job_bytes, config.segment_bytes);
     const std::string where = std::to_string(config.threads) + " threads, segments of " +
                               std::to_string(config.segment_bytes) + " bytes";
     EXPECT_EQ(got.run.screen, want.run.screen) << where;
@@ -309,7 +309,7 @@ TEST(ScanThreads, ThreadsThatCannotStartLeaveTheScanToFewer) {
       EXPECT_TRUE(alone.files == want.files) << "limit " << limit;
     }
     for (const Config config : {Config{4, 1, 257}, Config{8, 0}, Config{2, 700}}) {
-      const Outcome got = run_case(c, config.threads, config.batch_bytes, config.segment_bytes);
+      const Outcome got = run_case(c, config.threads, config.job_bytes, config.segment_bytes);
       const std::string where = "limit " + std::to_string(limit) + ", " + std::to_string(config.threads) +
                                 " threads, segments of " + std::to_string(config.segment_bytes) + " bytes";
       EXPECT_EQ(got.run.exit_status, alone.run.exit_status) << where;
@@ -368,7 +368,7 @@ TEST(ScanThreads, ReadErrorsStopWhereTheOneByOnePassStops) {
           ASSERT_NE(want.run.screen.find("Device I/O error"), std::string::npos) << what << "\n" << want.run.screen;
         }
         for (const Config config : {Config{2, 1}, Config{8, 0}, Config{4, 1, 4096}, Config{2, 700, 257}}) {
-          const Outcome got = run_case(c, config.threads, config.batch_bytes, config.segment_bytes);
+          const Outcome got = run_case(c, config.threads, config.job_bytes, config.segment_bytes);
           const std::string where = what + ", byte " + std::to_string(bad) + ", Esc at poll " +
                                     std::to_string(esc_at) + ", " + std::to_string(config.threads) +
                                     " threads, segments of " + std::to_string(config.segment_bytes) + " bytes";
