@@ -10,12 +10,11 @@ namespace scan {
 namespace {
 
 // From this many names on, the word set is built. The library's set takes
-// time and memory out of proportion to the list to compile (0.2 s for 10,000
-// names, 3 s and over 200 MB for 100,000, 38 s and 1.8 GB for 1,000,000);
-// the word set builds in proportion to the list and scans at some 0.5 GB/s
-// on one thread whatever its size. A whole run of a 200 MB capture is
-// faster with the library's set at 7,000 names and with the word set at
-// 10,000, on one thread and on several.
+// time and memory out of proportion to the list to compile, while the word
+// set builds in proportion to the list and scans at about one speed
+// whatever its size; a whole run is faster with the library's set below
+// this count and with the word set from it, on one thread and on several
+// (the figures: bench/RESULTS.md).
 constexpr std::size_t word_set_from = 10000;
 
 }  // namespace
