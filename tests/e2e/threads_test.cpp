@@ -10,6 +10,7 @@
 // report bytes of the run with WORDSNIP_THREADS=1. Headless keys from a file are exact: every
 // poll takes the next key, so a key script hits the same poll on every path.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <random>
@@ -281,7 +282,22 @@ TEST(ScanThreads, EscAfterTheLastMessageOfAFileThatEndsWithCtrlZCompletes) {
 // runs, or as the one-by-one pass when no framing thread runs, and gives the
 // one-by-one pass's screen and reports. When not even the report file's
 // writer starts, the failure report names the cause.
+// True when a user other than the binary's owner may run it: every folder on
+// its path may be entered by others, and the file run by them.
+bool others_can_run(const std::string& path) {
+  for (std::string at = path; !at.empty() && at != "/"; at = at.substr(0, at.find_last_of('/'))) {
+    struct stat st {};
+    if (::stat(at.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
+    if (at.find('/') == std::string::npos) break;
+  }
+  return true;
+}
+
 TEST(ScanThreads, ThreadsThatCannotStartLeaveTheScanToFewer) {
+  if (testing_support::exact_thread_limits() && !others_can_run(testing_support::wordsnip_binary())) {
+    GTEST_SKIP() << "the limited run moves to a user of its own, who cannot reach "
+                 << testing_support::wordsnip_binary() << ": build in a folder that others may enter";
+  }
   Case c;
   c.data_file = crlf({"CAP", "Msg", "Subj:", "---", "~~"}) + crlf(pool);
   Random r(18);
