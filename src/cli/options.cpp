@@ -13,8 +13,12 @@ namespace {
 constexpr int opt_sound = 1000;
 constexpr int opt_json = 1001;
 constexpr int opt_check = 1002;
+constexpr int opt_label = 1003;
+constexpr int opt_lf = 1004;
+constexpr int opt_names_utf8 = 1005;
+constexpr int opt_utf8_reports = 1006;
 
-constexpr char short_options[] = "-:saclbtqhVd:j:";  // "-": operands in order; ":": missing arguments apart
+constexpr char short_options[] = "-:saclbtqhVzrid:j:o:E:";  // "-": operands in order; ":": missing arguments apart
 
 const option long_options[] = {
     {"subjects", no_argument, nullptr, 's'},      {"all", no_argument, nullptr, 'a'},
@@ -24,6 +28,11 @@ const option long_options[] = {
     {"tally", no_argument, nullptr, 't'},         {"json", no_argument, nullptr, opt_json},
     {"quiet", no_argument, nullptr, 'q'},         {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},       {"check", no_argument, nullptr, opt_check},
+    {"decompress", no_argument, nullptr, 'z'},    {"label", required_argument, nullptr, opt_label},
+    {"recursive", no_argument, nullptr, 'r'},     {"output-dir", required_argument, nullptr, 'o'},
+    {"lf", no_argument, nullptr, opt_lf},         {"encoding", required_argument, nullptr, 'E'},
+    {"names-utf8", no_argument, nullptr, opt_names_utf8},
+    {"fold", no_argument, nullptr, 'i'},          {"utf8-reports", no_argument, nullptr, opt_utf8_reports},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -108,8 +117,12 @@ CommandLine parse_command_line(int argc, char** argv) {
   bool version = false;
   std::string batch_only;  // the first option given that needs --batch
   std::string not_for_check;  // the first option given that the check has no use for
+  std::string several_files_only;  // the first option given that needs --batch or --check
   const auto needs_batch = [&](const std::string& name) {
     if (batch_only.empty()) batch_only = name;
+  };
+  const auto needs_batch_or_check = [&](const std::string& name) {
+    if (several_files_only.empty()) several_files_only = name;
   };
   const auto not_checked = [&](const std::string& name) {
     if (not_for_check.empty()) not_for_check = name;
@@ -173,6 +186,36 @@ CommandLine parse_command_line(int argc, char** argv) {
         not_checked(as_long ? "--quiet" : "-q");
         break;
       case opt_check: check = true; break;
+      case 'z': line.run.decompress = true; break;
+      case opt_label:
+        if (optarg[0] == '\0') return usage_error("the label is empty");
+        line.label = optarg;
+        needs_batch_or_check("--label");
+        break;
+      case 'r':
+        line.recursive = true;
+        needs_batch_or_check(as_long ? "--recursive" : "-r");
+        break;
+      case 'o':
+        if (optarg[0] == '\0') return usage_error("the output folder name is empty");
+        line.run.output_dir = optarg;
+        not_checked(as_long ? "--output-dir" : "-o");
+        break;
+      case opt_lf: line.run.text.lf_ends_lines = true; break;
+      case 'E': {
+        const auto encoding = base::encoding_named(optarg);
+        if (!encoding) {
+          return usage_error("unknown encoding '" + std::string(optarg) + "' (give cp437, utf-8 or latin1)");
+        }
+        line.run.text.encoding = *encoding;
+        break;
+      }
+      case opt_names_utf8: line.run.text.names_utf8 = true; break;
+      case 'i': line.run.text.fold = true; break;
+      case opt_utf8_reports:
+        line.run.text.utf8_reports = true;
+        not_checked("--utf8-reports");
+        break;
       case 'h': help = true; break;
       case 'V': version = true; break;
       case ':':
@@ -185,6 +228,7 @@ CommandLine parse_command_line(int argc, char** argv) {
   }
   for (int i = optind; i < argc; ++i) line.files.emplace_back(argv[i]);  // after "--"
 
+  const bool reads_standard_input = std::find(line.files.begin(), line.files.end(), "-") != line.files.end();
   if (help) {
     line.mode = Mode::help;
   } else if (version) {
@@ -200,9 +244,23 @@ CommandLine parse_command_line(int argc, char** argv) {
     line.run.batch = true;
   } else {
     if (!batch_only.empty()) return usage_error("option '" + batch_only + "' needs --batch");
+    if (!several_files_only.empty()) {
+      return usage_error("option '" + several_files_only + "' needs --batch or --check");
+    }
     // The operands make the command tail, joined by blanks: its first word is
     // the message file and the words after it are ignored, as always.
     line.mode = Mode::menu;
+  }
+  if (line.mode == Mode::batch || line.mode == Mode::check) {
+    if (reads_standard_input && line.label.empty()) {
+      return usage_error("'-' (standard input) needs --label NAME.EXT, the name it is searched as");
+    }
+    if (std::count(line.files.begin(), line.files.end(), "-") > 1) {
+      return usage_error("'-' (standard input) can be given only once");
+    }
+    if (!line.label.empty() && !reads_standard_input) {
+      return usage_error("--label names standard input: give '-' as a FILE");
+    }
   }
   return line;
 }
@@ -236,6 +294,23 @@ std::string_view usage_text() {
       "      --sound           Sound ON\n"
       "  -d, --data=FILE       the data file (default: WORDSNIP.DAT in the current\n"
       "                        directory, found whatever its case)\n"
+      "  -o, --output-dir=DIR  write the report files into DIR, not beside each FILE\n"
+      "\n"
+      "Input:\n"
+      "  -z, --decompress      read compressed files and (with --batch or --check)\n"
+      "                        every capture in an archive\n"
+      "  -r, --recursive       search the captures in every FILE that is a folder\n"
+      "      --label=NAME.EXT  the name that standard input, given as '-', is\n"
+      "                        searched as (with --batch or --check)\n"
+      "\n"
+      "Text:\n"
+      "      --lf              an LF alone also ends a line\n"
+      "  -E, --encoding=ENC    what the files are written in: cp437 (the default),\n"
+      "                        utf-8 or latin1\n"
+      "      --names-utf8      the data file's names are UTF-8\n"
+      "  -i, --fold            find names whatever the case of every letter, accented\n"
+      "                        ones too, and take every letter as part of a word\n"
+      "      --utf8-reports    write the report files in UTF-8\n"
       "\n"
       "Batch runs:\n"
       "  -b, --batch           no menu and no final wait: search every FILE with the\n"

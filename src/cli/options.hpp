@@ -38,6 +38,8 @@ struct CommandLine {
   bool tally = false;              // every name with its count of messages
   bool json = false;               // the summaries (or the check's reports) as JSON Lines
   bool quiet = false;              // no summary at all
+  bool recursive = false;          // -r: a FILE that is a folder is walked
+  std::string label;               // --label: the name standard input ("-") is searched as
   std::string error;               // for `usage_error`, without the program's name
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/settings.hpp"
+#include "base/text_rules.hpp"
 #include "scan/scan.hpp"
 
 namespace run {
@@ -16,6 +17,9 @@ namespace run {
 struct RunOptions {
   base::Settings settings;  // the defaults unless the command line chose others
   std::string data_file;    // empty: WORDSNIP.DAT in the current directory
+  base::TextRules text;     // line ends, encoding and folding (-E, --lf, -i, ...)
+  bool decompress = false;  // -z: compressed files read through their decompressor
+  std::string output_dir;   // -o: reports into this folder; empty: beside each file
   bool batch = false;       // no set-up menu and no final wait
   // Search threads when WORDSNIP_THREADS does not say: 0 for the machine's
   // share of one run; a batch of several jobs gives each its part.

@@ -183,3 +183,49 @@ TEST(CommandLine, HelpFitsIn80Columns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandLine, InputAndTextOptions) {
+  const CommandLine line = parse_command_line(Args{"--batch", "-z", "-r", "-o", "out", "--lf", "-E", "utf-8",
+                                                   "--names-utf8", "-i", "--utf8-reports", "--label=x.cap", "-"});
+  ASSERT_EQ(line.mode, Mode::batch) << line.error;
+  EXPECT_TRUE(line.run.decompress);
+  EXPECT_TRUE(line.recursive);
+  EXPECT_EQ(line.run.output_dir, "out");
+  EXPECT_TRUE(line.run.text.lf_ends_lines);
+  EXPECT_EQ(line.run.text.encoding, base::Encoding::utf8);
+  EXPECT_TRUE(line.run.text.names_utf8);
+  EXPECT_TRUE(line.run.text.fold);
+  EXPECT_TRUE(line.run.text.utf8_reports);
+  EXPECT_EQ(line.label, "x.cap");
+  EXPECT_EQ(line.files, Args{"-"});
+
+  const CommandLine menu = parse_command_line(Args{"-z", "--encoding=LATIN1", "--fold", "-o", "out", "x.cap"});
+  ASSERT_EQ(menu.mode, Mode::menu) << menu.error;
+  EXPECT_EQ(menu.run.text.encoding, base::Encoding::latin1);
+  EXPECT_TRUE(menu.run.decompress);
+}
+
+TEST(CommandLine, InputAndTextUsageErrors) {
+  const std::pair<Args, std::string> cases[] = {
+      {{"--batch", "-"}, "'-' (standard input) needs --label NAME.EXT, the name it is searched as"},
+      {{"--check", "--label=x.cap", "-", "-"}, "'-' (standard input) can be given only once"},
+      {{"--batch", "--label=x.cap", "a.cap"}, "--label names standard input: give '-' as a FILE"},
+      {{"--label=x.cap", "-"}, "option '--label' needs --batch or --check"},
+      {{"-r", "dir"}, "option '-r' needs --batch or --check"},
+      {{"--check", "-o", "out", "a.cap"}, "option '-o' is not used with --check"},
+      {{"--check", "--utf8-reports", "a.cap"}, "option '--utf8-reports' is not used with --check"},
+      {{"-E", "ebcdic", "a.cap"}, "unknown encoding 'ebcdic' (give cp437, utf-8 or latin1)"},
+      {{"--label=", "-"}, "the label is empty"},
+      {{"-o", "", "a.cap"}, "the output folder name is empty"},
+  };
+  for (const auto& [args, error] : cases) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const CommandLine line = parse_command_line(args);
+    EXPECT_EQ(line.mode, Mode::usage_error);
+    EXPECT_EQ(line.error, error);
+  }
+}
+
+}  // namespace
