@@ -615,14 +615,14 @@ TEST(Batch, TheReportsListedAreTheFilesTheRunCreated) {
 TEST(Batch, FileBeginningWithADashAfterDoubleDash) {
   Scratch scratch;
   scratch.write("WORDSNIP.DAT", data_file);
-  scratch.write("-odd.txt", capture({true}));
-  RunResult run = run_wordsnip(scratch, {"--batch", "-odd.txt"}, "");
+  scratch.write("-wide.txt", capture({true}));
+  RunResult run = run_wordsnip(scratch, {"--batch", "-wide.txt"}, "");
   EXPECT_EQ(run.exit_status, 2);
-  EXPECT_EQ(run.errors, "wordsnip: unknown option '-o'\nTry 'wordsnip --help' for more information.\n");
-  EXPECT_FALSE(scratch.exists("-ODDSRT.TXT"));
-  run = run_wordsnip(scratch, {"--batch", "--", "-odd.txt"}, "");
+  EXPECT_EQ(run.errors, "wordsnip: unknown option '-w'\nTry 'wordsnip --help' for more information.\n");
+  EXPECT_FALSE(scratch.exists("-WIDESRT.TXT"));
+  run = run_wordsnip(scratch, {"--batch", "--", "-wide.txt"}, "");
   EXPECT_EQ(run.exit_status, 0) << run.errors;
-  EXPECT_EQ(run.screen, "-odd.txt: 1 message, 1 with a hit, 1 name matched; wrote -ODDSRT.TXT\n");
+  EXPECT_EQ(run.screen, "-wide.txt: 1 message, 1 with a hit, 1 name matched; wrote -WIDESRT.TXT\n");
 }
 
 TEST(Batch, DataFileOption) {
