@@ -85,10 +85,6 @@ std::string describe_errno(int error_number) {
   }
 }
 
-std::string describe_thread_failure(int error_number) {
-  return error_number == EAGAIN ? "Too many threads" : describe_errno(error_number);
-}
-
 std::string describe_open_failure(int error_number, const std::string& path) {
   if (error_number == ENOENT && !parent_exists(path)) return "Path not found";
   return describe_errno(error_number);

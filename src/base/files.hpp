@@ -46,11 +46,6 @@ class FileGuard {
 // The description for a system error number ("File not found", "Disk full").
 std::string describe_errno(int error_number);
 
-// The description for a thread that the system would not start, by the
-// error number of its refusal: "Too many threads" for the limit on threads
-// (EAGAIN), else as `describe_errno`.
-std::string describe_thread_failure(int error_number);
-
 // The description for a failed open of `path`: "Path not found" when a
 // directory on its way does not exist, else as `describe_errno`.
 std::string describe_open_failure(int error_number, const std::string& path);

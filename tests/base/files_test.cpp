@@ -69,9 +69,6 @@ TEST(DescribeErrno, SystemErrorsAsTheProgramNamesThem) {
   };
   for (const auto& [number, text] : table) EXPECT_EQ(base::describe_errno(number), text) << number;
   EXPECT_FALSE(base::describe_errno(EXDEV).empty());
-  // A thread that cannot start: the limit on threads, or memory.
-  EXPECT_EQ(base::describe_thread_failure(EAGAIN), "Too many threads");
-  EXPECT_EQ(base::describe_thread_failure(ENOMEM), "Out of memory");
 }
 
 TEST(BadFileName, WildcardsAndControlBytes) {
