@@ -248,8 +248,9 @@ void check_into(const CheckRequest& request, CheckReport& report) {
     report.last_line = setup.last_line;
     note_names(setup, report);
 
-    auto source = bytes ? std::make_unique<datafile::CensusSource>(std::move(bytes))
-                        : std::make_unique<datafile::CensusSource>(names.message_file, names.message_file_as_typed);
+    // A FIFO or a device is read once, its start kept for the rewind.
+    if (!bytes) bytes = input::open_capture(names.message_file, names.message_file_as_typed, false).bytes;
+    auto source = std::make_unique<datafile::CensusSource>(std::move(bytes));
     const datafile::CensusSource& census = *source;
     reader.open_source(std::move(source), names.message_file);
     try {
