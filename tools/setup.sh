@@ -21,7 +21,8 @@ fi
 
 # libvectorscan-dev: the library of the multi-name search. nlohmann-json3-dev:
 # the JSON summaries of batch runs (and the tests that read them back).
-packages=(g++ cmake make pkg-config libncurses-dev libvectorscan-dev nlohmann-json3-dev libgtest-dev
+# libarchive-dev: compressed captures and archives (-z).
+packages=(g++ cmake make pkg-config libncurses-dev libvectorscan-dev nlohmann-json3-dev libarchive-dev libgtest-dev
           libbenchmark-dev tmux clang "$clang_rt" "$@")
 
 if ! command -v dpkg-query >/dev/null 2>&1; then

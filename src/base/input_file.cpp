@@ -29,7 +29,22 @@ void InputFile::open(std::string_view name, std::string_view lookup) {
   }
   fd_ = fd;
   identity_ = FileIdentity{st.st_dev, st.st_ino, true};
-  size_ = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+  regular_ = S_ISREG(st.st_mode);
+  size_ = regular_ ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
+void InputFile::adopt(int fd, std::string name) {
+  close();
+  name_ = std::move(name);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (fd >= 0) ::close(fd);
+    throw Failure("Path/File access error", "opening " + name_);
+  }
+  fd_ = fd;
+  identity_ = FileIdentity{st.st_dev, st.st_ino, true};
+  regular_ = S_ISREG(st.st_mode);
+  size_ = regular_ ? static_cast<std::uint64_t>(st.st_size) : 0;
 }
 
 std::size_t InputFile::read(char* buffer, std::size_t size) {

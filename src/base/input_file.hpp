@@ -22,6 +22,9 @@ class InputFile {
   // Opens the file the user knows as `name`, found by `lookup` (by `name`
   // when that is empty) as `resolve_path` finds it; throws Failure.
   void open(std::string_view name, std::string_view lookup = {});
+  // Reads from a descriptor of the caller's (standard input), which it closes
+  // when done; the user knows it as `name`.
+  void adopt(int fd, std::string name);
   bool is_open() const { return fd_ >= 0; }
   // Reads up to `size` bytes; 0 at the end; throws Failure on an error.
   std::size_t read(char* buffer, std::size_t size);
@@ -34,12 +37,15 @@ class InputFile {
   const std::string& name() const { return name_; }
   // The size in bytes at opening (0 for what is not a regular file).
   std::uint64_t size() const { return size_; }
+  // True for a regular file: it can be rewound and read from any offset.
+  bool is_regular() const { return regular_; }
 
  private:
   int fd_ = -1;
   std::string name_;
   FileIdentity identity_;
   std::uint64_t size_ = 0;
+  bool regular_ = false;
 };
 
 }  // namespace base

@@ -10,6 +10,7 @@
 #include "datafile/byte_census.hpp"
 #include "datafile/data_file.hpp"
 #include "datafile/line_reader.hpp"
+#include "input/capture.hpp"
 #include "run/argument.hpp"
 #include "scan/framer.hpp"
 #include "scan/commit.hpp"
@@ -222,7 +223,22 @@ void check_into(const CheckRequest& request, CheckReport& report) {
   datafile::LineReader reader;
   try {
     run::ArgumentNames names;
-    if (!run::parse_argument(request.file, names, report.error)) return;
+    const bool from_stdin = request.file == input::standard_input;
+    std::unique_ptr<datafile::ByteSource> bytes;
+    std::string searched = from_stdin ? input::entry_leaf(request.label) : request.file;
+    if (from_stdin || request.decompress) {
+      // Opened before the data file is read: a compressed file is checked
+      // under its name without the suffix.
+      input::Capture capture = input::open_capture(searched, from_stdin ? input::standard_input : request.file,
+                                                   request.decompress);
+      if (capture.kind == input::CaptureKind::archive) {
+        report.error = "an archive; its entries are searched with --batch";
+        return;
+      }
+      if (capture.kind == input::CaptureKind::compressed) searched = input::without_compression_suffix(searched);
+      bytes = std::move(capture.bytes);
+    }
+    if (!run::parse_argument(searched, names, report.error)) return;
     datafile::SearchSetup setup;
     if (!load_setup(request, names.extension, setup, report)) return;
     report.section_line = setup.section_line;
@@ -232,7 +248,9 @@ void check_into(const CheckRequest& request, CheckReport& report) {
     report.last_line = setup.last_line;
     note_names(setup, report);
 
-    auto source = std::make_unique<datafile::CensusSource>(names.message_file, names.message_file_as_typed);
+    // A FIFO or a device is read once, its start kept for the rewind.
+    if (!bytes) bytes = input::open_capture(names.message_file, names.message_file_as_typed, false).bytes;
+    auto source = std::make_unique<datafile::CensusSource>(std::move(bytes));
     const datafile::CensusSource& census = *source;
     reader.open_source(std::move(source), names.message_file);
     try {
@@ -256,7 +274,7 @@ void check_into(const CheckRequest& request, CheckReport& report) {
 
 CheckReport check_file(const CheckRequest& request) {
   CheckReport report;
-  report.file = request.file;
+  report.file = request.file == input::standard_input ? request.label : request.file;
   report.data_file = request.data_file;
   report.all_mode = request.all_mode;
   check_into(request, report);

@@ -114,6 +114,8 @@ struct CheckRequest {
   std::string file;
   std::string data_file;  // the data file's name, looked up ignoring case
   bool all_mode = false;  // a run in ALL mode joins each message's lines into one text
+  std::string label;      // the name standard input ("-") is checked as
+  bool decompress = false;  // -z: a compressed file is read through its decompressor
 };
 
 // Checks one file; never throws a Failure (it goes into the report).

@@ -7,7 +7,7 @@
 namespace check {
 
 int run_check(const std::vector<std::string>& files, const std::string& data_file, bool all_mode,
-              CheckPrinter& printer) {
+              CheckPrinter& printer, const std::string& label, bool decompress) {
   int status = 0;
   for (const std::string& file : files) {
     // A signal ends the check between files or inside one, whose report is
@@ -15,7 +15,7 @@ int run_check(const std::vector<std::string>& files, const std::string& data_fil
     if (base::pending_signal() != 0) return 128 + base::pending_signal();
     CheckReport report;
     try {
-      report = check_file({file, data_file, all_mode});
+      report = check_file({file, data_file, all_mode, label, decompress});
     } catch (const base::Interrupted& interrupted) {
       return 128 + interrupted.signal_number;
     }

@@ -14,7 +14,8 @@ namespace check {
 // errors go to standard error as "wordsnip: FILE: text". Returns the exit
 // status: 0 when nothing was warned about, 1 when something was, 2 when a file
 // could not be checked or a run of it would end in an error.
+// `label` names standard input ("-"); `decompress` reads compressed files.
 int run_check(const std::vector<std::string>& files, const std::string& data_file, bool all_mode,
-              CheckPrinter& printer);
+              CheckPrinter& printer, const std::string& label = {}, bool decompress = false);
 
 }  // namespace check

@@ -23,6 +23,7 @@
 #include "console/console.hpp"
 #include "datafile/data_file.hpp"
 #include "run/argument.hpp"
+#include "cli/capture_job.hpp"
 #include "cli/clashes.hpp"
 #include "cli/job_limits.hpp"
 #include "run/run_sequence.hpp"
@@ -64,6 +65,10 @@ class QuietFrontend : public console::Frontend {
 // until `done` is set under the batch's mutex.
 struct Slot {
   FileResult result;
+  // An operand read by a capture job (standard input, -z): its outcome,
+  // with an archive's entries.
+  bool job = false;
+  CaptureOutcome outcome;
   std::uint64_t size = 0;
   std::atomic<int> percent{0};
   bool done = false;
@@ -79,7 +84,35 @@ std::uint64_t size_of(const std::string& file) {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
-void run_one(Slot& slot, const RunOptions& options) {
+void run_search(Slot& slot, const std::string& tail, const RunOptions& options, FileResult& result) {
+  QuietFrontend frontend(slot.percent);
+  console::Console con(frontend);
+  const Clock::time_point start = Clock::now();
+  try {
+    // A signal ends the whole batch, which tells it by its exit status.
+    (void)run::run_program(con, tail, options, &result.record);
+  } catch (const std::bad_alloc&) {  // memory ran out outside the run's own handling
+    result.record.error = "Out of memory";
+  } catch (const std::system_error& e) {  // the system would not start a thread the run needs
+    result.record.error = "Cannot start a thread (" + e.code().message() + ")";
+  } catch (const std::exception& e) {
+    result.record.error = std::string("Unexpected failure (") + e.what() + ")";
+  }
+  result.seconds = seconds_since(start);
+}
+
+void run_one(Slot& slot, const RunOptions& options, const CommandLine& line) {
+  if (slot.job) {
+    const RunSearch search = [&slot](const std::string& tail, const RunOptions& run_options, FileResult& result) {
+      run_search(slot, tail, run_options, result);
+    };
+    try {
+      run_capture_job(slot.result.file, line, options, search, slot.outcome);
+    } catch (const std::bad_alloc&) {
+      slot.outcome.own.record.error = "Out of memory";
+    }
+    return;
+  }
   QuietFrontend frontend(slot.percent);
   console::Console con(frontend);
   const Clock::time_point start = Clock::now();
@@ -131,16 +164,20 @@ class Batch {
   explicit Batch(const CommandLine& command_line) : line_(command_line), printer_(summary_printer(command_line)) {
     const std::string data_file =
         line_.run.data_file.empty() ? std::string(datafile::data_file_name) : line_.run.data_file;
-    const std::vector<std::string> refused = find_report_clashes(line_.files, line_.run.settings, data_file);
+    std::vector<std::string> searched;
+    for (const std::string& file : line_.files) searched.push_back(searched_name(file, line_));
+    const std::vector<std::string> refused = find_report_clashes(searched, line_.run.settings, data_file);
     for (std::size_t i = 0; i < line_.files.size(); ++i) {
       auto slot = std::make_unique<Slot>();
       slot->result.file = line_.files[i];
+      slot->job = needs_capture_job(line_.files[i], line_);
       if (refused[i].empty()) {
         slot->size = size_of(slot->result.file);
         total_bytes_ += slot->size;
         to_run_.push_back(slot.get());
       } else {
         slot->result.record.error = refused[i];
+        slot->job = false;
         slot->done = true;
       }
       slots_.push_back(std::move(slot));
@@ -186,7 +223,9 @@ class Batch {
     for (std::thread& t : workers_) t.join();
     if (base::pending_signal() != 0) return 128 + base::pending_signal();
     std::vector<FileResult> results;
-    for (const auto& slot : slots_) results.push_back(slot->result);
+    for (const auto& slot : slots_) {
+      for (const FileResult* result : results_of(*slot)) results.push_back(*result);
+    }
     printer_->total(results, seconds_since(start));
     return exit_status(results);
   }
@@ -236,17 +275,29 @@ class Batch {
       const std::size_t i = next_run_.fetch_add(1);
       if (i >= to_run_.size()) return;
       Slot& slot = *to_run_[i];
-      run_one(slot, options_);
+      run_one(slot, options_, line_);
       const std::lock_guard lock(mutex_);
       slot.done = true;
       changed_.notify_all();
     }
   }
 
+  // What a slot tells: its file, or an archive's entries (and the archive
+  // itself when it failed).
+  static std::vector<const FileResult*> results_of(const Slot& slot) {
+    if (!slot.job) return {&slot.result};
+    std::vector<const FileResult*> results;
+    for (const FileResult& entry : slot.outcome.entries) results.push_back(&entry);
+    if (!slot.outcome.is_archive || !slot.outcome.own.record.error.empty()) results.push_back(&slot.outcome.own);
+    return results;
+  }
+
   void emit(const Slot& slot) const {
-    const FileResult& result = slot.result;
-    if (!result.record.error.empty()) base::write_out(2, error_line(result));
-    printer_->file(result);
+    for (const FileResult* result : results_of(slot)) {
+      if (!result->record.error.empty()) base::write_out(2, error_line(*result));
+      printer_->file(*result);
+    }
+    if (slot.job) base::write_out(2, skipped_line(slot.outcome));
   }
 
   std::string progress_text() const {

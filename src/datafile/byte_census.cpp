@@ -108,13 +108,17 @@ void ByteCensus::take(std::string_view block) {
 }
 
 std::size_t CensusSource::read(char* buffer, std::size_t size) {
-  const std::size_t n = file_.read(buffer, size);
+  const std::size_t n = bytes_ ? bytes_->read(buffer, size) : file_.read(buffer, size);
   census_.take({buffer, n});
   return n;
 }
 
 void CensusSource::seek_to_start() {
-  file_.seek_to_start();
+  if (bytes_) {
+    bytes_->seek_to_start();
+  } else {
+    file_.seek_to_start();
+  }
   census_.reset();
 }
 

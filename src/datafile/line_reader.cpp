@@ -119,7 +119,7 @@ class FileSource : public ByteSource {
   std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) const override {
     return file_.read_at(offset, buffer, size);
   }
-  base::FileIdentity identity() const { return file_.identity(); }
+  base::FileIdentity identity() const override { return file_.identity(); }
 
  private:
   base::InputFile file_;
@@ -222,6 +222,7 @@ void LineReader::open_for_reading(std::string_view name, std::string_view path) 
 void LineReader::open_source(std::unique_ptr<ByteSource> source, std::string name) {
   source_ = std::move(source);
   name_ = std::move(name);
+  identity_ = source_->identity();
   total_ = source_->size();
   first_offset_ = source_->first_offset();
   start_over();

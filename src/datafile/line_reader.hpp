@@ -61,6 +61,8 @@ class ByteSource {
   virtual void seek_to_start() = 0;
   // The size in bytes when known, else 0.
   virtual std::uint64_t size() const { return 0; }
+  // The file the bytes come from, when they come from one.
+  virtual base::FileIdentity identity() const { return {}; }
   // Where the first byte read stands in the bytes that size() counts.
   virtual std::uint64_t first_offset() const { return 0; }
   // True when read_at works: the bytes can be read from any offset, by

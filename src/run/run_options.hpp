@@ -5,6 +5,7 @@
 // files are those of the run at the terminal with the same settings.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,12 @@
 #include "scan/scan.hpp"
 
 namespace run {
+
+// A capture that the caller opened: standard input, an archive's entry. The
+// run reads these bytes (once), and its argument only names them.
+struct OpenedInput {
+  std::unique_ptr<datafile::ByteSource> bytes;
+};
 
 struct RunOptions {
   base::Settings settings;  // the defaults unless the command line chose others
@@ -27,6 +34,8 @@ struct RunOptions {
   // The scan's knobs from the environment; its `threads` is 0 unless
   // WORDSNIP_THREADS says.
   scan::ScanPlan scan{0};
+  // The capture to read in place of the file the argument names, or none.
+  std::shared_ptr<OpenedInput> input;
 };
 
 // What a run recorded, from the scan's own counts.

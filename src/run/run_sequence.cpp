@@ -10,6 +10,7 @@
 #include "console/progress.hpp"
 #include "console/title_menu.hpp"
 #include "datafile/data_file.hpp"
+#include "input/capture.hpp"
 #include "run/error_box.hpp"
 #include "scan/framer.hpp"
 #include "scan/match/fast_matcher.hpp"
@@ -187,13 +188,49 @@ scan::ScanPlan scan_plan(const ProgramState& state) {
   return plan;
 }
 
+// An archive holds captures of their own, which a batch run searches.
+constexpr std::string_view archive_message = "ARCHIVE FILE...search its members with --batch";
+
+// A capture that the caller opened, or one read through -z, is open before
+// the data file is read: a compressed file is searched under its name
+// without the compression suffix (JAN.CAP.GZ as JAN.CAP). False when the
+// run has gone to the error box.
+bool open_capture_first(ProgramState& state, console::Console& con, const RunOptions& options) {
+  if (options.input && options.input->bytes) {
+    state.input = std::move(options.input->bytes);
+    return true;
+  }
+  if (!options.decompress) return true;
+  input::Capture capture = input::open_capture(state.names.message_file, state.names.message_file_as_typed, true);
+  if (capture.kind == input::CaptureKind::archive) {
+    state.error_message = archive_message;
+    state.error_kind = ErrorKind::without_syntax_line;
+    show_error_box(state, con);
+    return false;
+  }
+  if (capture.kind == input::CaptureKind::compressed) {
+    const std::string as_typed = state.names.message_file_as_typed;
+    ArgumentNames stripped;
+    std::string ignored;
+    if (parse_argument(input::without_compression_suffix(as_typed), stripped, ignored)) {
+      state.names = stripped;
+      state.names.message_file_as_typed = as_typed;
+    }
+  }
+  state.input = std::move(capture.bytes);
+  return true;
+}
+
 // Steps 9 to 22, then the finish.
 void search_message_file(ProgramState& state, console::Console& con) {
   console::draw_progress_screen(con.screen(), state.palette, state.names.message_file, state.settings,
                                 state.setup.names);
   con.present();  // at once: what follows may read for a long time before the first poll
   state.buffer.clear();
-  state.files.message.open_for_reading(state.names.message_file, state.names.message_file_as_typed);
+  if (!state.input) {
+    state.input = input::open_capture(state.names.message_file, state.names.message_file_as_typed, false).bytes;
+  }
+  state.files.message.open_source(std::move(state.input), state.names.message_file);
   show_share_read(state, con);
   LearningEvents learning(state, con);
   if (scan::learn_subject_position(framing(state), state.buffer, learning).flow == scan::Flow::esc) {
@@ -229,6 +266,7 @@ void run_steps(ProgramState& state, console::Console& con, std::string_view tail
     show_error_box(state, con);
     return;
   }
+  if (!open_capture_first(state, con, options)) return;
   if (!load_search_setup(state, con)) return;
   if (state.batch) {
     state.settings = options.settings;

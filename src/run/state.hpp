@@ -2,6 +2,7 @@
 // handed by reference to each step. Integers start at 0, texts empty.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ struct ProgramState {
   bool batch = false;  // a batch run: no set-up menu, no final wait
   int search_threads = 0;  // see RunOptions
   scan::ScanPlan scan_plan;
+  // The capture's bytes when they were opened before the data file was read
+  // (-z, or a capture the caller opened); the scan's reader takes them.
+  std::unique_ptr<datafile::ByteSource> input;
 };
 
 }  // namespace run

@@ -1,0 +1,60 @@
+// Captures read through libarchive: a compressed stream (gzip, bzip2, xz,
+// zstd, lz4, compress, ...) or an archive (zip, tar, 7z, cpio, ...), told
+// apart by their bytes, never by their names. libarchive reads forward only:
+// the reader walks the entries in the archive's order, and the bytes of the
+// entry at hand are read once, by a source that decompresses them on a thread
+// of its own a few blocks ahead of the scan, so decompressing and scanning
+// overlap and memory stays a few blocks whatever the size or the ratio.
+//
+// A lone compressed stream is one entry (libarchive's "raw" format behind at
+// least one filter). Input with no filter in raw format is no compressed
+// file at all: it is read as it stands.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "datafile/line_reader.hpp"
+
+namespace input {
+
+enum class CaptureKind { plain, compressed, archive };
+
+// One entry of an archive, as its header tells it (untrusted).
+struct ArchiveEntry {
+  std::string path;
+  bool regular = false;  // a regular file, neither a link nor a folder nor a device
+};
+
+class ArchiveReader {
+ public:
+  // Reads the bytes of `source` from where it stands; `name` is what the
+  // failures name. Looks at the first entry at once; throws Failure with
+  // libarchive's words when the input is damaged.
+  ArchiveReader(datafile::ByteSource& source, std::string name);
+  ~ArchiveReader();
+  ArchiveReader(const ArchiveReader&) = delete;
+  ArchiveReader& operator=(const ArchiveReader&) = delete;
+
+  CaptureKind kind() const { return kind_; }
+  // The compression, as libarchive names it ("gzip"), or "" for none.
+  const std::string& compression() const { return compression_; }
+
+  // The next entry: the first one at the first call. False at the end;
+  // throws Failure on a damaged archive.
+  bool next(ArchiveEntry& entry);
+  // The bytes of the entry that `next` gave last, read once. The reader must
+  // outlive the source, and `next` must wait until the source is done.
+  std::unique_ptr<datafile::ByteSource> entry_bytes();
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+  CaptureKind kind_ = CaptureKind::plain;
+  std::string compression_;
+  bool first_given_ = false;
+  bool at_end_ = false;
+};
+
+}  // namespace input

@@ -1,0 +1,304 @@
+// Captures as users keep them, through the built binary: compressed each way,
+// in archives, through standard input and through a FIFO, the reports are
+// byte for byte those of the plain file; entry names never place a report
+// outside the report folder; damaged input fails alone with libarchive's
+// words; and a capture that decompresses to far more than memory holds is
+// searched in flat memory. The archives are written here, by libarchive.
+#include <archive.h>
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_binary.hpp"
+
+namespace {
+
+using testing_support::run_wordsnip;
+using testing_support::RunResult;
+using testing_support::Scratch;
+namespace fs = std::filesystem;
+
+std::string example(const std::string& name) {
+  std::ifstream in(std::string(WORDSNIP_SOURCE_DIR) + "/examples/" + name, std::ios::binary);
+  EXPECT_TRUE(in.good()) << name;
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+struct Entry {
+  std::string name;
+  std::string bytes;
+  const char* link = nullptr;  // a symbolic link to this, in place of bytes
+};
+
+// An archive of `format` (a libarchive format name, "raw" for a lone stream)
+// behind `filter` ("none" for none), written in memory.
+std::string pack(const std::string& format, const std::string& filter, const std::vector<Entry>& entries) {
+  archive* a = archive_write_new();
+  EXPECT_EQ(archive_write_set_format_by_name(a, format.c_str()), ARCHIVE_OK) << format;
+  if (filter != "none") {
+    EXPECT_EQ(archive_write_add_filter_by_name(a, filter.c_str()), ARCHIVE_OK) << filter;
+  }
+  archive_write_set_bytes_in_last_block(a, 1);
+  std::vector<char> out(64 << 20);
+  std::size_t used = 0;
+  EXPECT_EQ(archive_write_open_memory(a, out.data(), out.size(), &used), ARCHIVE_OK);
+  for (const Entry& e : entries) {
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, e.name.c_str());
+    if (e.link != nullptr) {
+      archive_entry_set_filetype(entry, AE_IFLNK);
+      archive_entry_set_symlink(entry, e.link);
+      archive_entry_set_size(entry, 0);
+    } else {
+      archive_entry_set_filetype(entry, AE_IFREG);
+      archive_entry_set_size(entry, static_cast<la_int64_t>(e.bytes.size()));
+    }
+    archive_entry_set_perm(entry, 0644);
+    EXPECT_EQ(archive_write_header(a, entry), ARCHIVE_OK) << archive_error_string(a);
+    if (e.link == nullptr) {
+      EXPECT_EQ(archive_write_data(a, e.bytes.data(), e.bytes.size()), static_cast<la_ssize_t>(e.bytes.size()));
+    }
+    archive_entry_free(entry);
+  }
+  EXPECT_EQ(archive_write_close(a), ARCHIVE_OK) << archive_error_string(a);
+  archive_write_free(a);
+  return std::string(out.data(), used);
+}
+
+bool can_write(const std::string& filter) {
+  archive* a = archive_write_new();
+  const bool ok = archive_write_add_filter_by_name(a, filter.c_str()) == ARCHIVE_OK;
+  archive_write_free(a);
+  return ok;
+}
+
+// The reports of `wordsnip --batch bbs.cap` over the example.
+struct Plain {
+  std::string results;
+  std::string mail_results;
+};
+const Plain& plain() {
+  static const Plain reports = [] {
+    Scratch s;
+    s.write("WORDSNIP.DAT", example("WORDSNIP.DAT"));
+    s.write("bbs.cap", example("bbs.cap"));
+    s.write("mail.txt", example("mail.txt"));
+    const RunResult run = run_wordsnip(s, {"--batch", "bbs.cap", "mail.txt"}, "");
+    EXPECT_EQ(run.exit_status, 0) << run.errors;
+    return Plain{s.read("BBSSRT.CAP"), s.read("MAILSRT.TXT")};
+  }();
+  return reports;
+}
+
+// A scratch folder with the example's data file.
+struct WithDataFile : Scratch {
+  WithDataFile() { write("WORDSNIP.DAT", example("WORDSNIP.DAT")); }
+};
+
+TEST(Compressed, EachCompressionGivesThePlainReportsInEveryMode) {
+  for (const char* filter : {"gzip", "bzip2", "xzip", "zstd", "lz4", "compress", "lzma"}) {
+    SCOPED_TRACE(filter);
+    if (!can_write(filter)) {
+      std::cout << "skipped " << filter << ": this libarchive cannot write it\n";
+      continue;
+    }
+    const WithDataFile s;
+    s.write("bbs.cap.x", pack("raw", filter, {{"data", example("bbs.cap")}}));
+    fs::rename(s.dir / "bbs.cap.x", s.dir / "bbs.cap.gz");  // the suffix chooses nothing: the bytes do
+    const RunResult batch = run_wordsnip(s, {"--batch", "-z", "bbs.cap.gz"}, "");
+    EXPECT_EQ(batch.exit_status, 0) << batch.errors;
+    EXPECT_TRUE(s.read("BBSSRT.CAP") == plain().results) << "BBSSRT.CAP";
+    const RunResult check = run_wordsnip(s, {"--check", "-z", "bbs.cap.gz"}, "");
+    EXPECT_NE(check.screen.find("bbs.cap.gz"), std::string::npos) << check.screen;
+    EXPECT_NE(check.screen.find("section: line 1"), std::string::npos) << check.screen;
+  }
+}
+
+TEST(Compressed, APlainFileWithDecompressIsReadAsItStands) {
+  const WithDataFile s;
+  s.write("bbs.cap", example("bbs.cap"));
+  const RunResult run = run_wordsnip(s, {"--batch", "-z", "bbs.cap"}, "");
+  EXPECT_EQ(run.exit_status, 0) << run.errors;
+  EXPECT_TRUE(s.read("BBSSRT.CAP") == plain().results) << "BBSSRT.CAP";
+}
+
+TEST(Archives, EveryEntryIsACaptureOfItsOwnInTheArchivesOrder) {
+  struct Case {
+    const char* format;
+    const char* filter;
+  };
+  for (const Case c : {Case{"zip", "none"}, Case{"pax", "gzip"}}) {
+    SCOPED_TRACE(std::string(c.format) + "+" + c.filter);
+    const WithDataFile s;
+    fs::create_directory(s.dir / "in");
+    s.write("in/old.ar", pack(c.format, c.filter,
+                              {{"caps/bbs.cap", example("bbs.cap")},
+                               {"notes.xyz", "no section for this"},
+                               {"mail.txt", example("mail.txt")},
+                               {"readme.doc", "nor this"}}));
+    const RunResult run = run_wordsnip(s, {"--batch", "-z", "in/old.ar"}, "");
+    EXPECT_EQ(run.exit_status, 0) << run.errors;
+    EXPECT_NE(run.screen.find("in/old.ar:caps/bbs.cap: 32 messages"), std::string::npos) << run.screen;
+    EXPECT_LT(run.screen.find("in/old.ar:caps/bbs.cap"), run.screen.find("in/old.ar:mail.txt")) << run.screen;
+    EXPECT_NE(run.errors.find("in/old.ar: 2 entries skipped (no section for their extension)"), std::string::npos)
+        << run.errors;
+    // The reports of in/bbs.cap and in/mail.txt, which name the file so.
+    std::string results = plain().results;
+    std::string mail = plain().mail_results;
+    results.replace(results.find("BBS.CAP"), 7, "IN/BBS.CAP");
+    mail.replace(mail.find("MAIL.TXT"), 8, "IN/MAIL.TXT");
+    EXPECT_TRUE(s.read("in/BBSSRT.CAP") == results);
+    EXPECT_TRUE(s.read("in/MAILSRT.TXT") == mail);
+  }
+}
+
+TEST(Archives, EntryNamesNeverPlaceAReportOutsideTheArchivesFolder) {
+  const WithDataFile s;
+  fs::create_directories(s.dir / "a" / "b");
+  s.write("a/b/evil.zip", pack("pax", "none",  // a tar, whatever its name says
+                               {{"../../up.cap", example("bbs.cap")},
+                                {"/tmp/abs.cap", example("bbs.cap")},
+                                {"link.cap", "", "/etc/passwd"},
+                                {"dir/..", example("bbs.cap")},
+                                {"x/up.cap", example("bbs.cap")}}));
+  const RunResult run = run_wordsnip(s, {"--batch", "-z", "a/b/evil.zip"}, "");
+  EXPECT_EQ(run.exit_status, 2) << run.errors;
+  EXPECT_TRUE(s.read("a/b/UPSRT.CAP") == [] {
+    std::string r = plain().results;
+    return r.replace(r.find("BBS.CAP"), 7, "A/B/UP.CAP");
+  }());
+  EXPECT_TRUE(s.exists("a/b/ABSSRT.CAP"));
+  EXPECT_FALSE(fs::exists("/tmp/ABSSRT.CAP") && fs::last_write_time("/tmp/ABSSRT.CAP") > fs::last_write_time(s.dir / "a/b/evil.zip"));
+  EXPECT_EQ(s.entries(), (std::vector<std::string>{"WORDSNIP.DAT", "a"}));
+  EXPECT_FALSE(s.exists("a/b/LINKSRT.CAP"));
+  EXPECT_NE(run.errors.find("evil.zip:dir/..: the entry's name is no file name"), std::string::npos) << run.errors;
+  // Two entries that write the same report: the later one is refused.
+  EXPECT_NE(run.errors.find("evil.zip:x/up.cap: report file A/B/UPSRT.CAP would also be written"), std::string::npos)
+      << run.errors;
+}
+
+TEST(Archives, TheRunAtTheConsoleAnswersAnArchiveWithAnError) {
+  const WithDataFile s;
+  s.write("old.zip", pack("zip", "none", {{"bbs.cap", example("bbs.cap")}}));
+  const RunResult run = run_wordsnip(s, {"-z", "old.zip"}, "\x1b");
+  EXPECT_NE(run.screen.find("ARCHIVE FILE...search its members with --batch"), std::string::npos) << run.screen;
+  EXPECT_EQ(s.entries(), (std::vector<std::string>{"WORDSNIP.DAT", "old.zip"}));
+}
+
+// A capture of `messages` messages, each with a hit.
+std::string long_capture(int messages) {
+  std::string text;
+  for (int i = 0; i < messages; ++i) {
+    text += "Msg #" + std::to_string(i) + "\r\nSubj: hello\r\nSmith wrote this " + std::string(200, 'x') +
+            "\r\n--- End of message\r\n";
+  }
+  return text;
+}
+
+TEST(Damaged, ATruncatedStreamOrACorruptArchiveFailsAloneKeepingTheWholeMessages) {
+  const std::string capture = long_capture(20000);
+  const std::string gz = pack("raw", "gzip", {{"data", capture}});
+  const std::string zip = pack("zip", "none", {{"bbs.cap", capture}});
+  const WithDataFile s;
+  s.write("cut.cap.gz", gz.substr(0, gz.size() / 2));
+  std::string broken = zip;
+  for (std::size_t i = zip.size() / 2; i < zip.size() / 2 + 64; ++i) broken[i] = static_cast<char>(broken[i] ^ 0x5a);
+  s.write("broken.zip", broken);
+  s.write("mail.txt", example("mail.txt"));
+  const RunResult run = run_wordsnip(s, {"--batch", "-z", "-j", "1", "cut.cap.gz", "broken.zip", "mail.txt"}, "");
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_NE(run.errors.find("wordsnip: cut.cap.gz: "), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("wordsnip: broken.zip"), std::string::npos) << run.errors;
+  EXPECT_TRUE(s.read("MAILSRT.TXT") == plain().mail_results) << "MAILSRT.TXT";
+  // The truncated stream's report holds some messages, each of them whole;
+  // the broken archive's, when it got so far, too.
+  const std::string cut = s.read("CUTSRT.CAP");
+  EXPECT_GT(cut.size(), 1000u);
+  EXPECT_TRUE(cut.ends_with("--- End of message\r\n"));
+  if (s.exists("BBSSRT.CAP")) {
+    EXPECT_TRUE(s.read("BBSSRT.CAP").ends_with("--- End of message\r\n"));
+  }
+}
+
+TEST(Damaged, AHighRatioCaptureIsSearchedInFlatMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' own memory hides the program's";
+#endif
+  // 128 MiB of capture in a few hundred KiB of zstd.
+  std::string capture;
+  const std::string message = "Msg #1\r\nSubj: x\r\n" + std::string(4000, ' ') + "\r\n--- End of message\r\n";
+  while (capture.size() < (std::size_t{128} << 20)) capture += message;
+  const std::string packed = pack("raw", can_write("zstd") ? "zstd" : "gzip", {{"data", capture}});
+  capture.clear();
+  capture.shrink_to_fit();
+  const WithDataFile s;
+  s.write("big.cap.zst", packed);
+  const RunResult run = run_wordsnip(s, {"--batch", "-z", "big.cap.zst"}, "");
+  EXPECT_EQ(run.exit_status, 1) << run.errors;
+  EXPECT_NE(run.screen.find("big.cap.zst: "), std::string::npos) << run.screen;
+  EXPECT_LT(run.peak_memory_kb, 64 * 1024) << "KiB";
+}
+
+TEST(Streams, StandardInputIsSearchedUnderItsLabel) {
+  const WithDataFile s;
+  const RunResult run = run_wordsnip(s, {"--batch", "--label", "some/where/bbs.cap", "-"}, example("bbs.cap"));
+  EXPECT_EQ(run.exit_status, 0) << run.errors;
+  EXPECT_NE(run.screen.find("some/where/bbs.cap: 32 messages"), std::string::npos) << run.screen;
+  EXPECT_TRUE(s.read("BBSSRT.CAP") == plain().results) << "BBSSRT.CAP";
+  // Compressed, with -z.
+  fs::remove(s.dir / "BBSSRT.CAP");
+  const RunResult gz =
+      run_wordsnip(s, {"--batch", "-z", "--label", "bbs.cap", "-"}, pack("raw", "gzip", {{"data", example("bbs.cap")}}));
+  EXPECT_EQ(gz.exit_status, 0) << gz.errors;
+  EXPECT_TRUE(s.read("BBSSRT.CAP") == plain().results) << "BBSSRT.CAP";
+  const RunResult check = run_wordsnip(s, {"--check", "--label", "bbs.cap", "-"}, example("bbs.cap"));
+  EXPECT_EQ(check.screen.substr(0, 8), "bbs.cap\n") << check.screen;
+}
+
+TEST(Streams, AFifoIsReadOnceInEveryMode) {
+  // A start longer than memory keeps goes through the temporary file.
+  const std::string big = long_capture(30000);
+  for (const bool large : {false, true}) {
+    for (const char* mode : {"--batch", "--check"}) {
+      SCOPED_TRACE(std::string(mode) + (large ? " large" : ""));
+      const WithDataFile s;
+      s.write("source", large ? big : example("bbs.cap"));
+      ASSERT_EQ(::mkfifo((s.dir / "bbs.cap").c_str(), 0600), 0);
+      // The writer blocks in its open until the program opens the FIFO.
+      const pid_t writer = ::fork();
+      if (writer == 0) {
+        const std::string command = "cat '" + (s.dir / "source").string() + "' > '" + (s.dir / "bbs.cap").string() + "'";
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+      }
+      std::vector<std::string> args;
+      if (mode[0] != '\0') args.emplace_back(mode);
+      args.emplace_back("bbs.cap");
+      const RunResult run = run_wordsnip(s, args, mode[0] == '\0' ? "\n\x1b" : "");
+      int status = 0;
+      ::waitpid(writer, &status, 0);
+      EXPECT_EQ(run.errors.find("Illegal seek"), std::string::npos) << run.errors;
+      EXPECT_EQ(run.screen.find("Illegal seek"), std::string::npos) << run.screen;
+      if (std::string(mode) == "--check") {
+        EXPECT_NE(run.screen.find("section: line 1"), std::string::npos) << run.screen;
+      } else if (!large) {
+        EXPECT_TRUE(s.read("BBSSRT.CAP") == plain().results) << "BBSSRT.CAP";
+      } else {
+        EXPECT_TRUE(s.exists("BBSSRT.CAP"));
+      }
+    }
+  }
+}
+
+}  // namespace
