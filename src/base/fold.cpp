@@ -1,5 +1,11 @@
 #include "base/fold.hpp"
 
+#include <algorithm>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace base {
 namespace {
 
@@ -131,6 +137,29 @@ constexpr WidePair wide_pairs[] = {
     {0x052D, 0x052C}, {0x052F, 0x052E},
 };
 
+// Folds the leading blocks of sixteen bytes that are all below 128 (a..z to
+// A..Z, the rest kept) and returns how many bytes it folded; it stops at the
+// first block with a byte from 128 up.
+std::size_t fold_ascii_blocks(const unsigned char* src, unsigned char* dst, std::size_t n) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 'a'));  // a..z to -128..-103
+  const __m128i bound = _mm_set1_epi8(static_cast<char>(-128 + 26));
+  const __m128i case_bit = _mm_set1_epi8(0x20);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    if (_mm_movemask_epi8(bytes) != 0) break;
+    const __m128i small = _mm_cmplt_epi8(_mm_add_epi8(bytes, shift), bound);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_sub_epi8(bytes, _mm_and_si128(small, case_bit)));
+  }
+#else
+  (void)src;
+  (void)dst;
+  (void)n;
+#endif
+  return i;
+}
+
 constexpr bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 constexpr bool is_two_byte_lead(unsigned char b) { return b >= 0xC2 && b <= 0xDF; }
 
@@ -190,12 +219,20 @@ void Fold::fold_into(std::string_view from, std::string& to) const {
   const auto* src = reinterpret_cast<const unsigned char*>(from.data());
   auto* dst = reinterpret_cast<unsigned char*>(to.data());
   const std::size_t n = from.size();
+  // Most of a text is ASCII: its blocks fold sixteen bytes at a time, and a
+  // block that holds a byte from 128 up goes byte by byte.
+  std::size_t i = 0;
   if (encoding_ != Encoding::utf8) {
-    for (std::size_t i = 0; i < n; ++i) dst[i] = byte_fold_[src[i]];
+    while (i < n) {
+      i += fold_ascii_blocks(src + i, dst + i, n - i);
+      const std::size_t block_end = std::min(n, i + 16);
+      for (; i < block_end; ++i) dst[i] = byte_fold_[src[i]];
+    }
     return;
   }
-  std::size_t i = 0;
   while (i < n) {
+    i += fold_ascii_blocks(src + i, dst + i, n - i);
+    if (i >= n) break;
     const unsigned char b = src[i];
     if (b < 0x80) {
       dst[i] = byte_fold_[b];

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "base/bytes.hpp"
 #include "base/cp437.hpp"
 
 namespace {
@@ -103,6 +104,23 @@ TEST(Fold, TheLettersOnEitherSide) {
   EXPECT_FALSE(utf8.letter_at("Jos\xe2\x80\x94", 3));        // an em dash
   EXPECT_FALSE(utf8.letter_before("\xc3\x97 Jos", 2));       // ×
   EXPECT_EQ(utf8.folded("Ren\xc3\xa9\xc3"), "REN\xc3\x89\xc3");  // the same length, a broken end kept
+}
+
+// Long texts fold as the byte rule says, in the blocks of ASCII and around
+// the bytes from 128 up alike.
+TEST(Fold, LongTextsFoldByteForByte) {
+  std::string text;
+  for (int b = 0; b < 256; ++b) text += std::string(b % 37, static_cast<char>('a' + b % 26)) + static_cast<char>(b);
+  for (const Encoding encoding : {Encoding::cp437, Encoding::latin1}) {
+    const Fold& fold = Fold::of(encoding);
+    std::string expected;
+    for (const char c : text) expected += static_cast<char>(fold.fold_byte(static_cast<unsigned char>(c)));
+    EXPECT_EQ(fold.folded(text), expected);
+  }
+  const std::string ascii = "the quick brown fox jumps over the lazy dog {|}~`@[ 0123456789 ";
+  const std::string utf8 = ascii + "\xc3\xa9" + ascii + "\xc3";
+  EXPECT_EQ(Fold::of(Encoding::utf8).folded(utf8),
+            base::upper_cased(ascii) + "\xc3\x89" + base::upper_cased(ascii) + "\xc3");
 }
 
 }  // namespace
