@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "base/bytes.hpp"
 #include "base/failure.hpp"
@@ -20,17 +21,47 @@
 namespace check {
 namespace {
 
-// Body lines 2..limit-1 of a message that hold the First Line entry: one
-// search over the lines as they stand in the message's text, where an
-// occurrence that runs into the blank behind a line is none.
+// A body line that holds the First Line entry, whose lines up to the
+// learned subject position (counted from it) come later.
+struct PendingStart {
+  std::uint64_t line;
+  std::uint64_t subject_line;  // the last line where the Subject entry may stand
+};
+
+// Body lines 2..limit-1 of a message where another message starts: the line
+// holds the First Line entry, and the Subject entry stands in a line after
+// it up to the learned subject position (in the line itself when that is 1;
+// a message may lack a line before its subject, such as a From line). A
+// quote such as "In Msg #12, Doug wrote:" holds the first entry and is not
+// followed by the second. The entry is
+// found by one search over the lines as they stand in the message's text,
+// where an occurrence that runs into the blank behind a line is none. A line
+// whose subject line lies past the buffer goes to `later`, when given; with
+// no subject position learned, the First Line entry alone counts.
 void note_body_lines(const scan::MessageView& message, int limit, std::uint64_t start_line,
-                     const datafile::SearchSetup& setup, CheckReport& report) {
+                     const datafile::SearchSetup& setup, CheckReport& report,
+                     std::vector<PendingStart>* later = nullptr) {
   const int last = std::min(limit - 1, message.n);
   const std::string_view entry = setup.first_line;
   const auto at_line = [start_line](int i) { return start_line + static_cast<std::uint64_t>(i) - 1; };
+  const auto starts_message = [&](int i) {
+    const long long position = message.subject_position;
+    if (position < 1) {
+      report.first_line_inside.add(at_line(i));
+      return;
+    }
+    const long long subject = i + position - 1;
+    for (long long s = position == 1 ? i : i + 1; s <= std::min<long long>(subject, message.n); ++s) {
+      if (base::contains(message.line(static_cast<int>(s)), setup.subject)) {
+        report.first_line_inside.add(at_line(i));
+        return;
+      }
+    }
+    if (subject > message.n && later != nullptr) later->push_back({at_line(i), at_line(static_cast<int>(subject))});
+  };
   if (entry.empty()) {  // every non-empty line holds it
     for (int i = 2; i <= last; ++i) {
-      if (!message.line(i).empty()) report.first_line_inside.add(at_line(i));
+      if (!message.line(i).empty()) starts_message(i);
     }
     return;
   }
@@ -45,7 +76,7 @@ void note_body_lines(const scan::MessageView& message, int limit, std::uint64_t 
     if (at == std::string_view::npos) return;
     while (begin(i + 1) <= at) ++i;
     if (at + entry.size() < begin(i + 1)) {
-      report.first_line_inside.add(at_line(i));
+      starts_message(i);
       from = begin(++i);
     } else {
       from = at + 1;
@@ -54,22 +85,42 @@ void note_body_lines(const scan::MessageView& message, int limit, std::uint64_t 
 }
 
 // The lines that an over-long message loses: the buffer's, full, and each
-// line read past the limit.
+// line read past the limit, where a line that holds the First Line entry
+// waits for its subject line.
 class CheckWatch final : public scan::OverLongWatch {
  public:
   CheckWatch(const datafile::SearchSetup& setup, CheckReport& report) : setup_(setup), report_(report) {}
   void buffer_full(const scan::MessageBuffer& buffer, std::uint64_t start_line) override {
-    note_body_lines(buffer, scan::message_slots + 1, start_line, setup_, report_);
+    pending_.clear();
+    subject_position_ = buffer.subject_position;
+    note_body_lines(buffer, scan::message_slots + 1, start_line, setup_, report_, &pending_);
   }
   void line_past_limit(std::string_view line, std::uint64_t number) override {
-    if (!base::begins_with(line, setup_.last_line) && base::contains(line, setup_.first_line)) {
+    const bool subject = base::contains(line, setup_.subject);
+    std::erase_if(pending_, [&](const PendingStart& start) {
+      if (start.subject_line < number) return true;
+      if (!subject) return false;
+      report_.first_line_inside.add(start.line);
+      return true;
+    });
+    if (base::begins_with(line, setup_.last_line) || !base::contains(line, setup_.first_line)) return;
+    if (subject_position_ < 1) {
       report_.first_line_inside.add(number);
+      return;
+    }
+    const PendingStart start{number, number + static_cast<std::uint64_t>(subject_position_) - 1};
+    if (start.subject_line == number) {
+      if (subject) report_.first_line_inside.add(number);
+    } else {
+      pending_.push_back(start);
     }
   }
 
  private:
   const datafile::SearchSetup& setup_;
   CheckReport& report_;
+  long long subject_position_ = 0;
+  std::vector<PendingStart> pending_;
 };
 
 // The learning pass's polls: no key is ever read.

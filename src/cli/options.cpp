@@ -173,6 +173,7 @@ CommandLine parse_command_line(int argc, char** argv) {
         break;
       case 't':
         line.tally = true;
+        line.run.count_every_name = true;
         needs_batch(as_long ? "--tally" : "-t");
         not_checked(as_long ? "--tally" : "-t");
         break;

@@ -28,6 +28,8 @@ struct RunOptions {
   bool decompress = false;  // -z: compressed files read through their decompressor
   std::string output_dir;   // -o: reports into this folder; empty: beside each file
   bool batch = false;       // no set-up menu and no final wait
+  // FIRST mode finds every name of a message for the counts (--tally) too.
+  bool count_every_name = false;
   // Search threads when WORDSNIP_THREADS does not say: 0 for the machine's
   // share of one run; a batch of several jobs gives each its part.
   int search_threads = 0;

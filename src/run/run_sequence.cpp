@@ -53,15 +53,16 @@ class ProgressMarks final : public scan::CommitScreen {
 // A search thread's search, with a matcher of its own.
 class MatcherSearch final : public scan::MessageSearcher {
  public:
-  MatcherSearch(std::unique_ptr<scan::NameMatcher> matcher, const base::Settings& settings)
-      : matcher_(std::move(matcher)), settings_(settings) {}
+  MatcherSearch(std::unique_ptr<scan::NameMatcher> matcher, const base::Settings& settings, bool count_every_name)
+      : matcher_(std::move(matcher)), settings_(settings), count_every_name_(count_every_name) {}
   void search(const scan::MessageView& message, scan::MessageHits& hits) override {
-    scan::search_message(message, settings_, *matcher_, hits);
+    scan::search_message(message, settings_, *matcher_, hits, count_every_name_);
   }
 
  private:
   std::unique_ptr<scan::NameMatcher> matcher_;
   const base::Settings& settings_;
+  bool count_every_name_;
 };
 
 // The committing side: the polls, with the share read when their lines
@@ -140,12 +141,20 @@ bool load_search_setup(ProgramState& state, console::Console& con) {
 // The searchers for the upper-cased names, one for each search thread. A
 // list of 100,000 names takes the library seconds to prepare; meanwhile a
 // signal still ends the run. The matchers share what the library prepared.
+// With -i the names are folded by the encoding's fold, which the matchers
+// apply to the texts.
 std::vector<std::unique_ptr<scan::MessageSearcher>> prepare_searchers(const ProgramState& state, int count) {
-  auto names = std::make_shared<const std::vector<std::string>>(state.setup.search_names);
+  const base::Fold* fold = state.text.fold ? &base::Fold::of(state.text.encoding) : nullptr;
+  auto names = std::make_shared<std::vector<std::string>>(state.setup.search_names);
+  if (fold != nullptr) {
+    for (std::string& name : *names) name = fold->folded(name);
+  }
   auto made = std::make_shared<std::vector<std::unique_ptr<scan::NameMatcher>>>();
-  base::run_watching_signals([names, made, count] { *made = scan::make_fast_matchers(*names, count); });
+  base::run_watching_signals([names, made, count, fold] { *made = scan::make_fast_matchers(*names, count, fold); });
   std::vector<std::unique_ptr<scan::MessageSearcher>> searchers;
-  for (auto& matcher : *made) searchers.push_back(std::make_unique<MatcherSearch>(std::move(matcher), state.settings));
+  for (auto& matcher : *made) {
+    searchers.push_back(std::make_unique<MatcherSearch>(std::move(matcher), state.settings, state.count_every_name));
+  }
   return searchers;
 }
 
@@ -258,6 +267,8 @@ void run_steps(ProgramState& state, console::Console& con, std::string_view tail
   state.data_file_name = options.data_file.empty() ? std::string(datafile::data_file_name) : options.data_file;
   state.batch = options.batch;
   state.search_threads = options.search_threads;
+  state.count_every_name = options.count_every_name;
+  state.text = options.text;
   state.scan_plan = options.scan;
   state.palette = console::Palette(con.display_is_monochrome());
   console::draw_title_frame(con.screen(), state.palette);

@@ -43,6 +43,8 @@ struct ProgramState {
   scan::Tally tally;
   bool batch = false;  // a batch run: no set-up menu, no final wait
   int search_threads = 0;  // see RunOptions
+  bool count_every_name = false;  // see RunOptions
+  base::TextRules text;           // see RunOptions
   scan::ScanPlan scan_plan;
   // The capture's bytes when they were opened before the data file was read
   // (-z, or a capture the caller opened); the scan's reader takes them.

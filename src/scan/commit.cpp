@@ -16,9 +16,10 @@ void MessageCommit::commit(const MessageView& buffer, const MessageHits& hits) {
     const std::uint32_t name = hits.found[i].name;
     screen_.mark_hit(static_cast<int>(name) + 1);
     ++tally_.names_matched;
-    ++tally_.name_messages[name];
+    if (!hits.every_counted) ++tally_.name_messages[name];
     reports_.hit_header(names_[name], i == 0, all_mode_);
   }
+  for (const Hit& hit : hits.every) ++tally_.name_messages[hit.name];
   ++tally_.messages;
   if (hits.any()) ++tally_.messages_with_hits;
   screen_.count_message();

@@ -30,7 +30,10 @@ struct Tally {
   long long messages = 0;            // messages searched
   long long messages_with_hits = 0;  // messages with at least one name found
   long long names_matched = 0;       // names found, one per message in FIRST mode
-  std::vector<long long> name_messages;  // per name (index k - 1): messages it was found in
+  // Per name (index k - 1): the messages it was found in; in FIRST mode the
+  // messages whose hit it is, or with every name counted those in which ALL
+  // mode would find it.
+  std::vector<long long> name_messages;
 
   // No message committed, for a list of `names` names.
   static Tally empty(std::size_t names) {

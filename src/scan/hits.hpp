@@ -19,6 +19,10 @@ struct MessageHits {
   // ALL mode: the joined text is longer than a text can be, and the message
   // cannot be searched; committing it fails.
   bool too_long = false;
+  // FIRST mode with every name counted (--tally): the names that ALL mode
+  // would find in the joined text, for the tally alone.
+  bool every_counted = false;
+  std::vector<Hit> every;
 
   bool any() const { return !found.empty(); }
   // Empties the value for the next message, keeping the room of `found`.
@@ -26,6 +30,8 @@ struct MessageHits {
     found.clear();
     line = 0;
     too_long = false;
+    every_counted = false;
+    every.clear();
   }
 };
 

@@ -14,8 +14,10 @@
 namespace scan {
 
 // Fills `hits` (emptied first; its room is kept) with what `matcher` finds in
-// a message (the buffer, or one framed ahead).
+// a message (the buffer, or one framed ahead). With `count_every_name`,
+// FIRST mode also finds every name of the joined text, as ALL mode does
+// (with no length limit, as nothing of it is written), for the tally.
 void search_message(const MessageView& buffer, const base::Settings& settings, NameMatcher& matcher,
-                    MessageHits& hits);
+                    MessageHits& hits, bool count_every_name = false);
 
 }  // namespace scan

@@ -255,8 +255,9 @@ TEST(Check, OverLongMessagesAndLinesLostInThem) {
 TEST(Check, AFirstLineEntryAcrossALineEndIsNotInsideTheMessage) {
   Scratch scratch;
   scratch.write("WORDSNIP.DAT", data_file);
-  // Lines 3 and 4 would show "Msg #" only if joined with a blank; line 5 holds it.
-  scratch.write("j.cap", crlf({"Msg #1", "Subj: a", "see Msg", "#2 and", "Msg #3 here", "--- e"}));
+  // Lines 3 and 4 would show "Msg #" only if joined with a blank; line 5 holds it,
+  // with a Subject line after it.
+  scratch.write("j.cap", crlf({"Msg #1", "Subj: a", "see Msg", "#2 and", "Msg #3 here", "Subj: c", "--- e"}));
   const RunResult run = check(scratch, {"j.cap"});
   expect_line(run,
               "  warning: 1 line inside a message holds the First Line entry (the end of a message probably missed): "
@@ -445,3 +446,41 @@ TEST(Check, ASignalEndsTheCheckWithItsStatusAndNoHalfReport) {
 }
 
 }  // namespace
+
+// A line that holds the First Line entry is warned about only where a message
+// starts there: a quote of another message is not, a message whose end line
+// is missing is, with its line number, also past the buffer of an over-long
+// message.
+TEST(Check, OnlyAMessageStartingInsideAnotherIsWarnedAbout) {
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", crlf({"CAP", "Msg #", "Subj:", "--- ", "~~", "Smith"}));
+  scratch.write("quotes.cap", crlf({"Msg #1", "From: Ann", "Subj: a", "In Msg #12, Doug wrote:", "> lunch?",
+                                    "> yes", "Msg #12 was mine", "--- e", "Msg #2", "From: Bo", "Subj: b",
+                                    "In Msg #1, Ann wrote:", "--- e"}));
+  const RunResult quotes = check(scratch, {"quotes.cap"});
+  EXPECT_EQ(quotes.exit_status, 0) << quotes.screen;
+  EXPECT_EQ(quotes.screen.find("probably missed"), std::string::npos) << quotes.screen;
+  EXPECT_EQ(check_json(scratch, "quotes.cap")["warnings"].size(), 0u);
+
+  // The end lines of messages 2 and 3 are missing: messages 3 and 4 start at
+  // lines 7 and 12, inside message 2 as it is cut; the quote at line 10 is none.
+  scratch.write("missed.cap", crlf({"Msg #1", "From: Ann", "Subj: a", "--- e", "Msg #2", "From: Bo", "Msg #3",
+                                    "From: Cy", "Subj: c", "In Msg #2, Bo wrote:", "text", "Msg #4", "Subj: d",
+                                    "--- e"}));
+  const RunResult missed = check(scratch, {"missed.cap"});
+  EXPECT_EQ(missed.exit_status, 1);
+  expect_line(missed,
+              "  warning: 2 lines inside messages hold the First Line entry (the end of a message probably missed): "
+              "lines 7, 12");
+
+  // An over-long message: the lines past its buffer wait for their subject line.
+  std::vector<std::string> lines = {"Msg #1", "From: Ann", "Subj: a"};
+  for (int i = 0; i < 300; ++i) lines.push_back(i % 50 == 0 ? "In Msg #7, Cy wrote:" : "text");
+  lines.insert(lines.end(), {"Msg #2", "From: Bo", "Subj: b", "text", "Msg #3", "quoted"});
+  lines.emplace_back("--- e");
+  scratch.write("long.cap", crlf(lines));
+  const RunResult over_long = check(scratch, {"long.cap"});
+  expect_line(over_long,
+              "  warning: 1 line inside a message holds the First Line entry (the end of a message probably missed): "
+              "line 304");
+}

@@ -54,6 +54,34 @@ inline const MatcherEngine every_engine[] = {
     one_pass_engines[0], one_pass_engines[1], one_pass_engines[2], one_pass_engines[3], one_pass_engines[4],
 };
 
+// The engines of the program with a fold (-i): each given the names folded.
+struct FoldingEngine {
+  const char* label;
+  std::unique_ptr<scan::NameMatcher> (*make)(const std::vector<std::string>& folded_names, const base::Fold* fold);
+};
+
+inline const FoldingEngine folding_engines[] = {
+    {"reference",
+     [](const std::vector<std::string>& n, const base::Fold* f) -> std::unique_ptr<scan::NameMatcher> {
+       return std::make_unique<scan::ReferenceMatcher>(n, f);
+     }},
+    {"vectorscan",
+     [](const std::vector<std::string>& n, const base::Fold* f) -> std::unique_ptr<scan::NameMatcher> {
+       return std::make_unique<scan::VectorscanMatcher>(n, scan::Padding::by_size, f);
+     }},
+    {"vectorscan_padded",
+     [](const std::vector<std::string>& n, const base::Fold* f) -> std::unique_ptr<scan::NameMatcher> {
+       return std::make_unique<scan::VectorscanMatcher>(n, scan::Padding::always, f);
+     }},
+    {"word_set",
+     [](const std::vector<std::string>& n, const base::Fold* f) -> std::unique_ptr<scan::NameMatcher> {
+       return std::make_unique<scan::WordSetMatcher>(n, f);
+     }},
+    {"chosen", [](const std::vector<std::string>& n, const base::Fold* f) { return scan::make_fast_matcher(n, f); }},
+};
+
+inline std::string folding_engine_name(const testing::TestParamInfo<FoldingEngine>& info) { return info.param.label; }
+
 // For INSTANTIATE_TEST_SUITE_P: the engine's label as the test's name.
 inline std::string engine_name(const testing::TestParamInfo<MatcherEngine>& info) { return info.param.label; }
 

@@ -19,17 +19,18 @@ constexpr std::size_t word_set_from = 10000;
 
 }  // namespace
 
-std::unique_ptr<NameMatcher> make_fast_matcher(const std::vector<std::string>& upper_names) {
-  if (upper_names.size() >= word_set_from) return std::make_unique<WordSetMatcher>(upper_names);
-  return std::make_unique<VectorscanMatcher>(upper_names);
+std::unique_ptr<NameMatcher> make_fast_matcher(const std::vector<std::string>& upper_names,
+                                               const base::Fold* fold) {
+  if (upper_names.size() >= word_set_from) return std::make_unique<WordSetMatcher>(upper_names, fold);
+  return std::make_unique<VectorscanMatcher>(upper_names, Padding::by_size, fold);
 }
 
 std::vector<std::unique_ptr<NameMatcher>> make_fast_matchers(const std::vector<std::string>& upper_names,
-                                                             int count) {
+                                                             int count, const base::Fold* fold) {
   std::vector<std::unique_ptr<NameMatcher>> matchers;
   if (count < 1) return matchers;
   matchers.reserve(static_cast<std::size_t>(count));
-  matchers.push_back(make_fast_matcher(upper_names));
+  matchers.push_back(make_fast_matcher(upper_names, fold));
   for (int i = 1; i < count; ++i) matchers.push_back(matchers.front()->clone());
   return matchers;
 }

@@ -13,11 +13,12 @@
 
 namespace scan {
 
-// `upper_names` are the upper-cased names in list order.
-std::unique_ptr<NameMatcher> make_fast_matcher(const std::vector<std::string>& upper_names);
+// `upper_names` are the upper-cased names in list order (folded by `fold`, with one).
+std::unique_ptr<NameMatcher> make_fast_matcher(const std::vector<std::string>& upper_names,
+                                               const base::Fold* fold = nullptr);
 // `count` such matchers, one for each search thread, sharing what is built
 // once and only read.
 std::vector<std::unique_ptr<NameMatcher>> make_fast_matchers(const std::vector<std::string>& upper_names,
-                                                             int count);
+                                                             int count, const base::Fold* fold = nullptr);
 
 }  // namespace scan

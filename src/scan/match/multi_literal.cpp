@@ -51,8 +51,8 @@ PatternSet::PatternSet(const std::vector<std::string>& names) : name_count_(name
 
 // ---- CandidateSink
 
-CandidateSink::CandidateSink(const PatternSet& patterns)
-    : patterns_(patterns), stamp_(patterns.name_count(), 0), slot_(patterns.name_count(), 0) {}
+CandidateSink::CandidateSink(const PatternSet& patterns, const base::Fold* fold)
+    : patterns_(patterns), fold_(fold), stamp_(patterns.name_count(), 0), slot_(patterns.name_count(), 0) {}
 
 void CandidateSink::begin(std::string_view as_read, bool case_check, bool first_only, std::vector<Hit>& hits) {
   if (++epoch_ == 0) {
@@ -74,7 +74,7 @@ void CandidateSink::candidate(std::uint32_t p, std::size_t start, std::size_t le
   const bool known = stamp_[*begin] == epoch_;  // the names of a pattern are found together
   if (known && (*hits_)[slot_[*begin]].position <= start) return;
   if (start + length > text_.size()) return;  // runs into the blank a bare text is padded with
-  if (!accepted_occurrence(text_, start, length, case_check_)) return;
+  if (!accepted_occurrence(fold_, text_, start, length, case_check_)) return;
   for (const std::uint32_t* k = begin; k != end; ++k) {
     if (known) {
       (*hits_)[slot_[*k]].position = static_cast<std::uint32_t>(start);
@@ -93,7 +93,7 @@ void CandidateSink::finish() { in_list_order(*hits_, first_only_); }
 // The patterns and their compiled database: built once, then only read, by
 // any number of threads.
 struct VectorscanMatcher::Set {
-  explicit Set(const std::vector<std::string>& names) : patterns(names) {}
+  Set(const std::vector<std::string>& names, const base::Fold* folding) : patterns(names), fold(folding) {}
   ~Set() {
     if (database != nullptr) hs_free_database(database);
   }
@@ -101,6 +101,7 @@ struct VectorscanMatcher::Set {
   Set& operator=(const Set&) = delete;
 
   PatternSet patterns;
+  const base::Fold* fold;
   hs_database_t* database = nullptr;
   std::vector<unsigned> lengths;
 };
@@ -125,11 +126,12 @@ struct VectorscanMatcher::Engine {
   }
 };
 
-VectorscanMatcher::VectorscanMatcher(const std::vector<std::string>& names, Padding padding)
-    : VectorscanMatcher(compile(names, padding), nullptr) {}
+VectorscanMatcher::VectorscanMatcher(const std::vector<std::string>& names, Padding padding,
+                                     const base::Fold* fold)
+    : VectorscanMatcher(compile(names, padding, fold), nullptr) {}
 
 VectorscanMatcher::VectorscanMatcher(std::shared_ptr<const Set> set, const VectorscanMatcher* prototype)
-    : set_(std::move(set)), patterns_(set_->patterns), sink_(patterns_), engine_(std::make_unique<Engine>()) {
+    : set_(std::move(set)), patterns_(set_->patterns), sink_(patterns_, set_->fold), engine_(std::make_unique<Engine>()) {
   engine_->database = set_->database;
   engine_->lengths = &set_->lengths;
   engine_->sink = &sink_;
@@ -160,8 +162,8 @@ std::string padding_literal(std::size_t i) {
 }  // namespace
 
 std::shared_ptr<const VectorscanMatcher::Set> VectorscanMatcher::compile(const std::vector<std::string>& names,
-                                                                         Padding padding) {
-  auto set = std::make_shared<VectorscanMatcher::Set>(names);
+                                                                         Padding padding, const base::Fold* fold) {
+  auto set = std::make_shared<VectorscanMatcher::Set>(names, fold);
   const PatternSet& patterns = set->patterns;
   const std::size_t count = patterns.size();
   if (count == 0) return set;
@@ -172,7 +174,8 @@ std::shared_ptr<const VectorscanMatcher::Set> VectorscanMatcher::compile(const s
   for (std::size_t i = count; i < total; ++i) fillers.push_back(padding_literal(i - count));
   std::vector<const char*> texts(total);
   std::vector<std::size_t> lengths(total);
-  std::vector<unsigned> flags(total, HS_FLAG_CASELESS);
+  // A folded text holds capitals alone, as the folded names do.
+  std::vector<unsigned> flags(total, fold != nullptr ? 0u : unsigned{HS_FLAG_CASELESS});
   std::vector<unsigned> ids(total);
   set->lengths.resize(count);
   for (std::size_t p = 0; p < total; ++p) {
@@ -210,7 +213,11 @@ void VectorscanMatcher::search(std::string_view as_read, bool case_check, bool f
   // with one appended; a candidate that runs into it is dropped, and the
   // others are tested against the text as given.
   std::string_view scanned = as_read;
-  if (as_read.back() != ' ') {
+  if (set_->fold != nullptr) {
+    set_->fold->fold_into(as_read, padded_);
+    padded_ += ' ';
+    scanned = padded_;
+  } else if (as_read.back() != ' ') {
     padded_.assign(as_read);
     padded_ += ' ';
     scanned = padded_;
@@ -227,6 +234,7 @@ namespace {
 
 struct FirstLineScan {
   const PatternSet* patterns;
+  const base::Fold* fold;
   const std::vector<unsigned>* lengths;
   std::string_view joined;
   std::span<const std::uint32_t> starts;
@@ -249,7 +257,7 @@ struct FirstLineScan {
     const std::uint32_t name = *scan.patterns->names_begin(id);
     const auto position = static_cast<std::uint32_t>(start - starts[line]);
     if (!scan.first.beaten_by(line, name, position)) return 0;
-    if (!accepted_occurrence(scan.joined, start, length, scan.case_check)) return 0;
+    if (!accepted_occurrence(scan.fold, scan.joined, start, length, scan.case_check)) return 0;
     scan.first.take(line, Hit{name, position});
     return 0;
   }
@@ -260,8 +268,13 @@ struct FirstLineScan {
 bool VectorscanMatcher::first_line(std::string_view joined, std::span<const std::uint32_t> starts,
                                    bool case_check, LineHit& result) {
   if (engine_->database == nullptr || joined.empty() || starts.size() < 2) return false;
-  FirstLineScan scan{&patterns_, engine_->lengths, joined, starts, case_check, {}};
-  const hs_error_t status = hs_scan(engine_->database, joined.data(), static_cast<unsigned>(joined.size()), 0,
+  FirstLineScan scan{&patterns_, set_->fold, engine_->lengths, joined, starts, case_check, {}};
+  std::string_view scanned = joined;
+  if (set_->fold != nullptr) {
+    set_->fold->fold_into(joined, padded_);
+    scanned = padded_;
+  }
+  const hs_error_t status = hs_scan(engine_->database, scanned.data(), static_cast<unsigned>(scanned.size()), 0,
                                     engine_->scratch, &FirstLineScan::on_match, &scan);
   if (status != HS_SUCCESS && status != HS_SCAN_TERMINATED) {
     throw base::Failure("Illegal function call", "searching for the names");

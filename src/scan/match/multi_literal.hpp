@@ -46,7 +46,7 @@ class PatternSet {
 // What both engines share: the candidate test and the per-name bookkeeping.
 class CandidateSink {
  public:
-  explicit CandidateSink(const PatternSet& patterns);
+  explicit CandidateSink(const PatternSet& patterns, const base::Fold* fold = nullptr);
   void begin(std::string_view as_read, bool case_check, bool first_only, std::vector<Hit>& hits);
   // Pattern p occurs at [start, start + length).
   void candidate(std::uint32_t p, std::size_t start, std::size_t length);
@@ -55,6 +55,7 @@ class CandidateSink {
 
  private:
   const PatternSet& patterns_;
+  const base::Fold* fold_;
   std::vector<std::uint32_t> stamp_;  // per name: the search that found it
   std::vector<std::uint32_t> slot_;   // per name: its place in the hits
   std::uint32_t epoch_ = 0;
@@ -80,8 +81,11 @@ enum class Padding {
 // line, the first name of the list on it and its first accepted occurrence.
 class VectorscanMatcher : public NameMatcher {
  public:
-  // `names` are the upper-cased names in list order.
-  explicit VectorscanMatcher(const std::vector<std::string>& names, Padding padding = Padding::by_size);
+  // `names` are the upper-cased names in list order. With a `fold`, they
+  // are folded by it, and the text is folded into scratch space before it
+  // is scanned (the library's caseless literals know a..z alone).
+  explicit VectorscanMatcher(const std::vector<std::string>& names, Padding padding = Padding::by_size,
+                             const base::Fold* fold = nullptr);
   ~VectorscanMatcher() override;
   VectorscanMatcher(const VectorscanMatcher&) = delete;
   VectorscanMatcher& operator=(const VectorscanMatcher&) = delete;
@@ -98,13 +102,14 @@ class VectorscanMatcher : public NameMatcher {
   struct Engine;
   // With a `prototype`, the scratch space is a clone of its own.
   VectorscanMatcher(std::shared_ptr<const Set> set, const VectorscanMatcher* prototype);
-  static std::shared_ptr<const Set> compile(const std::vector<std::string>& names, Padding padding);
+  static std::shared_ptr<const Set> compile(const std::vector<std::string>& names, Padding padding,
+                                            const base::Fold* fold);
 
   std::shared_ptr<const Set> set_;
   const PatternSet& patterns_;
   CandidateSink sink_;
   std::unique_ptr<Engine> engine_;
-  std::string padded_;
+  std::string padded_;  // the text with a blank appended, or folded
 };
 
 }  // namespace scan

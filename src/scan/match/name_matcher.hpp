@@ -3,7 +3,10 @@
 // no letter a..z or A..Z) directly before or after it, and, with the upper-case
 // check on, the text as read holds no small letter a..z at its first position.
 // Only a..z and A..Z count as letters (base::is_letter): digits, punctuation,
-// blanks, control bytes and every byte from 128 up are separators. An empty name is never
+// blanks, control bytes and every byte from 128 up are separators. With a
+// fold (-i, base/fold.hpp) the engine is given the names folded, compares
+// them with the folded text, and the letters and small letters are those of
+// the fold's encoding; without one, all stays as said. An empty name is never
 // found. Each name is reported once, at its first such occurrence, and the
 // names come in list order.
 //
@@ -24,6 +27,7 @@
 #include <vector>
 
 #include "base/bytes.hpp"
+#include "base/fold.hpp"
 
 namespace scan {
 
@@ -46,6 +50,13 @@ inline bool accepted_occurrence(std::string_view as_read, std::size_t offset, st
   const std::size_t after = offset + length;
   if (after < as_read.size() && base::is_letter(static_cast<unsigned char>(as_read[after]))) return false;
   return !(case_check && base::is_small(static_cast<unsigned char>(as_read[offset])));
+}
+
+// The same test under `fold`, or the plain rule when there is none.
+inline bool accepted_occurrence(const base::Fold* fold, std::string_view as_read, std::size_t offset,
+                                std::size_t length, bool case_check) {
+  if (fold == nullptr) return accepted_occurrence(as_read, offset, length, case_check);
+  return base::accepted_folded(*fold, as_read, offset, length, case_check);
 }
 
 // The end of a search by an engine that meets the accepted occurrences in

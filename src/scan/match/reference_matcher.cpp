@@ -7,18 +7,23 @@
 
 namespace scan {
 
-ReferenceMatcher::ReferenceMatcher(std::vector<std::string> names)
-    : ReferenceMatcher(std::make_shared<const std::vector<std::string>>(std::move(names))) {}
+ReferenceMatcher::ReferenceMatcher(std::vector<std::string> names, const base::Fold* fold)
+    : ReferenceMatcher(std::make_shared<const std::vector<std::string>>(std::move(names)), fold) {}
 
-ReferenceMatcher::ReferenceMatcher(std::shared_ptr<const std::vector<std::string>> names) : names_(std::move(names)) {}
+ReferenceMatcher::ReferenceMatcher(std::shared_ptr<const std::vector<std::string>> names, const base::Fold* fold)
+    : names_(std::move(names)), fold_(fold) {}
 
 std::unique_ptr<NameMatcher> ReferenceMatcher::clone() const {
-  return std::unique_ptr<NameMatcher>(new ReferenceMatcher(names_));
+  return std::unique_ptr<NameMatcher>(new ReferenceMatcher(names_, fold_));
 }
 
 void ReferenceMatcher::search(std::string_view as_read, bool case_check, bool first_only, std::vector<Hit>& hits) {
   hits.clear();
-  base::upper_case_into(as_read, upper_);
+  if (fold_ != nullptr) {
+    fold_->fold_into(as_read, upper_);
+  } else {
+    base::upper_case_into(as_read, upper_);
+  }
   const char* text = upper_.data();
   const std::size_t size = upper_.size();
   const std::vector<std::string>& names = *names_;
@@ -30,7 +35,7 @@ void ReferenceMatcher::search(std::string_view as_read, bool case_check, bool fi
       const void* found = ::memmem(text + from, size - from, name.data(), name.size());
       if (found == nullptr) break;
       const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - text);
-      if (accepted_occurrence(as_read, at, name.size(), case_check)) {
+      if (accepted_occurrence(fold_, as_read, at, name.size(), case_check)) {
         hits.push_back(Hit{static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(at)});
         break;
       }

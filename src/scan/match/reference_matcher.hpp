@@ -17,17 +17,18 @@ namespace scan {
 
 class ReferenceMatcher : public NameMatcher {
  public:
-  // `names` are the upper-cased names in list order.
-  explicit ReferenceMatcher(std::vector<std::string> names);
+  // `names` are the upper-cased names in list order (folded by `fold`, with one).
+  explicit ReferenceMatcher(std::vector<std::string> names, const base::Fold* fold = nullptr);
   void search(std::string_view as_read, bool case_check, bool first_only, std::vector<Hit>& hits) override;
   bool first_line(std::string_view joined, std::span<const std::uint32_t> starts, bool case_check,
                   LineHit& result) override;
   std::unique_ptr<NameMatcher> clone() const override;
 
  private:
-  explicit ReferenceMatcher(std::shared_ptr<const std::vector<std::string>> names);
+  ReferenceMatcher(std::shared_ptr<const std::vector<std::string>> names, const base::Fold* fold);
 
   std::shared_ptr<const std::vector<std::string>> names_;
+  const base::Fold* fold_;
   std::string upper_;
   std::vector<Hit> line_hits_;
 };

@@ -72,7 +72,7 @@ struct WordSetMatcher::Table {
     std::uint32_t count = 0;   // 0: the slot is free
   };
 
-  explicit Table(const std::vector<std::string>& names);
+  Table(const std::vector<std::string>& names, const base::Fold* folding);
 
   // 1 when some name's first run may have this hash, else 0.
   std::uint64_t may_hold(std::uint64_t hash) const {
@@ -93,6 +93,7 @@ struct WordSetMatcher::Table {
   }
 
   PatternSet patterns;
+  const base::Fold* fold;
   std::vector<Slot> slots;
   std::size_t slot_mask = 0;
   static constexpr int slot_shift = 20;  // the slot comes from bits 20 up
@@ -104,7 +105,8 @@ struct WordSetMatcher::Table {
   std::vector<std::uint32_t> other_index;
 };
 
-WordSetMatcher::Table::Table(const std::vector<std::string>& names) : patterns(names) {
+WordSetMatcher::Table::Table(const std::vector<std::string>& names, const base::Fold* folding)
+    : patterns(names), fold(folding) {
   for (std::size_t k = 0; k < names.size(); ++k) {
     if (!names[k].empty() && !base::is_letter(static_cast<unsigned char>(names[k][0]))) {
       other_names.push_back(names[k]);
@@ -164,8 +166,8 @@ WordSetMatcher::Table::Table(const std::vector<std::string>& names) : patterns(n
   }
 }
 
-WordSetMatcher::WordSetMatcher(const std::vector<std::string>& names)
-    : WordSetMatcher(std::make_shared<const Table>(names), nullptr) {}
+WordSetMatcher::WordSetMatcher(const std::vector<std::string>& names, const base::Fold* fold)
+    : WordSetMatcher(std::make_shared<const Table>(names, fold), nullptr) {}
 
 WordSetMatcher::WordSetMatcher(std::shared_ptr<const Table> table, const WordSetMatcher* prototype)
     : table_(std::move(table)), stamp_(table_->patterns.size(), 0) {
@@ -173,7 +175,7 @@ WordSetMatcher::WordSetMatcher(std::shared_ptr<const Table> table, const WordSet
     // The clone of a VectorscanMatcher is one.
     if (prototype->others_) others_.reset(static_cast<VectorscanMatcher*>(prototype->others_->clone().release()));
   } else if (!table_->other_names.empty()) {
-    others_ = std::make_unique<VectorscanMatcher>(table_->other_names);
+    others_ = std::make_unique<VectorscanMatcher>(table_->other_names, Padding::by_size, table_->fold);
   }
 }
 
@@ -291,13 +293,19 @@ void WordSetMatcher::search(std::string_view as_read, bool case_check, bool firs
     epoch_ = 1;
   }
   const PatternSet& patterns = table_->patterns;
+  const base::Fold* fold = table_->fold;
+  std::string_view text = as_read;
+  if (fold != nullptr) {
+    fold->fold_into(as_read, folded_);
+    text = folded_;
+  }
   // Runs come in text order, so a name's first accepted occurrence is the
   // first one that passes.
-  const std::size_t runs = candidate_runs(as_read, as_read.size());
+  const std::size_t runs = candidate_runs(text, text.size());
   for (std::size_t r = 0; r < runs; ++r) {
-    look_up(as_read, r, as_read.size(), [&](std::uint32_t pattern, std::size_t at) {
+    look_up(text, r, text.size(), [&](std::uint32_t pattern, std::size_t at) {
       if (stamp_[pattern] == epoch_) return;
-      if (!accepted_occurrence(as_read, at, patterns.text(pattern).size(), case_check)) return;
+      if (!accepted_occurrence(fold, as_read, at, patterns.text(pattern).size(), case_check)) return;
       stamp_[pattern] = epoch_;
       for (const std::uint32_t* k = patterns.names_begin(pattern); k != patterns.names_end(pattern); ++k) {
         hits.push_back(Hit{*k, static_cast<std::uint32_t>(at)});
@@ -325,18 +333,24 @@ bool WordSetMatcher::first_line(std::string_view joined, std::span<const std::ui
   // better hit.
   const std::size_t size = first.found ? starts[first.best.line + 1] : joined.size();
   const PatternSet& patterns = table_->patterns;
-  const std::size_t runs = candidate_runs(joined, size);
+  const base::Fold* fold = table_->fold;
+  std::string_view text = joined;
+  if (fold != nullptr) {
+    fold->fold_into(joined.substr(0, size), folded_);
+    text = folded_;
+  }
+  const std::size_t runs = candidate_runs(text, size);
   std::size_t line = 0;
   for (std::size_t r = 0; r < runs; ++r) {
     while (starts[line + 1] <= run_start_[r]) ++line;
     // Runs come in text order: none further down can beat what is kept.
     if (first.found && line > first.best.line) break;
     // Line i's text ends at its blank, one byte before starts[i + 1].
-    look_up(joined, r, starts[line + 1] - 1, [&](std::uint32_t pattern, std::size_t at) {
+    look_up(text, r, starts[line + 1] - 1, [&](std::uint32_t pattern, std::size_t at) {
       const std::uint32_t name = *patterns.names_begin(pattern);
       const auto position = static_cast<std::uint32_t>(at - starts[line]);
       if (!first.beaten_by(line, name, position)) return;
-      if (!accepted_occurrence(joined, at, patterns.text(pattern).size(), case_check)) return;
+      if (!accepted_occurrence(fold, joined, at, patterns.text(pattern).size(), case_check)) return;
       first.take(line, Hit{name, position});
     });
   }

@@ -15,6 +15,14 @@
 // are merged with the table's. The hits are those of the other engines: each
 // name at its first accepted occurrence, in list order; FIRST mode over a
 // whole message as NameMatcher says.
+//
+// With a fold (-i), the names come folded, the text is folded into scratch
+// space and its runs of letters a..z, A..Z are looked up there, while the
+// word test and the case check read the text as read with the fold's
+// letters. The rule above holds as it is: the fold's letters include a..z
+// and A..Z, the folded text and names agree byte for byte, and a byte the
+// fold counts a letter beyond them sits inside the name (where it is
+// compared) or next to it (where the word test refuses it).
 #pragma once
 
 #include <cstddef>
@@ -32,8 +40,8 @@ namespace scan {
 
 class WordSetMatcher : public NameMatcher {
  public:
-  // `names` are the upper-cased names in list order.
-  explicit WordSetMatcher(const std::vector<std::string>& names);
+  // `names` are the upper-cased names in list order (folded by `fold`, with one).
+  explicit WordSetMatcher(const std::vector<std::string>& names, const base::Fold* fold = nullptr);
   ~WordSetMatcher() override;
   WordSetMatcher(const WordSetMatcher&) = delete;
   WordSetMatcher& operator=(const WordSetMatcher&) = delete;
@@ -69,6 +77,7 @@ class WordSetMatcher : public NameMatcher {
   std::vector<std::uint32_t> run_end_;
   std::vector<std::uint64_t> run_hash_;
   std::vector<Hit> other_hits_;
+  std::string folded_;
 };
 
 }  // namespace scan
