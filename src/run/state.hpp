@@ -2,6 +2,7 @@
 // handed by reference to each step. Integers start at 0, texts empty.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "datafile/line_reader.hpp"
 #include "run/argument.hpp"
 #include "run/error_box.hpp"
+#include "run/shared_setup.hpp"
 #include "scan/commit.hpp"
 #include "scan/message.hpp"
 #include "scan/reports.hpp"
@@ -29,7 +31,10 @@ struct ProgramState {
   std::string data_file_name;
   base::FileIdentity data_file;  // which file was loaded: no report may be it
   ArgumentNames names;
-  datafile::SearchSetup setup;
+  // The loaded section, shared with the other runs of a batch; `setup` is
+  // its setup, only read.
+  std::shared_ptr<const LoadedSetup> loaded;
+  std::shared_ptr<const datafile::SearchSetup> setup;
   base::Settings settings;
   scan::MessageBuffer buffer;
   std::string current_line;
@@ -43,6 +48,8 @@ struct ProgramState {
   bool batch = false;  // a batch run: no set-up menu, no final wait
   int search_threads = 0;  // see RunOptions
   scan::ScanPlan scan_plan;
+  base::TextRules text;  // see RunOptions
+  SharedSetup* shared = nullptr;  // see RunOptions
 };
 
 }  // namespace run
