@@ -290,6 +290,9 @@ class Batch {
 
   const CommandLine& line_;
   const std::unique_ptr<SummaryPrinter> printer_;
+  // The clash check refuses any report name that two files share ignoring
+  // case, so a folder's listing serves every file of the batch.
+  const base::ListingsKept listings_;
   RunOptions options_;  // the runs' options, with their share of the search threads
   run::SharedSetup shared_;  // the data file and the name set, made once for all runs
   std::vector<std::unique_ptr<Slot>> slots_;
