@@ -3,13 +3,17 @@
 # on one generated capture, each the median of RUNS runs with a warm cache.
 #
 #   tools/bench.sh [--size 200M] [--runs 5] [--build DIR] [--work DIR] [--out FILE] [--no-tmux]
+#                  [--binary WORDSNIP] [--targets-only]
 #
 # It installs ripgrep, ugrep and time (tools/setup.sh) when missing, builds a
 # Release binary with the benchmarks (in --build, default build-bench), writes
 # the capture and the name lists (10, 100, 1,000, 10,000 names) into --work
-# (default /tmp/wordsnip-bench), and prints one table in Markdown; --out also
-# saves it to a file. Last, one run inside tmux (80x25, the terminal front
-# end) is set against the same run headless.
+# (default /tmp/wordsnip-bench), and prints two tables in Markdown (the
+# tools side by side, then the targets against their floors); --out also
+# saves them to a file. Last, one run inside tmux (80x25, the terminal front
+# end) is set against the same run headless. --binary takes a Release
+# binary built before instead of building one; --targets-only gives the
+# second table alone (with cp and wc -l).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,6 +23,8 @@ build="$here/build-bench"
 work=/tmp/wordsnip-bench
 out=""
 tmux_run=1
+binary=""
+only_targets=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --size) size=$2; shift 2 ;;
@@ -27,15 +33,21 @@ while [ $# -gt 0 ]; do
     --work) work=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
     --no-tmux) tmux_run=0; shift ;;
-    *) echo "usage: $0 [--size 200M] [--runs 5] [--build DIR] [--work DIR] [--out FILE] [--no-tmux]" >&2; exit 2 ;;
+    --binary) binary=$2; shift 2 ;;
+    --targets-only) only_targets=1; tmux_run=0; shift ;;
+    *) echo "usage: $0 [--size 200M] [--runs 5] [--build DIR] [--work DIR] [--out FILE] [--no-tmux] [--binary WORDSNIP] [--targets-only]" >&2; exit 2 ;;
   esac
 done
 
 bash "$here/tools/setup.sh" ripgrep ugrep time
 
-echo "building a Release binary in $build" >&2
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DWORDSNIP_BENCH=ON -DWORDSNIP_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target wordsnip gen-capture >/dev/null
+if [ -n "$binary" ]; then  # a binary built before (its gen-capture in tools/ beside it)
+  build=$(cd "$(dirname "$binary")" && pwd)
+else
+  echo "building a Release binary in $build" >&2
+  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DWORDSNIP_BENCH=ON -DWORDSNIP_TESTS=OFF >/dev/null
+  cmake --build "$build" -j"$(nproc)" --target wordsnip gen-capture >/dev/null
+fi
 wordsnip="$build/wordsnip"
 gen="$build/tools/gen-capture"
 
@@ -94,6 +106,7 @@ add_row "cp" "-" "-" "$t_cp" "-"
 add_row "wc -l" "-" "-" "$t_wc" "-"
 declare -A fastest
 for n in "${counts[@]}"; do
+  [ "$only_targets" = 1 ] && break
   echo "search tools, $n names" >&2
   best=""
   for tool in grep rg ugrep; do
@@ -157,11 +170,81 @@ if [ "$tmux_run" = 1 ]; then
     'BEGIN { printf "tmux (80x25, terminal front end) %.3f s against headless %.3f s: %+.1f%%", a, b, (a / b - 1) * 100 }')
 fi
 
+# The targets beside their floors: a folder of small captures (the same
+# capture cut into files of 200 KB at message starts) against ugrep, rg and
+# cat, and with one job and one search thread against the one file; the
+# results-only run against wc -l; the one-thread pass against cp; peak
+# memory of 20 files with 100,000 names against one; start-up by list size.
+echo "a folder of small captures" >&2
+many="$work/many"
+rm -rf "$many"
+python3 "$here/tools/split-capture.py" "$cap" "Msg #" 204800 1000 "$many"
+cp "$work/n1000/WORDSNIP.DAT" "$work/n1000/names.txt" "$many/"
+small=("$many"/C[0-9][0-9][0-9][0-9].CAP)
+clean_many() { rm -f "$many"/C*SRT.CAP "$many"/C*SUB.CAP "$many"/C*LFT.CAP; }
+run_many_ugrep() { ugrep -a -F -w -i -c -f "$many/names.txt" "${small[@]}" >"$work/ugrep.txt"; }
+run_many_rg() { rg -a -F -w -i -c -f "$many/names.txt" "${small[@]}" >"$work/rg.txt"; }
+run_many_cat() { cat "${small[@]}" >"$work/cat.txt"; }
+run_many_batch() { clean_many; (cd "$many" && "$wordsnip" --batch -q C[0-9][0-9][0-9][0-9].CAP); }
+run_many_j1() { clean_many; (cd "$many" && WORDSNIP_THREADS=1 "$wordsnip" --batch -q -j 1 C[0-9][0-9][0-9][0-9].CAP); }
+run_one_j1() { (cd "$work/n1000" && WORDSNIP_THREADS=1 "$wordsnip" --batch -q BENCH.CAP); }
+targets=()
+target() {  # work, seconds or figure, floor, floor's figure, target ratio
+  targets+=("$1|$2|$3|$4|$5")
+}
+t_ugrep=$(median_of run_many_ugrep)
+t_rg=$(median_of run_many_rg)
+t_cat=$(median_of run_many_cat)
+t_batch=$(median_of run_many_batch)
+target "folder of ${#small[@]} captures, 1,000 names, --batch" "$t_batch" "ugrep -Fwi -c" "$t_ugrep" 1
+target "  (the same against rg -Fwi -c)" "$t_batch" "rg -Fwi -c" "$t_rg" -
+target "  (the same against cat)" "$t_batch" "cat" "$t_cat" -
+target "the folder, -j 1, one search thread" "$(median_of run_many_j1)" "the one file so" "$(median_of run_one_j1)" 2
+clean_many
+echo "results only, one thread" >&2
+run_results_only() { (cd "$work/n$1" && printf '\r' | "$wordsnip" BENCH.CAP >screen.txt); }
+for n in 10 1000 10000; do
+  target "results only (FIRST), $n names" "$(median_of run_results_only "$n")" "wc -l" "$t_wc" 2
+done
+run_one_thread() { (cd "$work/n1000" && printf 'FNL\r' | WORDSNIP_THREADS=1 "$wordsnip" BENCH.CAP >screen.txt); }
+target "one thread, ALL mode, -s -l, 1,000 names" "$(median_of run_one_thread)" "cp" "$t_cp" 1.25
+echo "memory of 20 files, 100,000 names" >&2
+mem="$work/mem"
+rm -rf "$mem"
+mkdir -p "$mem"
+"$gen" --seed 1 --names 100000 --no-capture "$mem" >/dev/null
+for i in $(seq -w 1 20); do head -c 10000000 "$cap" >"$mem/M$i.CAP"; done
+peak_of() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
+m_one=$(cd "$mem" && peak_of "$wordsnip" --batch -q -j 1 M01.CAP)
+m_all=$(cd "$mem" && peak_of "$wordsnip" --batch -q -j 1 M[0-9][0-9].CAP)
+target "20 files, 100,000 names, -j 1: peak MB" "$(awk -v k="$m_all" 'BEGIN { printf "%.1f", k / 1024 }')" \
+  "one file: peak MB" "$(awk -v k="$m_one" 'BEGIN { printf "%.1f", k / 1024 }')" 1.5
+echo "start-up by list size" >&2
+for n in 10000 100000 1000000; do
+  mkdir -p "$work/start$n"
+  "$gen" --seed 1 --size 2K --names "$n" "$work/start$n" >/dev/null
+  run_start() { (cd "$work/start$1" && "$wordsnip" --batch -q BENCH.CAP); }
+  target "start-up on a 2 KB capture, $n names" "$(median_of run_start "$n")" "-" 0 -
+done
+
+targets_table() {
+  echo "| work | wordsnip | floor | floor's | x floor | target |"
+  echo "|---|---:|---|---:|---:|---:|"
+  local row work t floor f goal
+  for row in "${targets[@]}"; do
+    IFS='|' read -r work t floor f goal <<<"$row"
+    awk -v w="$work" -v t="$t" -v fl="$floor" -v f="$f" -v g="$goal" \
+      'BEGIN { x = f > 0 ? sprintf("%.2f", t / f) : "-"; printf "| %s | %s | %s | %s | %s | %s |\n", w, t, fl, f, x, g }'
+  done
+}
+
 report() {
   echo "Capture: $mb MB ($bytes bytes), seed 1; median of $runs runs, warm cache."
   echo "Machine: $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo); load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)."
   echo
-  table
+  [ "$only_targets" = 1 ] || table
+  echo
+  targets_table
   if [ -n "$tmux_line" ]; then
     echo
     echo "$tmux_line (1,000 names, ALL mode, subject and leftover files on)."

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "base/bytes.hpp"
@@ -25,6 +27,53 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
+// A directory's entries by their names with a..z folded, each group sorted.
+using Listing = std::map<std::string, std::vector<std::string>>;
+
+// The listings a batch keeps while it runs (see ListingsKept).
+std::mutex kept_mutex;
+int kept_depth = 0;                      // guarded by kept_mutex
+std::map<std::string, Listing> kept;     // guarded by kept_mutex
+
+std::string folded(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = static_cast<char>(fold[static_cast<unsigned char>(c)]);
+  return out;
+}
+
+// The entries of `dir` that match `component` ignoring case, sorted; false
+// when the directory cannot be listed.
+bool list_matches(const std::string& dir, const std::string& component, std::vector<std::string>& matches) {
+  const std::unique_lock lock(kept_mutex);
+  if (kept_depth > 0) {
+    const auto at = kept.find(dir);
+    if (at != kept.end()) {
+      const auto group = at->second.find(folded(component));
+      if (group != at->second.end()) matches = group->second;
+      return true;
+    }
+  }
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return false;
+  Listing listing;
+  while (dirent* entry = ::readdir(d)) {
+    if (kept_depth > 0) {
+      listing[folded(entry->d_name)].emplace_back(entry->d_name);
+    } else if (same_ignoring_case(entry->d_name, component)) {
+      matches.emplace_back(entry->d_name);
+    }
+  }
+  ::closedir(d);
+  if (kept_depth > 0) {
+    for (auto& [name, group] : listing) std::sort(group.begin(), group.end());
+    const auto group = listing.find(folded(component));
+    if (group != listing.end()) matches = group->second;
+    kept[dir] = std::move(listing);
+  }
+  std::sort(matches.begin(), matches.end());
+  return true;
+}
+
 // The entry of `directory` named `component`, exactly or ignoring case. A
 // directory that can be entered but not listed is asked for the name in
 // capitals as well.
@@ -32,20 +81,14 @@ std::string match_component(const std::string& directory, const std::string& com
   const std::string dir = directory.empty() ? "." : directory;
   struct stat st {};
   if (::lstat((dir + "/" + component).c_str(), &st) == 0) return component;
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) {
+  std::vector<std::string> matches;
+  if (!list_matches(dir, component, matches)) {
     std::string capitals = component;
     upper_case(capitals);
     if (::lstat((dir + "/" + capitals).c_str(), &st) == 0) return capitals;
     return component;
   }
-  std::vector<std::string> matches;
-  while (dirent* entry = ::readdir(d)) {
-    if (same_ignoring_case(entry->d_name, component)) matches.emplace_back(entry->d_name);
-  }
-  ::closedir(d);
   if (matches.empty()) return component;
-  std::sort(matches.begin(), matches.end());
   return matches.front();
 }
 
@@ -124,6 +167,16 @@ std::string resolve_path(std::string_view name) {
     while (i < name.size() && is_separator(name[i])) ++i;
   }
   return resolved;
+}
+
+ListingsKept::ListingsKept() {
+  const std::lock_guard lock(kept_mutex);
+  ++kept_depth;
+}
+
+ListingsKept::~ListingsKept() {
+  const std::lock_guard lock(kept_mutex);
+  if (--kept_depth == 0) kept.clear();
 }
 
 int open_unless_signalled(const std::string& path, int flags, mode_t mode) {

@@ -63,6 +63,20 @@ bool is_bad_file_name(std::string_view name);
 // so that opening the result fails as the system sees fit.
 std::string resolve_path(std::string_view name);
 
+// While one lives, a directory listed to match a name ignoring case is kept
+// and asked again instead of being listed anew: a batch over a folder of
+// many files would list it for every report name. Names the batch creates
+// meanwhile stay unseen by the kept listing, which is sound where the batch
+// has refused beforehand every name that two of its files would share
+// ignoring case; a name that exists as it stands is always found so.
+class ListingsKept {
+ public:
+  ListingsKept();
+  ~ListingsKept();
+  ListingsKept(const ListingsKept&) = delete;
+  ListingsKept& operator=(const ListingsKept&) = delete;
+};
+
 // Splits a path at its last "/" or "\": the directory part (with the
 // separator) and the name part.
 std::pair<std::string, std::string> split_path(std::string_view name);

@@ -34,6 +34,7 @@ struct OutputFile::Writer {
   bool empty_first = false;  // the old content is still to be emptied
   bool failed = false;       // the system refused; nothing further is written
   Failure failure{"", ""};
+  bool started = false;  // the writer thread was asked for (it may not have started)
   std::thread thread;
   std::thread disposal;  // closes the replaced file, see create
 };
@@ -186,9 +187,12 @@ void OutputFile::create(std::string_view name, const FileGuard& guard, std::stri
     writer_->disposal = start_quiet_thread([old_fd] { ::close(old_fd); });
     if (!writer_->disposal.joinable()) ::close(old_fd);
   }
-  // Without a writer thread (the system would start none) each buffer is
-  // written by the thread that hands it over.
-  writer_->thread = start_quiet_thread([this] { run_writer(fd_, name_, *writer_); });
+  // The writer thread starts with the first full buffer: a report that
+  // never fills one (most of a batch's small files) is written by its
+  // flushes alone, and starts none. Emptying an old file may take a while,
+  // so then it starts here. Without a writer thread (the system would start
+  // none) each buffer is written by the thread that hands it over.
+  if (empty_first) start_writer();
   write(first_bytes);
   if (empty_first) {
     hand_over();
@@ -206,7 +210,12 @@ void OutputFile::wait_for_writer() {
   }
 }
 
-void OutputFile::hand_over() {
+void OutputFile::start_writer() {
+  writer_->started = true;
+  writer_->thread = start_quiet_thread([this] { run_writer(fd_, name_, *writer_); });
+}
+
+void OutputFile::hand_over(bool flushing) {
   wait_for_writer();
   if (failed_) {
     used_ = 0;
@@ -221,6 +230,7 @@ void OutputFile::hand_over() {
   }
   grown_ = std::min(2 * grown_, default_buffer);
   if (buffer_.size() < grown_) buffer_.resize(grown_);
+  if (!flushing && !writer_->started) start_writer();
   if (!writer_->thread.joinable()) {  // no writer thread: the buffer is written here
     std::unique_lock lock(writer_->mutex);
     write_pending(fd_, name_, *writer_, lock);
@@ -256,7 +266,7 @@ void OutputFile::write_through(std::string_view bytes) {
 
 void OutputFile::flush() {
   if (fd_ < 0) return;
-  if (used_ != 0) hand_over();
+  if (used_ != 0) hand_over(true);
   wait_for_writer();
 }
 

@@ -89,8 +89,10 @@ class OutputFile {
   struct Writer;
 
   void write_through(std::string_view bytes);
-  // Hands the buffer to the writer thread once it has written the one before.
-  void hand_over();
+  // Hands the buffer to the writer thread once it has written the one before;
+  // a flush before the first full buffer writes it here.
+  void hand_over(bool flushing = false);
+  void start_writer();
   // Waits until the writer thread has written all it was given.
   void wait_for_writer();
   void stop_writer();

@@ -27,6 +27,7 @@
 #include "cli/clashes.hpp"
 #include "cli/job_limits.hpp"
 #include "run/run_sequence.hpp"
+#include "run/shared_setup.hpp"
 #include "cli/summary.hpp"
 #include "scan/scan.hpp"
 
@@ -213,7 +214,13 @@ class Batch {
       }
       if (!ready.empty()) progress.erase();
       if (signal_number == 0) {  // after a signal nothing more is told: the exit status says it
-        for (const Slot* slot : ready) emit(*slot);
+        for (Slot* slot : ready) emit(*slot);
+      }
+      // Told files keep their counts for the total, not the name list and
+      // the tally, so that the batch holds one list whatever its length.
+      for (Slot* slot : ready) {
+        slot->result.record.names.reset();
+        slot->result.record.name_messages = {};
       }
       if (next_out == slots_.size()) break;
       if (signal_number != 0 && running_ == 0) break;
@@ -245,6 +252,7 @@ class Batch {
     // The jobs share the processors with the scan's own search threads:
     // each run gets its part of them, one at least (the one-by-one pass).
     options_ = line_.run;
+    options_.shared = &shared_;
     options_.search_threads =
         std::clamp(base::available_processors() / static_cast<int>(std::max<std::size_t>(jobs, 1)), 1,
                    scan::default_search_threads());
@@ -333,7 +341,11 @@ class Batch {
 
   const CommandLine& line_;
   const std::unique_ptr<SummaryPrinter> printer_;
+  // The clash check refuses any report name that two files share ignoring
+  // case, so a folder's listing serves every file of the batch.
+  const base::ListingsKept listings_;
   RunOptions options_;  // the runs' options, with their share of the search threads
+  run::SharedSetup shared_;  // the data file and the name set, made once for all runs
   std::vector<std::unique_ptr<Slot>> slots_;
   std::vector<Slot*> to_run_;
   std::uint64_t total_bytes_ = 0;

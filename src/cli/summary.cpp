@@ -29,8 +29,8 @@ class TextSummaries final : public SummaryPrinter {
     }
     out += '\n';
     if (tally_) {
-      for (std::size_t k = 0; k < r.names.size(); ++k) {
-        out += "  " + base::cp437_to_utf8(r.names[k]) + ": " + std::to_string(r.name_messages[k]) + "\n";
+      for (std::size_t k = 0; r.names && k < r.names->size(); ++k) {
+        out += "  " + base::cp437_to_utf8((*r.names)[k]) + ": " + std::to_string(r.name_messages[k]) + "\n";
       }
     }
     base::write_out(1, out);

@@ -38,8 +38,8 @@ class JsonSummaries final : public SummaryPrinter {
       // empty, whether or not the names were known by then.
       const bool searched = r.error.empty() || r.messages > 0;
       Json names = Json::array();
-      for (std::size_t k = 0; searched && k < r.names.size(); ++k) {
-        names.push_back(Json{{"name", base::cp437_to_utf8(r.names[k])}, {"messages", r.name_messages[k]}});
+      for (std::size_t k = 0; searched && r.names && k < r.names->size(); ++k) {
+        names.push_back(Json{{"name", base::cp437_to_utf8((*r.names)[k])}, {"messages", r.name_messages[k]}});
       }
       object["tally"] = std::move(names);
     }

@@ -21,6 +21,8 @@ struct OpenedInput {
   std::unique_ptr<datafile::ByteSource> bytes;
 };
 
+class SharedSetup;
+
 struct RunOptions {
   base::Settings settings;  // the defaults unless the command line chose others
   std::string data_file;    // empty: WORDSNIP.DAT in the current directory
@@ -38,6 +40,9 @@ struct RunOptions {
   scan::ScanPlan scan{0};
   // The capture to read in place of the file the argument names, or none.
   std::shared_ptr<OpenedInput> input;
+  // A batch's data file and name set, loaded and prepared once for all its
+  // runs (shared_setup.hpp); none: the run loads and prepares its own.
+  SharedSetup* shared = nullptr;
 };
 
 // What a run recorded, from the scan's own counts.
@@ -45,7 +50,9 @@ struct RunRecord {
   long long messages = 0;            // messages searched
   long long messages_with_hits = 0;  // messages with at least one hit
   long long names_matched = 0;       // hits recorded: one per message in FIRST mode, every name in ALL mode
-  std::vector<std::string> names;    // the name list, upper-cased, in list order
+  // The name list, upper-cased, in list order: the run's, which the other
+  // runs of a batch with the same data file share; none before it was read.
+  std::shared_ptr<const std::vector<std::string>> names;
   std::vector<long long> name_messages;  // for each name, the messages it was found in
   std::vector<std::string> reports;  // the report files created, as their paths stand on disk
   std::string error;                 // the text of the error box or the failure report; empty when none

@@ -12,6 +12,7 @@
 #include "datafile/data_file.hpp"
 #include "input/capture.hpp"
 #include "run/error_box.hpp"
+#include "run/shared_setup.hpp"
 #include "scan/framer.hpp"
 #include "scan/match/fast_matcher.hpp"
 #include "scan/match/name_matcher.hpp"
@@ -123,13 +124,23 @@ std::string data_file_error(datafile::LoadResult result, const std::string& name
   return datafile::load_error_message(result, "..." + leaf.substr(leaf.size() - keep));
 }
 
-// Step 7: the data file. False when the run has gone to the error box.
+// Step 7: the data file, from the batch's shared setup when there is one.
+// False when the run has gone to the error box.
 bool load_search_setup(ProgramState& state, console::Console& con) {
-  const datafile::DataFileRead read = datafile::read_data_file(state.data_file_name, state.names.extension, state.setup);
-  const datafile::LoadResult result = read.result;
-  state.data_file = read.identity;
+  if (state.shared != nullptr) {
+    state.loaded = state.shared->load(state.data_file_name, state.names.extension, state.text);
+  } else {
+    auto loaded = std::make_shared<LoadedSetup>();
+    auto setup = std::make_shared<datafile::SearchSetup>();
+    loaded->read = datafile::read_data_file(state.data_file_name, state.names.extension, *setup);
+    loaded->setup = std::move(setup);
+    state.loaded = std::move(loaded);
+  }
+  state.setup = state.loaded->setup;
+  const datafile::LoadResult result = state.loaded->read.result;
+  state.data_file = state.loaded->read.identity;
   if (result == datafile::LoadResult::loaded) {
-    state.tally = scan::Tally::empty(state.setup.search_names.size());
+    state.tally = scan::Tally::empty(state.setup->search_names.size());
     return true;
   }
   state.error_message = data_file_error(result, state.data_file_name);
@@ -138,28 +149,44 @@ bool load_search_setup(ProgramState& state, console::Console& con) {
   return false;
 }
 
-// The searchers for the upper-cased names, one for each search thread. A
-// list of 100,000 names takes the library seconds to prepare; meanwhile a
-// signal still ends the run. The matchers share what the library prepared.
-// With -i the names are folded by the encoding's fold, which the matchers
-// apply to the texts.
-std::vector<std::unique_ptr<scan::MessageSearcher>> prepare_searchers(const ProgramState& state, int count) {
-  const base::Fold* fold = state.text.fold ? &base::Fold::of(state.text.encoding) : nullptr;
-  auto names = std::make_shared<std::vector<std::string>>(state.setup.search_names);
+// The name set of the upper-cased names, folded by the encoding's fold with
+// -i (the matchers then apply it to the texts). A list of 100,000 names takes
+// the library seconds to prepare; meanwhile a signal still ends the run.
+std::unique_ptr<scan::NameMatcher> prepare_name_set(std::shared_ptr<const datafile::SearchSetup> setup,
+                                                    const base::TextRules& text) {
+  const base::Fold* fold = text.fold ? &base::Fold::of(text.encoding) : nullptr;
+  auto names = std::make_shared<std::vector<std::string>>();
   if (fold != nullptr) {
-    for (std::string& name : *names) name = fold->folded(name);
+    names->reserve(setup->search_names.size());
+    for (const std::string& name : setup->search_names) names->push_back(fold->folded(name));
   }
-  auto made = std::make_shared<std::vector<std::unique_ptr<scan::NameMatcher>>>();
-  base::run_watching_signals([names, made, count, fold] { *made = scan::make_fast_matchers(*names, count, fold); });
+  auto made = std::make_shared<std::unique_ptr<scan::NameMatcher>>();
+  base::run_watching_signals([setup, names, made, fold] {
+    *made = scan::make_fast_matcher(fold != nullptr ? *names : setup->search_names, fold);
+  });
+  return std::move(*made);
+}
+
+// The searchers, one for each search thread, with matchers that share one
+// prepared name set: the batch's, or this run's own.
+std::vector<std::unique_ptr<scan::MessageSearcher>> prepare_searchers(const ProgramState& state, int count) {
+  std::shared_ptr<const scan::NameMatcher> name_set;
+  const base::TextRules& text = state.text;
+  if (state.shared != nullptr) {
+    name_set = state.shared->name_set(
+        *state.loaded, [&text](std::shared_ptr<const datafile::SearchSetup> setup) { return prepare_name_set(setup, text); });
+  } else {
+    name_set = prepare_name_set(state.setup, text);
+  }
   std::vector<std::unique_ptr<scan::MessageSearcher>> searchers;
-  for (auto& matcher : *made) {
-    searchers.push_back(std::make_unique<MatcherSearch>(std::move(matcher), state.settings, state.count_every_name));
+  for (int i = 0; i < count; ++i) {
+    searchers.push_back(std::make_unique<MatcherSearch>(name_set->clone(), state.settings, state.count_every_name));
   }
   return searchers;
 }
 
 scan::FramingInput framing(ProgramState& state) {
-  return {state.files.message, state.setup, state.current_line};
+  return {state.files.message, *state.setup, state.current_line};
 }
 
 void create_report_files(ProgramState& state) {
@@ -233,7 +260,7 @@ bool open_capture_first(ProgramState& state, console::Console& con, const RunOpt
 // Steps 9 to 22, then the finish.
 void search_message_file(ProgramState& state, console::Console& con) {
   console::draw_progress_screen(con.screen(), state.palette, state.names.message_file, state.settings,
-                                state.setup.names);
+                                state.setup->names);
   con.present();  // at once: what follows may read for a long time before the first poll
   state.buffer.clear();
   if (!state.input) {
@@ -250,7 +277,7 @@ void search_message_file(ProgramState& state, console::Console& con) {
   con.screen().set_colours(state.palette.colours(console::Role::counter));
 
   ProgressMarks marks(state, con);
-  scan::MessageCommit commit(state.setup.search_names, state.settings.all_mode, state.files.reports, marks);
+  scan::MessageCommit commit(state.setup->search_names, state.settings.all_mode, state.files.reports, marks);
   const KeepTally keep_tally(state, commit);
   ScreenCommit committer(state, con, commit);
   const scan::ScanResult result = scan::run_scan(
@@ -270,6 +297,7 @@ void run_steps(ProgramState& state, console::Console& con, std::string_view tail
   state.count_every_name = options.count_every_name;
   state.text = options.text;
   state.scan_plan = options.scan;
+  state.shared = options.shared;
   state.palette = console::Palette(con.display_is_monochrome());
   console::draw_title_frame(con.screen(), state.palette);
   if (!parse_argument(tail, state.names, state.error_message)) {
@@ -294,9 +322,9 @@ void fill_record(const ProgramState& state, RunRecord& record) {
   record.messages = state.tally.messages;
   record.names_matched = state.tally.names_matched;
   record.messages_with_hits = state.tally.messages_with_hits;
-  record.names = state.setup.search_names;
+  if (state.setup) record.names = std::shared_ptr<const std::vector<std::string>>(state.setup, &state.setup->search_names);
   record.name_messages = state.tally.name_messages;
-  record.name_messages.resize(record.names.size());
+  record.name_messages.resize(record.names ? record.names->size() : 0);
   record.reports = state.files.reports.created_files();
   if (state.error_kind != ErrorKind::none) record.error = base::error_words(state.error_message);
 }

@@ -13,6 +13,7 @@
 #include "datafile/line_reader.hpp"
 #include "run/argument.hpp"
 #include "run/error_box.hpp"
+#include "run/shared_setup.hpp"
 #include "scan/commit.hpp"
 #include "scan/message.hpp"
 #include "scan/reports.hpp"
@@ -30,7 +31,10 @@ struct ProgramState {
   std::string data_file_name;
   base::FileIdentity data_file;  // which file was loaded: no report may be it
   ArgumentNames names;
-  datafile::SearchSetup setup;
+  // The loaded section, shared with the other runs of a batch; `setup` is
+  // its setup, only read.
+  std::shared_ptr<const LoadedSetup> loaded;
+  std::shared_ptr<const datafile::SearchSetup> setup;
   base::Settings settings;
   scan::MessageBuffer buffer;
   std::string current_line;
@@ -49,6 +53,7 @@ struct ProgramState {
   // The capture's bytes when they were opened before the data file was read
   // (-z, or a capture the caller opened); the scan's reader takes them.
   std::unique_ptr<datafile::ByteSource> input;
+  SharedSetup* shared = nullptr;  // see RunOptions
 };
 
 }  // namespace run

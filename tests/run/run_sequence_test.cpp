@@ -145,7 +145,8 @@ TEST(RunSequence, BatchRunSkipsMenuAndFinalWaitAndKeepsItsCounts) {
   EXPECT_EQ(record.messages, 2);
   EXPECT_EQ(record.messages_with_hits, 1);
   EXPECT_EQ(record.names_matched, 1);
-  EXPECT_EQ(record.names, (std::vector<std::string>{"SMITH", "LEE"}));
+  ASSERT_TRUE(record.names);
+  EXPECT_EQ(*record.names, (std::vector<std::string>{"SMITH", "LEE"}));
   EXPECT_EQ(record.name_messages, (std::vector<long long>{1, 0}));
   EXPECT_EQ(record.reports, (std::vector<std::string>{"CAPTUSRT.TXT", "CAPTUSUB.TXT"}));
   EXPECT_EQ(record.error, "");

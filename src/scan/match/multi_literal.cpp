@@ -3,8 +3,10 @@
 #include <hs.h>
 
 #include <algorithm>
+#include <bit>
+#include <functional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 
 #include "base/bytes.hpp"
 #include "base/failure.hpp"
@@ -16,24 +18,29 @@ namespace scan {
 PatternSet::PatternSet(const std::vector<std::string>& names) : name_count_(names.size()) {
   // Each name's pattern (or none), then the names placed by pattern: no
   // allocation a name, as a list of a million names needs.
+  // Patterns are found by their text in an open table of pattern numbers
+  // (at most half full), which allocates nothing a name.
   constexpr std::uint32_t none = ~std::uint32_t{0};
-  std::unordered_map<std::string_view, std::uint32_t> index;
-  index.reserve(names.size());
+  const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, names.size() * 2));
+  std::vector<std::uint32_t> index(capacity, none);
   std::vector<std::uint32_t> pattern_of(names.size(), none);
   std::vector<std::uint32_t> count;
+  const std::hash<std::string_view> hash;
   for (std::size_t k = 0; k < names.size(); ++k) {
     const std::string& name = names[k];
     if (name.empty()) continue;
     if (std::any_of(name.begin(), name.end(), [](char c) { return base::is_small(static_cast<unsigned char>(c)); })) {
       continue;
     }
-    auto [it, fresh] = index.try_emplace(name, static_cast<std::uint32_t>(texts_.size()));
-    if (fresh) {
+    std::size_t at = hash(name) & (capacity - 1);
+    while (index[at] != none && texts_[index[at]] != name) at = (at + 1) & (capacity - 1);
+    if (index[at] == none) {
+      index[at] = static_cast<std::uint32_t>(texts_.size());
       texts_.push_back(name);
       count.push_back(0);
     }
-    pattern_of[k] = it->second;
-    ++count[it->second];
+    pattern_of[k] = index[at];
+    ++count[index[at]];
   }
   first_.resize(texts_.size() + 1);
   std::uint32_t total = 0;
