@@ -15,6 +15,6 @@ namespace check {
 // status: 0 when nothing was warned about, 1 when something was, 2 when a file
 // could not be checked or a run of it would end in an error.
 int run_check(const std::vector<std::string>& files, const std::string& data_file, bool all_mode,
-              CheckPrinter& printer);
+              const base::TextRules& text, CheckPrinter& printer);
 
 }  // namespace check

@@ -99,7 +99,8 @@ void run_one(Slot& slot, const RunOptions& options) {
 // The format of the summaries, chosen once for the batch.
 std::unique_ptr<SummaryPrinter> summary_printer(const CommandLine& line) {
   if (line.quiet) return no_summaries();
-  return line.json ? json_summaries(line.tally) : text_summaries(line.tally);
+  const base::Encoding encoding = line.run.text.encoding;
+  return line.json ? json_summaries(line.tally, encoding) : text_summaries(line.tally, encoding);
 }
 
 // The one-line progress on standard error, when that is a terminal: files
@@ -246,6 +247,8 @@ class Batch {
   void emit(const Slot& slot) const {
     const FileResult& result = slot.result;
     if (!result.record.error.empty()) base::write_out(2, error_line(result));
+    const std::string hint = hint_line(result);
+    if (!hint.empty()) base::write_out(2, hint);
     printer_->file(result);
   }
 

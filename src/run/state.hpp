@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/settings.hpp"
+#include "base/text_rules.hpp"
 #include "console/palette.hpp"
 #include "console/progress.hpp"
 #include "datafile/data_file.hpp"
@@ -43,6 +44,12 @@ struct ProgramState {
   bool batch = false;  // a batch run: no set-up menu, no final wait
   int search_threads = 0;  // see RunOptions
   scan::ScanPlan scan_plan;
+  base::TextRules text;  // line ends and encodings, see RunOptions
+  // A batch run's error text when it says more than the box (a name the
+  // captures' encoding cannot hold), and a hint on the cause of an error or
+  // a result (LF line ends read without --lf); empty when none.
+  std::string error_detail;
+  std::string hint;
 };
 
 }  // namespace run

@@ -292,6 +292,7 @@ void Pipeline::frame_stretches(std::size_t framer) {
       // Each segment is read by a reader of its own bytes; the run's reader
       // stays where the learning pass left it.
       datafile::LineReader reader;
+      reader.set_lf_ends_lines(in_.reader.lf_ends_lines());
       std::string current_line;
       reader.on_block_read([this, &reader] { note_percent(reader.percent_read()); });
       for (;;) {
