@@ -225,8 +225,10 @@ class LineReader {
     ++next_;
     pos_ = stop + 1;
     if (block_data()[pos_] == (end == '\r' ? '\n' : '\r')) {
+      // Passed in the list, but no line of its own (the count wraps back).
       ++pos_;
       ++next_;
+      --line_base_;
     }
     return true;
   }

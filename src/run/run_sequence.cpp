@@ -290,7 +290,7 @@ void note_lf_message_file(const ProgramState& state, const base::Failure* failur
                                            : too_long != nullptr && too_long->line_number() == 1;
   if (!one_line) return;
   if (datafile::has_lf_ends_only(state.names.message_file, state.names.message_file_as_typed)) {
-    record.hint = lf_hint(state.names.message_file);
+    record.hint = lf_hint("the file");
   }
 }
 

@@ -192,7 +192,10 @@ TEST(LineReader, LfEndsLinesTooAsTheModelOnRandomBytes) {
       reader.set_lf_ends_lines(true);
       std::vector<std::string> got;
       std::string line;
-      while (reader.read_line(line)) got.push_back(line);
+      while (reader.read_line(line)) {
+        got.push_back(line);
+        ASSERT_EQ(reader.lines_read(), got.size()) << "round " << round << ", block " << block;
+      }
       ASSERT_EQ(got, want) << "round " << round << ", block " << block;
     }
   }
