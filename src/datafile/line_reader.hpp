@@ -16,8 +16,11 @@
 // When LF ends lines too (set_lf_ends_lines), a CR or an LF ends a line, and
 // the other one of the pair right behind it belongs to the same line end: CR
 // LF and LF CR are one end each, and a lone LF or a lone CR is one. NUL and
-// Ctrl-Z keep their rules. Every LF is listed then, and a line that ends in
-// the block at a CR or an LF is one copy.
+// Ctrl-Z keep their rules. An LF right behind a CR is then listed when an LF
+// stands right before that CR (LF CR LF: the CR may belong to the first LF,
+// and the second LF end a line); one that is not listed always belongs to
+// the CR before it. A line that ends in the block at a CR or an LF is one
+// copy.
 #pragma once
 
 #include <cstddef>
@@ -52,12 +55,13 @@ enum class Lister { bytewise, sse2, avx2 };
 bool has_lister(Lister lister);
 Lister best_lister();
 // Lists the places in [0, fill) as LineReader::listed_ holds them, without
-// the stop, and returns their number. The byte before `block` is readable
-// and is neither CR nor NUL; `block` is readable up to the next multiple of 64 bytes;
-// `out` has room for fill + 2 places. With `every_lf`, an LF right behind a
-// CR is listed too (the lines that LF ends as well).
+// the stop, and returns their number. The two bytes before `block` are
+// readable, the one right before is neither CR nor NUL and the one before it
+// no LF; `block` is readable up to the next multiple of 64 bytes; `out` has
+// room for fill + 2 places. With `lf_ends` (LF ends lines too), an LF right
+// behind a CR right behind an LF is listed too.
 std::size_t list_specials(Lister lister, const char* block, std::size_t fill, std::uint32_t* out,
-                          bool every_lf = false);
+                          bool lf_ends = false);
 
 }  // namespace detail
 
@@ -210,8 +214,8 @@ class LineReader {
     return true;
   }
   // The same when LF ends lines too: a CR or an LF with a byte behind it
-  // ends the line, and the other one of the pair right behind it, which is
-  // listed, is taken with it.
+  // ends the line, and the other one of the pair right behind it is taken
+  // with it.
   bool take_plain_lf_line(std::string& target, bool replace) {
     const std::size_t stop = listed_[next_];
     const std::size_t length = stop - pos_;
@@ -225,10 +229,13 @@ class LineReader {
     ++next_;
     pos_ = stop + 1;
     if (block_data()[pos_] == (end == '\r' ? '\n' : '\r')) {
-      // Passed in the list, but no line of its own (the count wraps back).
+      // A CR there is listed, an LF may be; passed in the list, it is no
+      // line of its own (the count wraps back).
+      if (listed_[next_] == pos_) {
+        ++next_;
+        --line_base_;
+      }
       ++pos_;
-      ++next_;
-      --line_base_;
     }
     return true;
   }
@@ -261,8 +268,9 @@ class LineReader {
   char* block_data() { return block_.data() + block_front; }
   const char* block_data() const { return block_.data() + block_front; }
   // The places of the block's CR and Ctrl-Z bytes, of the LF bytes that do
-  // not stand right behind a CR and of the NUL bytes that do not stand right
-  // behind a NUL, rising, then fill_ as a stop.
+  // not stand right behind a CR (when LF ends lines too, also those behind
+  // LF CR) and of the NUL bytes that do not stand right behind a NUL,
+  // rising, then fill_ as a stop.
   // listed_[next_] is the first of them at or after pos_.
   std::vector<std::uint32_t> listed_;
   std::size_t next_ = 0;

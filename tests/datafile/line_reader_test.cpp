@@ -446,20 +446,21 @@ TEST(LineReader, EveryWayOfListingFindsTheSamePlaces) {
     // bytes that must not be listed.
     std::vector<char> store(64 + (fill + 63) / 64 * 64, '\r');
     store[63] = random() % 2 == 0 ? '\n' : 'x';
+    store[62] = random() % 2 == 0 ? '\r' : 'x';
     for (std::size_t i = 0; i < fill; ++i) {
       const auto roll = random() % 512;
       store[64 + i] = static_cast<char>(roll < 256 ? roll : specials[roll % 4]);
     }
     const char* block = store.data() + 64;
-    for (const bool every_lf : {false, true}) {
+    for (const bool lf_ends : {false, true}) {
       std::vector<std::uint32_t> want(fill + 2);
-      want.resize(datafile::detail::list_specials(Lister::bytewise, block, fill, want.data(), every_lf));
+      want.resize(datafile::detail::list_specials(Lister::bytewise, block, fill, want.data(), lf_ends));
       for (Lister lister : {Lister::sse2, Lister::avx2}) {
         if (!datafile::detail::has_lister(lister)) continue;
         std::vector<std::uint32_t> got(fill + 2);
-        got.resize(datafile::detail::list_specials(lister, block, fill, got.data(), every_lf));
-        ASSERT_EQ(got, want) << "round " << round << ", way " << static_cast<int>(lister) << ", every LF "
-                             << every_lf;
+        got.resize(datafile::detail::list_specials(lister, block, fill, got.data(), lf_ends));
+        ASSERT_EQ(got, want) << "round " << round << ", way " << static_cast<int>(lister) << ", LF ends "
+                             << lf_ends;
       }
     }
   }

@@ -76,6 +76,28 @@ TEST(TextRules, LfReadsEveryKindOfLineEndAsTheCrFileIsRead) {
   }
 }
 
+// A file cut into segments for framing on threads, at LF ends too, gives the
+// reports of one pass.
+TEST(TextRules, LfFileFramedInSegmentsAsInOnePass) {
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", joined(data_lines, {"\n"}));
+  std::vector<std::string> lines;
+  for (int i = 0; i < 3000; ++i) {
+    for (const std::string& line : capture_lines) lines.push_back(line + (i % 7 == 0 ? " Lee" : ""));
+  }
+  scratch.write("c.cap", joined(lines, {"\n", "\n", "\r\n", "\n\r", "\n", "\r"}));
+  testing_support::RunOptions one;
+  one.env["WORDSNIP_THREADS"] = "1";
+  ASSERT_EQ(run_wordsnip(scratch, {"-b", "-sl", "--lf", "c.cap"}, "", one).exit_status, 0);
+  const std::map<std::string, std::string> want = reports_of(scratch, "c.cap");
+  testing_support::RunOptions cut;
+  cut.env["WORDSNIP_THREADS"] = "4";
+  cut.env["WORDSNIP_SEGMENT_BYTES"] = "20000";
+  const RunResult run = run_wordsnip(scratch, {"-b", "-sl", "--lf", "c.cap"}, "", cut);
+  ASSERT_EQ(run.exit_status, 0) << run.errors;
+  EXPECT_EQ(reports_of(scratch, "c.cap"), want);
+}
+
 TEST(TextRules, LfEndsWithoutLfGetAHintThatNamesTheOption) {
   Scratch scratch;
   scratch.write("WORDSNIP.DAT", crlf(data_lines));
