@@ -9,6 +9,10 @@
 // 30 lines. BM_ReadNulBlock reads 16 MB of NUL bytes, which vanish: one empty
 // line.
 //
+// BM_ReadEveryLineLf and BM_AppendEveryLineLf read as the rewound and the
+// appending ones do with LF ending lines too (--lf): of the same capture
+// (argument 0, CR LF ends) and of it with LF ends alone (argument 1).
+//
 // BM_CensusEveryBlock hands the same bytes to the byte census that --check runs
 // beside the reader, in the reader's blocks.
 #include <benchmark/benchmark.h>
@@ -88,6 +92,56 @@ void BM_AppendEveryLine(benchmark::State& state) {
   set_bytes(state);
 }
 BENCHMARK(BM_AppendEveryLine)->Unit(benchmark::kMillisecond);
+
+// The capture with LF line ends alone.
+const std::string& lf_capture() {
+  static const std::string bytes = [] {
+    std::string out;
+    out.reserve(capture().size());
+    const std::string& from = capture();
+    for (std::size_t i = 0; i < from.size(); ++i) {
+      if (from[i] == '\r' && i + 1 < from.size() && from[i + 1] == '\n') continue;
+      out += from[i] == '\r' ? '\n' : from[i];
+    }
+    return out;
+  }();
+  return bytes;
+}
+
+const std::string& lf_bench_bytes(const benchmark::State& state) {
+  return state.range(0) == 0 ? capture() : lf_capture();
+}
+
+void BM_ReadEveryLineLf(benchmark::State& state) {
+  datafile::LineReader reader;
+  reader.set_lf_ends_lines(true);
+  reader.open_source(std::make_unique<datafile::MemorySource>(lf_bench_bytes(state)), "BENCH.CAP");
+  std::string line;
+  for (auto _ : state) {
+    reader.rewind();
+    benchmark::DoNotOptimize(count_lines(reader, line));
+  }
+  set_bytes(state, lf_bench_bytes(state));
+}
+BENCHMARK(BM_ReadEveryLineLf)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_AppendEveryLineLf(benchmark::State& state) {
+  datafile::LineReader reader;
+  reader.set_lf_ends_lines(true);
+  reader.open_source(std::make_unique<datafile::MemorySource>(lf_bench_bytes(state)), "BENCH.CAP");
+  std::string text;
+  for (auto _ : state) {
+    reader.rewind();
+    std::size_t lines = 0;
+    while (reader.append_line(text)) {
+      text += ' ';
+      if (++lines % 30 == 0) text.clear();
+    }
+    benchmark::DoNotOptimize(lines);
+  }
+  set_bytes(state, lf_bench_bytes(state));
+}
+BENCHMARK(BM_AppendEveryLineLf)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_CensusEveryBlock(benchmark::State& state) {
   const std::string_view bytes = capture();

@@ -35,6 +35,8 @@ struct OutputFile::Writer {
   bool failed = false;       // the system refused; nothing further is written
   Failure failure{"", ""};
   bool started = false;  // the writer thread was asked for (it may not have started)
+  const Utf8Table* convert = nullptr;  // set before the thread starts
+  std::string converted;               // the writer thread's own
   std::thread thread;
   std::thread disposal;  // closes the replaced file, see create
 };
@@ -119,7 +121,15 @@ void OutputFile::write_pending(int fd, const std::string& name, Writer& w, std::
     error_number = errno;
     emptying = true;
   }
-  if (!failed && error_number == 0) error_number = write_fully(fd, w.pending.data(), w.pending_used);
+  if (!failed && error_number == 0) {
+    if (w.convert != nullptr) {
+      w.converted.clear();
+      w.convert->convert(w.pending.data(), w.pending_used, w.converted);
+      error_number = write_fully(fd, w.converted.data(), w.converted.size());
+    } else {
+      error_number = write_fully(fd, w.pending.data(), w.pending_used);
+    }
+  }
   w.pending_used = 0;
   lock.lock();
   w.empty_first = false;
@@ -183,6 +193,7 @@ void OutputFile::create(std::string_view name, const FileGuard& guard, std::stri
   grown_ = first_buffer;
   writer_ = std::make_unique<Writer>();
   writer_->empty_first = empty_first;
+  writer_->convert = convert_;
   if (old_fd >= 0) {
     writer_->disposal = start_quiet_thread([old_fd] { ::close(old_fd); });
     if (!writer_->disposal.joinable()) ::close(old_fd);

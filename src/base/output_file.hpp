@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/encoding.hpp"
 #include "base/files.hpp"
 
 namespace base {
@@ -24,6 +25,9 @@ namespace base {
 // the file. The first refusal of the system is thrown as Failure from the
 // next `write` that hands over a buffer, or from `flush` or `close`; what
 // the file received before it stays, nothing after it is written.
+//
+// A file converted to UTF-8 (convert_to_utf8 before create) takes the same
+// bytes and writes each by the table, on the writer thread.
 class OutputFile {
  public:
   static constexpr std::size_t default_buffer = std::size_t{1} << 18;
@@ -46,6 +50,8 @@ class OutputFile {
   void create(std::string_view name, const FileGuard& guard, std::string_view first_bytes = {},
               std::string_view lookup = {});
   bool is_open() const { return fd_ >= 0; }
+  // Null: bytes as they are.
+  void convert_to_utf8(const Utf8Table* table) { convert_ = table; }
   void write(std::string_view bytes) {
     if (bytes.size() <= buffer_.size() - used_) {
       if (!bytes.empty()) std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
@@ -102,6 +108,7 @@ class OutputFile {
 
   int fd_ = -1;
   bool failed_ = false;
+  const Utf8Table* convert_ = nullptr;
   std::string name_;
   std::string path_;
   std::string buffer_;  // of which used_ bytes are written

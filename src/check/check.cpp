@@ -133,9 +133,17 @@ class NoKeys final : public scan::ScanEvents {
 // Loads the data file for the file's extension; false with the error set.
 bool load_setup(const CheckRequest& request, std::string_view extension, datafile::SearchSetup& setup,
                 CheckReport& report) {
-  const datafile::LoadResult result = datafile::read_data_file(request.data_file, extension, setup).result;
+  const datafile::LoadResult result =
+      datafile::read_data_file(request.data_file, extension, setup, request.text).result;
   if (result == datafile::LoadResult::loaded) return true;
+  if (result == datafile::LoadResult::bad_name) {
+    report.error = datafile::name_fault_text(setup.name_fault, request.data_file);
+    return false;
+  }
   report.error = datafile::load_error_message(result, request.data_file);
+  if (!request.text.lf_ends_lines && datafile::has_lf_ends_only(request.data_file)) {
+    report.hint = request.data_file + " has LF line ends and no CR: --lf reads them as lines";
+  }
   return false;
 }
 
@@ -146,7 +154,11 @@ bool has_byte_beyond_ascii(std::string_view name) {
   return false;
 }
 
-void note_names(const datafile::SearchSetup& setup, CheckReport& report) {
+// UTF-8 with a character beyond ASCII.
+bool is_utf8_beyond_ascii(std::string_view name) { return has_byte_beyond_ascii(name) && base::is_utf8(name); }
+
+void note_names(const datafile::SearchSetup& setup, const base::TextRules& text, CheckReport& report) {
+  const bool names_as_captures = text.encoding != base::Encoding::utf8 && !text.names_utf8;
   report.names = setup.names.size();
   std::map<std::string, std::uint64_t> seen;  // in capitals, with the first line
   for (std::size_t i = 0; i < setup.names.size(); ++i) {
@@ -157,6 +169,7 @@ void note_names(const datafile::SearchSetup& setup, CheckReport& report) {
       continue;
     }
     if (has_byte_beyond_ascii(name)) report.names_beyond_ascii.add({name, line, 0});
+    if (names_as_captures && is_utf8_beyond_ascii(name)) report.names_utf8.add({name, line, 0});
     const auto [at, fresh] = seen.emplace(base::upper_cased(name), line);
     if (!fresh) report.names_twice.add({name, line, at->second});
   }
@@ -185,7 +198,7 @@ void note_message(const MessageRef& message, const scan::MessageView& buffer, bo
 
 void note_census(const datafile::ByteCensus& census, std::uint64_t file_size, CheckReport& report) {
   report.lf_bytes = census.lf_bytes;
-  report.lf_only = census.cr_bytes == 0 && census.lf_bytes > 0;
+  report.lf_only = !census.lf_ends && census.cr_bytes == 0 && census.lf_bytes > 0;
   report.nul_bytes = census.nul_bytes;
   report.nul_lines = {census.nul_line_count, census.nul_lines};
   if (census.ctrl_z) {
@@ -297,12 +310,14 @@ void check_into(const CheckRequest& request, CheckReport& report) {
     report.first_line = setup.first_line;
     report.subject = setup.subject;
     report.last_line = setup.last_line;
-    note_names(setup, report);
+    note_names(setup, request.text, report);
 
     // A FIFO or a device is read once, its start kept for the rewind.
     if (!bytes) bytes = input::open_capture(names.message_file, names.message_file_as_typed, false).bytes;
     auto source = std::make_unique<datafile::CensusSource>(std::move(bytes));
+    source->set_lf_ends_lines(request.text.lf_ends_lines);
     const datafile::CensusSource& census = *source;
+    reader.set_lf_ends_lines(request.text.lf_ends_lines);
     reader.open_source(std::move(source), names.message_file);
     try {
       scan_file(reader, setup, report);
@@ -328,6 +343,7 @@ CheckReport check_file(const CheckRequest& request) {
   report.file = request.file == input::standard_input ? request.label : request.file;
   report.data_file = request.data_file;
   report.all_mode = request.all_mode;
+  report.encoding = request.text.encoding;
   check_into(request, report);
   report.error = base::error_words(report.error);
   report.run_error = base::error_words(report.run_error);

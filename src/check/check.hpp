@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/text_rules.hpp"
+
 namespace check {
 
 inline constexpr std::size_t check_first_few = 5;
@@ -88,13 +90,16 @@ struct CheckReport {
   LineList empty_names;
   NameList names_twice;  // equal once in capitals
   NameList names_beyond_ascii;
+  // Names that are UTF-8 with letters beyond ASCII while the captures are
+  // not, read without --names-utf8: as written they are never found.
+  NameList names_utf8;
 
   // Warnings.
   MessageList subject_missing;   // the line at the subject position lacks the Subject entry
   LineList first_line_inside;    // body lines that hold the First Line entry
   std::uint64_t never_ends = 0;  // the start line of a first message that never ends
   std::uint64_t too_long_line = 0;
-  bool lf_only = false;  // LF bytes and no CR: the file is one line
+  bool lf_only = false;  // LF bytes and no CR, read without --lf: the file is one line
   std::uint64_t lf_bytes = 0;
   std::uint64_t nul_bytes = 0;
   LineList nul_lines;             // the lines holding a NUL
@@ -108,6 +113,10 @@ struct CheckReport {
   // The error a run of the file ends in once it reads it (a line over the
   // limit, a first message that never ends, a read error); empty if none.
   std::string run_error;
+  // A hint on the cause of `error` (a data file of LF line ends read
+  // without --lf); empty if none.
+  std::string hint;
+  base::Encoding encoding = base::Encoding::cp437;  // what the texts above are written in
 };
 
 struct CheckRequest {
@@ -116,6 +125,7 @@ struct CheckRequest {
   bool all_mode = false;  // a run in ALL mode joins each message's lines into one text
   std::string label;      // the name standard input ("-") is checked as
   bool decompress = false;  // -z: a compressed file is read through its decompressor
+  base::TextRules text{};  // the check reads as a run with these rules does
 };
 
 // Checks one file; never throws a Failure (it goes into the report).

@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/cp437.hpp"
+#include "base/encoding.hpp"
 #include "base/standard_output.hpp"
 #include "check/printer.hpp"
 
@@ -22,17 +23,17 @@ json lines_json(std::uint64_t count, const std::vector<std::uint64_t>& lines) {
   return {{"count", count}, {"lines", lines}};
 }
 
-json names_json(const NameList& list) {
+json names_json(const NameList& list, base::Encoding encoding) {
   json first = json::array();
   for (const NameRef& n : list.first) {
-    json name = {{"name", base::cp437_to_utf8(n.name)}, {"line", n.line}};
+    json name = {{"name", base::to_utf8(n.name, encoding)}, {"line", n.line}};
     if (n.earlier_line > 0) name["first_line"] = n.earlier_line;
     first.push_back(name);
   }
   return {{"count", list.count}, {"first", first}};
 }
 
-json warnings_json(const std::vector<CheckWarning>& warnings) {
+json warnings_json(const CheckReport& r, const std::vector<CheckWarning>& warnings) {
   json list = json::array();
   for (const CheckWarning& w : warnings) {
     json entry = {{"kind", warning_name(w.kind)}, {"count", w.count}};
@@ -44,6 +45,11 @@ json warnings_json(const std::vector<CheckWarning>& warnings) {
       entry["lines"] = w.lines;
     }
     if (w.kind == WarningKind::nul_bytes) entry["line_count"] = w.line_count;
+    if (w.kind == WarningKind::lf_line_ends) entry["option"] = "--lf";
+    if (w.kind == WarningKind::names_utf8) {
+      entry["names"] = names_json(r.names_utf8, base::Encoding::utf8)["first"];
+      entry["option"] = "--names-utf8";
+    }
     if (w.kind == WarningKind::ctrl_z_before_end) {
       entry["in_line"] = w.in_line;
       entry["offset"] = w.offset;
@@ -63,14 +69,14 @@ std::string check_json_line(const CheckReport& r, const std::vector<CheckWarning
     return j.dump() + "\n";
   }
   j["section"] = {{"line", r.section_line},
-                  {"extension_line", base::cp437_to_utf8(r.section_extensions)},
-                  {"first_line", base::cp437_to_utf8(r.first_line)},
-                  {"subject", base::cp437_to_utf8(r.subject)},
-                  {"last_line", base::cp437_to_utf8(r.last_line)}};
+                  {"extension_line", base::to_utf8(r.section_extensions, r.encoding)},
+                  {"first_line", base::to_utf8(r.first_line, r.encoding)},
+                  {"subject", base::to_utf8(r.subject, r.encoding)},
+                  {"last_line", base::to_utf8(r.last_line, r.encoding)}};
   json subject = {{"position", r.subject_position}};
   subject["found_at_line"] = r.subject_found_at == 0 ? json(nullptr) : json(r.subject_found_at);
   if (r.subject_position > 0 && static_cast<std::uint64_t>(r.subject_position) <= r.first_message_lines) {
-    subject["first_message_line"] = base::cp437_to_utf8(r.first_subject_line);
+    subject["first_message_line"] = base::to_utf8(r.first_subject_line, r.encoding);
   } else {
     subject["first_message_line"] = nullptr;
   }
@@ -84,9 +90,9 @@ std::string check_json_line(const CheckReport& r, const std::vector<CheckWarning
   j["outside_messages"] = {{"lines", r.outside_lines}, {"ranges", r.outside_ranges}, {"first", ranges}};
   j["names"] = {{"count", r.names},
                 {"empty", lines_json(r.empty_names.count, r.empty_names.first)},
-                {"given_twice", names_json(r.names_twice)},
-                {"beyond_ascii", names_json(r.names_beyond_ascii)}};
-  j["warnings"] = warnings_json(warnings);
+                {"given_twice", names_json(r.names_twice, r.encoding)},
+                {"beyond_ascii", names_json(r.names_beyond_ascii, r.encoding)}};
+  j["warnings"] = warnings_json(r, warnings);
   j["run_error"] = r.run_error.empty() ? json(nullptr) : json(base::as_utf8(r.run_error));
   return j.dump() + "\n";
 }

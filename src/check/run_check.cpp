@@ -7,7 +7,7 @@
 namespace check {
 
 int run_check(const std::vector<std::string>& files, const std::string& data_file, bool all_mode,
-              CheckPrinter& printer, const std::string& label, bool decompress) {
+              const base::TextRules& text, CheckPrinter& printer, const std::string& label, bool decompress) {
   int status = 0;
   for (const std::string& file : files) {
     // A signal ends the check between files or inside one, whose report is
@@ -15,13 +15,16 @@ int run_check(const std::vector<std::string>& files, const std::string& data_fil
     if (base::pending_signal() != 0) return 128 + base::pending_signal();
     CheckReport report;
     try {
-      report = check_file({file, data_file, all_mode, label, decompress});
+      report = check_file({file, data_file, all_mode, label, decompress, text});
     } catch (const base::Interrupted& interrupted) {
       return 128 + interrupted.signal_number;
     }
     const std::vector<CheckWarning> warnings = check_warnings(report);
     printer.file(report, warnings);
-    if (!report.error.empty()) base::write_out(2, "wordsnip: " + report.file + ": " + report.error + "\n");
+    if (!report.error.empty()) {
+      const std::string hint = report.hint.empty() ? "" : "; " + report.hint;
+      base::write_out(2, "wordsnip: " + report.file + ": " + report.error + hint + "\n");
+    }
     if (!report.error.empty() || !report.run_error.empty()) {
       status = 2;
     } else if (!warnings.empty() && status == 0) {

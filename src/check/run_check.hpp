@@ -16,6 +16,7 @@ namespace check {
 // could not be checked or a run of it would end in an error.
 // `label` names standard input ("-"); `decompress` reads compressed files.
 int run_check(const std::vector<std::string>& files, const std::string& data_file, bool all_mode,
-              CheckPrinter& printer, const std::string& label = {}, bool decompress = false);
+              const base::TextRules& text, CheckPrinter& printer, const std::string& label = {},
+              bool decompress = false);
 
 }  // namespace check

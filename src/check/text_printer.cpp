@@ -1,6 +1,7 @@
 // The check's report as text for a person.
 #include "base/bytes.hpp"
 #include "base/cp437.hpp"
+#include "base/encoding.hpp"
 #include "base/standard_output.hpp"
 #include "datafile/line_reader.hpp"
 #include "check/printer.hpp"
@@ -8,11 +9,21 @@
 namespace check {
 namespace {
 
-// An entry or a line in double quotes: control bytes, '"' and '\' escaped.
-std::string in_quotes(std::string_view bytes) {
+// An entry or a line in double quotes: control bytes, '"' and '\' escaped,
+// the rest as the captures' encoding shows it.
+std::string in_quotes(std::string_view bytes, base::Encoding encoding) {
   std::string out = "\"";
-  for (const char c : bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
     const auto b = static_cast<unsigned char>(c);
+    if (b >= 128 && encoding == base::Encoding::utf8) {
+      std::size_t at = i;
+      if (base::next_utf8(bytes, at)) {  // a character as it is
+        out.append(bytes.substr(i, at - i));
+        i = at - 1;
+        continue;
+      }
+    }
     if (b == '"' || b == '\\') {
       out += '\\';
       out += c;
@@ -28,7 +39,7 @@ std::string in_quotes(std::string_view bytes) {
       out += hex[b >> 4];
       out += hex[b & 15];
     } else if (b >= 128) {
-      base::append_utf8(out, base::cp437_glyph(b));
+      base::append_utf8(out, encoding == base::Encoding::latin1 ? char32_t{b} : base::cp437_glyph(b));
     } else {
       out += c;
     }
@@ -59,10 +70,13 @@ std::string lines_listed(const std::vector<std::uint64_t>& lines, std::uint64_t 
   return (lines.size() == 1 && count == 1 ? "line " : "lines ") + listed(lines, count, number);
 }
 
-std::string name_at(const NameRef& n) {
-  std::string out = in_quotes(n.name) + " (line " + number(n.line);
-  if (n.earlier_line > 0) out += ", first at line " + number(n.earlier_line);
-  return out + ")";
+// A name and its line, as `encoding` shows it.
+auto name_at(base::Encoding encoding) {
+  return [encoding](const NameRef& n) {
+    std::string out = in_quotes(n.name, encoding) + " (line " + number(n.line);
+    if (n.earlier_line > 0) out += ", first at line " + number(n.earlier_line);
+    return out + ")";
+  };
 }
 
 std::string plural(std::uint64_t n, const char* one, const char* many) {
@@ -70,10 +84,10 @@ std::string plural(std::uint64_t n, const char* one, const char* many) {
 }
 
 void section_text(const CheckReport& r, std::string& out) {
-  out += "  section: line " + number(r.section_line) + " of " + r.data_file + " (" + in_quotes(r.section_extensions) +
+  out += "  section: line " + number(r.section_line) + " of " + r.data_file + " (" + in_quotes(r.section_extensions, r.encoding) +
          ")\n";
-  out += "    First Line " + in_quotes(r.first_line) + "  Subject " + in_quotes(r.subject) + "  Last Line " +
-         in_quotes(r.last_line) + "\n";
+  out += "    First Line " + in_quotes(r.first_line, r.encoding) + "  Subject " + in_quotes(r.subject, r.encoding) + "  Last Line " +
+         in_quotes(r.last_line, r.encoding) + "\n";
 }
 
 void subject_text(const CheckReport& r, std::string& out) {
@@ -91,7 +105,7 @@ void subject_text(const CheckReport& r, std::string& out) {
     out += " (the Subject entry stands in line " + number(r.subject_found_at) + ", in the first message)\n";
   }
   if (static_cast<std::uint64_t>(r.subject_position) <= r.first_message_lines) {
-    out += "    first message, line " + at + ": " + in_quotes(r.first_subject_line) + "\n";
+    out += "    first message, line " + at + ": " + in_quotes(r.first_subject_line, r.encoding) + "\n";
   } else {
     out += "    first message: " + plural(r.first_message_lines, "line", "lines") + ", none at that position\n";
   }
@@ -126,12 +140,12 @@ void names_text(const CheckReport& r, std::string& out) {
   }
   if (r.names_twice.count > 0) {
     out += "    given twice: " + number(r.names_twice.count) + ": " +
-           listed(r.names_twice.first, r.names_twice.count, name_at) + "\n";
+           listed(r.names_twice.first, r.names_twice.count, name_at(r.encoding)) + "\n";
   }
   if (r.names_beyond_ascii.count > 0) {
     out += "    letters beyond a..z, A..Z (found in capitals only as listed): " +
            number(r.names_beyond_ascii.count) + ": " +
-           listed(r.names_beyond_ascii.first, r.names_beyond_ascii.count, name_at) + "\n";
+           listed(r.names_beyond_ascii.first, r.names_beyond_ascii.count, name_at(r.encoding)) + "\n";
   }
 }
 
@@ -167,6 +181,7 @@ void warnings_text(const CheckReport& r, const std::vector<CheckWarning>& warnin
         break;
       case WarningKind::lf_line_ends:
         warn("LF line ends and no CR: the whole file is read as one line (" + plural(w.count, "LF", "LFs") + ")");
+        out += "    --lf reads LF line ends as lines\n";
         break;
       case WarningKind::nul_bytes:
         warn(plural(w.count, "NUL byte", "NUL bytes") + ", dropped when read, in " + lines_listed(w.lines, w.line_count));
@@ -180,6 +195,11 @@ void warnings_text(const CheckReport& r, const std::vector<CheckWarning>& warnin
              plural(w.bytes_after, "byte after it is", "bytes after it are") + " never read");
         break;
       }
+      case WarningKind::names_utf8:
+        warn(plural(w.count, "name is", "names are") + " UTF-8, never found in a " +
+             std::string(base::encoding_name(r.encoding)) + " capture as written (--names-utf8 converts them): " +
+             listed(r.names_utf8.first, r.names_utf8.count, name_at(base::Encoding::utf8)));
+        break;
       case WarningKind::joined_text_too_long:
         warn(plural(w.count, "message is", "messages are") + " over " + number(base::max_text_length) +
              " bytes when joined (a run in ALL mode ends there): " + listed(w.messages, w.count, message_at));

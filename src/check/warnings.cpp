@@ -31,6 +31,7 @@ std::string_view warning_name(WarningKind kind) {
     case WarningKind::nul_bytes: return "nul_bytes";
     case WarningKind::ctrl_z_before_end: return "ctrl_z_before_end";
     case WarningKind::joined_text_too_long: return "joined_text_too_long";
+    case WarningKind::names_utf8: return "names_utf8";
   }
   return "?";
 }
@@ -62,6 +63,11 @@ std::vector<CheckWarning> check_warnings(const CheckReport& r) {
     list.push_back(std::move(w));
   }
   if (r.joined_too_long.count > 0) list.push_back(of_messages(WarningKind::joined_text_too_long, r.joined_too_long));
+  if (r.names_utf8.count > 0) {
+    std::vector<std::uint64_t> lines;
+    for (const NameRef& name : r.names_utf8.first) lines.push_back(name.line);
+    list.push_back(of_lines(WarningKind::names_utf8, r.names_utf8.count, std::move(lines)));
+  }
   return list;
 }
 

@@ -21,6 +21,7 @@ enum class WarningKind {
   nul_bytes,                  // counts the bytes; `lines` and `line_count` the lines holding them
   ctrl_z_before_end,          // a Ctrl-Z with bytes after it
   joined_text_too_long,       // ALL mode: a run ends at the message
+  names_utf8,                 // names in UTF-8 that the captures' encoding never holds as written
 };
 
 struct CheckWarning {

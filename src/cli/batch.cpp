@@ -133,7 +133,8 @@ void run_one(Slot& slot, const RunOptions& options, const CommandLine& line) {
 // The format of the summaries, chosen once for the batch.
 std::unique_ptr<SummaryPrinter> summary_printer(const CommandLine& line) {
   if (line.quiet) return no_summaries();
-  return line.json ? json_summaries(line.tally) : text_summaries(line.tally);
+  const base::Encoding encoding = line.run.text.encoding;
+  return line.json ? json_summaries(line.tally, encoding) : text_summaries(line.tally, encoding);
 }
 
 // The one-line progress on standard error, when that is a terminal: files
@@ -303,6 +304,8 @@ class Batch {
   void emit(const Slot& slot) const {
     for (const FileResult* result : results_of(slot)) {
       if (!result->record.error.empty()) base::write_out(2, error_line(*result));
+      const std::string hint = hint_line(*result);
+      if (!hint.empty()) base::write_out(2, hint);
       printer_->file(*result);
     }
     if (slot.job) base::write_out(2, skipped_line(slot.outcome));

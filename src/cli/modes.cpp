@@ -20,8 +20,8 @@ int run_mode(const CommandLine& command_line) {
       const std::string data_file = run.data_file.empty() ? std::string(datafile::data_file_name) : run.data_file;
       const std::unique_ptr<check::CheckPrinter> printer =
           command_line.json ? check::check_json_printer() : check::check_text_printer();
-      return check::run_check(command_line.files, data_file, run.settings.all_mode, *printer, command_line.label,
-                              run.decompress);
+      return check::run_check(command_line.files, data_file, run.settings.all_mode, run.text, *printer,
+                              command_line.label, run.decompress);
     }
     case Mode::menu: break;
   }

@@ -1,6 +1,6 @@
 #include "cli/summary.hpp"
 
-#include "base/cp437.hpp"
+#include "base/encoding.hpp"
 #include "base/standard_output.hpp"
 
 namespace cli {
@@ -17,7 +17,7 @@ std::string counts_text(long long messages, long long with_hits, long long names
 
 class TextSummaries final : public SummaryPrinter {
  public:
-  explicit TextSummaries(bool tally) : tally_(tally) {}
+  TextSummaries(bool tally, base::Encoding encoding) : tally_(tally), encoding_(encoding) {}
 
   void file(const FileResult& result) override {
     const RunRecord& r = result.record;
@@ -30,7 +30,7 @@ class TextSummaries final : public SummaryPrinter {
     out += '\n';
     if (tally_) {
       for (std::size_t k = 0; r.names && k < r.names->size(); ++k) {
-        out += "  " + base::cp437_to_utf8((*r.names)[k]) + ": " + std::to_string(r.name_messages[k]) + "\n";
+        out += "  " + base::to_utf8((*r.names)[k], encoding_) + ": " + std::to_string(r.name_messages[k]) + "\n";
       }
     }
     base::write_out(1, out);
@@ -47,6 +47,7 @@ class TextSummaries final : public SummaryPrinter {
 
  private:
   bool tally_;
+  base::Encoding encoding_;
 };
 
 class NoSummaries final : public SummaryPrinter {
@@ -58,7 +59,13 @@ class NoSummaries final : public SummaryPrinter {
 }  // namespace
 
 std::string error_line(const FileResult& result) {
-  return "wordsnip: " + result.file + ": " + result.record.error + "\n";
+  const std::string hint = result.record.hint.empty() ? "" : "; " + result.record.hint;
+  return "wordsnip: " + result.file + ": " + result.record.error + hint + "\n";
+}
+
+std::string hint_line(const FileResult& result) {
+  if (result.record.hint.empty() || !result.record.error.empty()) return {};
+  return "wordsnip: " + result.file + ": " + result.record.hint + "\n";
 }
 
 Sums sums_of(const std::vector<FileResult>& results) {
@@ -73,7 +80,9 @@ Sums sums_of(const std::vector<FileResult>& results) {
   return sums;
 }
 
-std::unique_ptr<SummaryPrinter> text_summaries(bool tally) { return std::make_unique<TextSummaries>(tally); }
+std::unique_ptr<SummaryPrinter> text_summaries(bool tally, base::Encoding encoding) {
+  return std::make_unique<TextSummaries>(tally, encoding);
+}
 
 std::unique_ptr<SummaryPrinter> no_summaries() { return std::make_unique<NoSummaries>(); }
 

@@ -9,15 +9,17 @@
 // where a file that ended in an error has no line (its error line is on
 // standard error) and the total comes when there was more than one file; or
 // as JSON Lines (summary_json.cpp): one object per file ("type": "file"),
-// then one object with "type": "total". Names are code page 437 and are
-// decoded to UTF-8; file names stay as they are when they are valid UTF-8,
-// else are decoded the same way. With --quiet nothing is told.
+// then one object with "type": "total". Names are in the captures' encoding
+// (-E: code page 437 unless told) and are decoded from it to UTF-8; file
+// names stay as they are when they are valid UTF-8, else are decoded from
+// code page 437. With --quiet nothing is told.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/text_rules.hpp"
 #include "run/run_options.hpp"
 
 namespace cli {
@@ -31,8 +33,12 @@ struct FileResult {
   double seconds = 0;
 };
 
-// "wordsnip: FILE: error" and a line end, for standard error.
+// "wordsnip: FILE: error" and a line end, for standard error; a hint on
+// its cause follows the error after "; ".
 std::string error_line(const FileResult& result);
+// "wordsnip: FILE: hint" and a line end, for a file that ended without an
+// error but with a hint; empty when it has none.
+std::string hint_line(const FileResult& result);
 
 // The counts of all files together.
 struct Sums {
@@ -55,8 +61,9 @@ class SummaryPrinter {
 };
 
 // `tally`: a line or an entry per name.
-std::unique_ptr<SummaryPrinter> text_summaries(bool tally);
-std::unique_ptr<SummaryPrinter> json_summaries(bool tally);
+// `encoding`: the names'.
+std::unique_ptr<SummaryPrinter> text_summaries(bool tally, base::Encoding encoding = base::Encoding::cp437);
+std::unique_ptr<SummaryPrinter> json_summaries(bool tally, base::Encoding encoding = base::Encoding::cp437);
 std::unique_ptr<SummaryPrinter> no_summaries();
 
 }  // namespace cli

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/cp437.hpp"
+#include "base/encoding.hpp"
 #include "base/standard_output.hpp"
 #include "cli/summary.hpp"
 
@@ -16,7 +17,7 @@ double rounded_seconds(double seconds) { return std::round(seconds * 1000.0) / 1
 
 class JsonSummaries final : public SummaryPrinter {
  public:
-  explicit JsonSummaries(bool tally) : tally_(tally) {}
+  JsonSummaries(bool tally, base::Encoding encoding) : tally_(tally), encoding_(encoding) {}
 
   void file(const FileResult& result) override {
     const RunRecord& r = result.record;
@@ -39,7 +40,7 @@ class JsonSummaries final : public SummaryPrinter {
       const bool searched = r.error.empty() || r.messages > 0;
       Json names = Json::array();
       for (std::size_t k = 0; searched && r.names && k < r.names->size(); ++k) {
-        names.push_back(Json{{"name", base::cp437_to_utf8((*r.names)[k])}, {"messages", r.name_messages[k]}});
+        names.push_back(Json{{"name", base::to_utf8((*r.names)[k], encoding_)}, {"messages", r.name_messages[k]}});
       }
       object["tally"] = std::move(names);
     }
@@ -62,10 +63,13 @@ class JsonSummaries final : public SummaryPrinter {
 
  private:
   bool tally_;
+  base::Encoding encoding_;
 };
 
 }  // namespace
 
-std::unique_ptr<SummaryPrinter> json_summaries(bool tally) { return std::make_unique<JsonSummaries>(tally); }
+std::unique_ptr<SummaryPrinter> json_summaries(bool tally, base::Encoding encoding) {
+  return std::make_unique<JsonSummaries>(tally, encoding);
+}
 
 }  // namespace cli

@@ -68,6 +68,7 @@ void ByteCensus::take(std::string_view block) {
       }
       after_lf_ = false;
       after_ending_cr_ = false;
+      after_ending_lf_ = false;
     }
     if (p == end) break;
     const unsigned char b = *p;
@@ -87,7 +88,12 @@ void ByteCensus::take(std::string_view block) {
       after_ending_cr_ = false;
       continue;
     }
+    if (b == cr && after_ending_lf_) {  // LF ends lines too: LF CR is one end
+      after_ending_lf_ = false;
+      continue;
+    }
     after_ending_cr_ = false;
+    after_ending_lf_ = false;
     if (!in_line_) {
       in_line_ = true;
       ++lines;
@@ -95,6 +101,10 @@ void ByteCensus::take(std::string_view block) {
     if (b == nul) {
       note_nul();
       after_lf_ = false;
+    } else if (lf_ends) {  // a CR or an LF ends the line
+      in_line_ = false;
+      after_ending_cr_ = b == cr;
+      after_ending_lf_ = b == lf;
     } else if (b == lf) {
       after_lf_ = true;
     } else if (after_lf_) {  // a CR right behind an LF stays in the line

@@ -4,7 +4,8 @@
 // bytes in file order and numbers the lines as the line reader cuts them (a
 // line ends at a CR unless an LF of the same line precedes it; one LF right
 // after the ending CR belongs to the line end; NUL clears the LF before it),
-// so each NUL is told with the line it stands in.
+// so each NUL is told with the line it stands in. With `lf_ends` it numbers
+// them as a reader that LF ends lines for too.
 //
 // CensusSource feeds the census from the blocks that a line reader takes, so
 // counting costs no read of its own; a rewind starts the census afresh.
@@ -35,10 +36,15 @@ struct ByteCensus {
   std::uint64_t ctrl_z_line = 0;    // the line it ends, or would begin
   bool ctrl_z_in_line = false;      // it ends a line begun before it
   std::uint64_t after_ctrl_z = 0;   // bytes behind it seen in the blocks
+  bool lf_ends = false;             // an LF alone ends a line too
 
   // Takes the next bytes of the file.
   void take(std::string_view block);
-  void reset() { *this = ByteCensus{}; }
+  void reset() {
+    const bool keep = lf_ends;
+    *this = ByteCensus{};
+    lf_ends = keep;
+  }
 
  private:
   void note_nul();
@@ -46,6 +52,7 @@ struct ByteCensus {
   bool in_line_ = false;
   bool after_lf_ = false;
   bool after_ending_cr_ = false;
+  bool after_ending_lf_ = false;
   std::uint64_t last_nul_line_ = 0;
 };
 
@@ -62,6 +69,7 @@ class CensusSource : public ByteSource {
   void seek_to_start() override;
   std::uint64_t size() const override { return bytes_ ? bytes_->size() : file_.size(); }
   const ByteCensus& census() const { return census_; }
+  void set_lf_ends_lines(bool lf_ends) { census_.lf_ends = lf_ends; }
 
  private:
   base::InputFile file_;

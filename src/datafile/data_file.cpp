@@ -1,6 +1,13 @@
 #include "datafile/data_file.hpp"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+
 #include "base/bytes.hpp"
+#include "base/encoding.hpp"
+#include "base/files.hpp"
+#include "base/input_file.hpp"
 
 namespace datafile {
 namespace {
@@ -14,28 +21,75 @@ std::string right_trimmed(std::string line) {
 
 }  // namespace
 
-std::string load_error_message(LoadResult result, std::string_view shown_name) {
+std::string load_error_message(LoadResult result, std::string_view shown_name, const NameFault& fault) {
   const std::string name(shown_name);
   switch (result) {
     case LoadResult::no_section: return "FILE NAME EXTENSION NOT FOUND IN " + name;
     case LoadResult::bad_section: return "BAD FORMAT SECTION IN " + name;
     case LoadResult::no_names: return "NO NAMES TO SEARCH FOR IN " + name;
+    case LoadResult::bad_name: {
+      std::string where = "NAME ON LINE " + std::to_string(fault.line) + " OF " + name;
+      if (fault.code_point == 0) return where + " IS NOT UTF-8";
+      return where + ": " + base::code_point_name(fault.code_point) + " NOT IN " +
+             base::upper_cased(base::encoding_name(fault.encoding));
+    }
     case LoadResult::loaded: break;
   }
   return {};
 }
 
-DataFileRead read_data_file(std::string_view name, std::string_view extension, SearchSetup& setup) {
+std::string name_fault_text(const NameFault& fault, std::string_view shown_name) {
+  const std::string where = "line " + std::to_string(fault.line) + " of " + std::string(shown_name);
+  if (fault.code_point == 0) return "the name on " + where + " is not UTF-8 (--names-utf8 reads names as UTF-8)";
+  // The name as typed, its first 20 characters.
+  std::string shown;
+  std::size_t at = 0;
+  for (int n = 0; n < 20 && base::next_utf8(fault.name, at); ++n) {
+  }
+  shown = fault.name.substr(0, at);
+  if (at < fault.name.size()) shown += "\u2026";
+  return "the name \"" + shown + "\" (" + where + ") has a character (" + base::code_point_name(fault.code_point) +
+         ") that " + std::string(base::encoding_name(fault.encoding)) + " cannot hold";
+}
+
+bool has_lf_ends_only(std::string_view name, std::string_view path) {
+  try {
+    // Only a regular file is looked at: a pipe's bytes are read once, by the run.
+    struct stat st {};
+    const std::string typed = base::resolve_path(path.empty() ? name : path);
+    if (::stat(typed.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
+    base::InputFile file;
+    file.open(name, path);
+    if (file.size() == 0) return false;
+    std::string bytes(std::size_t{1} << 16, '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+      const std::size_t n = file.read(bytes.data() + got, bytes.size() - got);
+      if (n == 0) break;
+      got += n;
+    }
+    bytes.resize(got);
+    bytes.resize(std::min(bytes.size(), bytes.find('\x1a')));
+    return bytes.find('\r') == std::string::npos && bytes.find('\n') != std::string::npos;
+  } catch (const base::Failure&) {
+    return false;
+  }
+}
+
+DataFileRead read_data_file(std::string_view name, std::string_view extension, SearchSetup& setup,
+                            const base::TextRules& rules) {
   LineReader reader;
+  reader.set_lf_ends_lines(rules.lf_ends_lines);
   reader.open_for_reading(name);
   DataFileRead read;
-  read.result = load_data_file(reader, extension, setup);
+  read.result = load_data_file(reader, extension, setup, rules);
   read.identity = reader.identity();
   reader.close();
   return read;
 }
 
-LoadResult load_data_file(LineReader& reader, std::string_view extension, SearchSetup& setup) {
+LoadResult load_data_file(LineReader& reader, std::string_view extension, SearchSetup& setup,
+                          const base::TextRules& rules) {
   // The section search: every line before the first separator is tried.
   std::string line;
   for (;;) {
@@ -82,6 +136,17 @@ LoadResult load_data_file(LineReader& reader, std::string_view extension, Search
   }
   while (!setup.names.empty() && setup.names.back().empty()) setup.names.pop_back();
   if (setup.names.empty()) return LoadResult::no_names;
+  if (rules.names_utf8) {
+    // Converted before anything compares or upper-cases them.
+    for (std::size_t i = 0; i < setup.names.size(); ++i) {
+      base::FromUtf8 converted = base::from_utf8(setup.names[i], rules.encoding);
+      if (converted.fault != base::FromUtf8::Fault::none) {
+        setup.name_fault = {setup.first_name_line + i, setup.names[i], converted.code_point, rules.encoding};
+        return LoadResult::bad_name;
+      }
+      setup.names[i] = std::move(converted.text);
+    }
+  }
   setup.search_names = setup.names;
   for (std::string& name : setup.search_names) base::upper_case(name);
   return LoadResult::loaded;

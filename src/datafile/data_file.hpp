@@ -5,6 +5,11 @@
 // substring) is the extension line of the chosen section. Entries keep their
 // blanks; names lose their trailing blanks only; empty names inside the list
 // stay, empty names at its end are dropped.
+//
+// By the text rules: with LF ending lines, the reader cuts the file so; with
+// names in UTF-8 (--names-utf8), each name is converted to the captures'
+// encoding before it is upper-cased, and a name that is no UTF-8, or that has
+// a character the encoding cannot hold, ends the load (`bad_name`).
 #pragma once
 
 #include <cstddef>
@@ -13,12 +18,21 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text_rules.hpp"
 #include "datafile/line_reader.hpp"
 
 namespace datafile {
 
 inline constexpr std::string_view data_file_name = "WORDSNIP.DAT";
 inline constexpr std::string_view separator_line = "~~";
+
+// A name of the list that the captures' encoding cannot take.
+struct NameFault {
+  std::uint64_t line = 0;
+  std::string name;         // as read, UTF-8 or not
+  char32_t code_point = 0;  // the character it cannot hold; 0: the name is no UTF-8
+  base::Encoding encoding = base::Encoding::cp437;
+};
 
 struct SearchSetup {
   std::string first_line;
@@ -33,6 +47,7 @@ struct SearchSetup {
   std::uint64_t section_line = 0;
   std::string section_extensions;  // the extension line as read
   std::uint64_t first_name_line = 0;
+  NameFault name_fault;  // when the load ends in bad_name
 };
 
 enum class LoadResult {
@@ -40,13 +55,20 @@ enum class LoadResult {
   no_section,   // no line before the separator holds the extension
   bad_section,  // the chosen section runs into the separator or the file's end
   no_names,     // nothing but empty names follows the separator
+  bad_name,     // a name in UTF-8 that the captures' encoding cannot take
 };
 
-// The error box text for a result other than `loaded`, naming the data file.
-std::string load_error_message(LoadResult result, std::string_view shown_name = data_file_name);
+// The error box text for a result other than `loaded`, naming the data file
+// (and for bad_name, the fault's line and character).
+std::string load_error_message(LoadResult result, std::string_view shown_name = data_file_name,
+                               const NameFault& fault = {});
+// The fuller text of a bad name for standard error and the summaries:
+// the name "Østergaard" (line 12 of WORDSNIP.DAT) has a character (U+00D8) that cp437 cannot hold
+std::string name_fault_text(const NameFault& fault, std::string_view shown_name);
 
 // Loads from a reader already open on the data file; the caller closes it.
-[[nodiscard]] LoadResult load_data_file(LineReader& reader, std::string_view extension, SearchSetup& setup);
+[[nodiscard]] LoadResult load_data_file(LineReader& reader, std::string_view extension, SearchSetup& setup,
+                                        const base::TextRules& rules = {});
 
 // The data file as a run and a check read it: opened by `name` (looked up
 // ignoring case), loaded for `extension`, closed again. A file that cannot be
@@ -55,6 +77,13 @@ struct DataFileRead {
   LoadResult result = LoadResult::loaded;
   base::FileIdentity identity;  // of the file that was read
 };
-[[nodiscard]] DataFileRead read_data_file(std::string_view name, std::string_view extension, SearchSetup& setup);
+[[nodiscard]] DataFileRead read_data_file(std::string_view name, std::string_view extension, SearchSetup& setup,
+                                          const base::TextRules& rules = {});
+
+// True when the file's first 64 KiB hold an LF and no CR before any Ctrl-Z:
+// its lines end in LF alone, and the CR rule reads it as one line (or a line
+// too long). False also when it cannot be read. For the hints of the errors
+// and summaries that such a file gives without --lf.
+bool has_lf_ends_only(std::string_view name, std::string_view path = {});
 
 }  // namespace datafile

@@ -38,12 +38,13 @@ inline std::uint64_t within(std::uint64_t bits, std::size_t base, std::size_t fi
   return fill - base >= 64 ? bits : bits & ((std::uint64_t{1} << (fill - base)) - 1);
 }
 
-std::size_t list_specials_bytewise(const char* block, std::size_t fill, std::uint32_t* out) {
+std::size_t list_specials_bytewise(const char* block, std::size_t fill, std::uint32_t* out, bool lf_ends) {
   std::uint32_t* at = out;
   for (std::size_t i = 0; i < fill; ++i) {
     const auto b = static_cast<unsigned char>(block[i]);
     const auto before = static_cast<unsigned char>(block[i - 1]);
-    const bool lone_lf = b == lf && before != cr;
+    const auto second_before = static_cast<unsigned char>(block[i - 2]);
+    const bool lone_lf = b == lf && (before != cr || (lf_ends && second_before == lf));
     const bool first_nul = b == nul && before != nul;
     if (b == cr || lone_lf || first_nul || b == eof_mark) *at++ = static_cast<std::uint32_t>(i);
   }
@@ -52,12 +53,18 @@ std::size_t list_specials_bytewise(const char* block, std::size_t fill, std::uin
 
 #if defined(__SSE2__) && defined(__GNUC__)
 #define WORDSNIP_LISTERS_X86 1
+template <bool lf_ends>
 inline std::uint64_t special_bits_sse2(const char* p) {
   const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
   const __m128i v_cr = _mm_set1_epi8(static_cast<char>(cr));
-  const __m128i lone_lf = _mm_andnot_si128(_mm_cmpeq_epi8(before, v_cr),
-                                           _mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(lf))));
+  const __m128i v_lf = _mm_set1_epi8(static_cast<char>(lf));
+  const __m128i after_cr = _mm_cmpeq_epi8(before, v_cr);
+  // When LF ends lines too, an LF behind a CR behind an LF is listed.
+  const __m128i swallowed =
+      lf_ends ? _mm_andnot_si128(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 2)), v_lf), after_cr)
+              : after_cr;
+  const __m128i lone_lf = _mm_andnot_si128(swallowed, _mm_cmpeq_epi8(x, v_lf));
   const __m128i zero = _mm_setzero_si128();
   const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, v_cr), lone_lf),
                                    _mm_or_si128(_mm_cmpeq_epi8(x, zero),
@@ -67,12 +74,14 @@ inline std::uint64_t special_bits_sse2(const char* p) {
   return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_andnot_si128(later_nul, hit)));
 }
 
+template <bool lf_ends>
 std::size_t list_specials_sse2(const char* block, std::size_t fill, std::uint32_t* out) {
   std::uint32_t* at = out;
   for (std::size_t base = 0; base < fill; base += 64) {
-    const std::uint64_t bits = special_bits_sse2(block + base) | special_bits_sse2(block + base + 16) << 16 |
-                               special_bits_sse2(block + base + 32) << 32 |
-                               special_bits_sse2(block + base + 48) << 48;
+    const std::uint64_t bits = special_bits_sse2<lf_ends>(block + base) |
+                               special_bits_sse2<lf_ends>(block + base + 16) << 16 |
+                               special_bits_sse2<lf_ends>(block + base + 32) << 32 |
+                               special_bits_sse2<lf_ends>(block + base + 48) << 48;
     at = add_places(within(bits, base, fill), static_cast<std::uint32_t>(base), at);
   }
   return static_cast<std::size_t>(at - out);
@@ -82,6 +91,7 @@ std::size_t list_specials_sse2(const char* block, std::size_t fill, std::uint32_
 // Ctrl-Z (their low four bits differ): the table gives back the byte itself
 // for those three and a byte of other low bits, or of the high bit, for
 // the rest; bytes from 128 up look up 0.
+template <bool lf_ends>
 __attribute__((target("avx2,bmi,popcnt"))) inline std::uint64_t special_bits_avx2(const char* p) {
   const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
@@ -90,18 +100,25 @@ __attribute__((target("avx2,bmi,popcnt"))) inline std::uint64_t special_bits_avx
                                          0, no, no, no, no, no, no, no, no, no, eof_mark, no, no, cr, no, no);
   const __m256i v_cr = _mm256_set1_epi8(static_cast<char>(cr));
   const __m256i cr_nul_eof = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, x), x);
-  const __m256i lone_lf = _mm256_andnot_si256(_mm256_cmpeq_epi8(before, v_cr),
-                                              _mm256_cmpeq_epi8(x, _mm256_set1_epi8(static_cast<char>(lf))));
+  const __m256i v_lf = _mm256_set1_epi8(static_cast<char>(lf));
+  const __m256i after_cr = _mm256_cmpeq_epi8(before, v_cr);
+  const __m256i swallowed =
+      lf_ends ? _mm256_andnot_si256(
+                    _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 2)), v_lf), after_cr)
+              : after_cr;
+  const __m256i lone_lf = _mm256_andnot_si256(swallowed, _mm256_cmpeq_epi8(x, v_lf));
   const __m256i later_nul = _mm256_cmpeq_epi8(_mm256_or_si256(x, before), _mm256_setzero_si256());
   const __m256i hit = _mm256_andnot_si256(later_nul, _mm256_or_si256(cr_nul_eof, lone_lf));
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(hit));
 }
 
+template <bool lf_ends>
 __attribute__((target("avx2,bmi,popcnt"))) std::size_t list_specials_avx2(const char* block, std::size_t fill,
                                                                           std::uint32_t* out) {
   std::uint32_t* at = out;
   for (std::size_t base = 0; base < fill; base += 64) {
-    const std::uint64_t bits = special_bits_avx2(block + base) | special_bits_avx2(block + base + 32) << 32;
+    const std::uint64_t bits =
+        special_bits_avx2<lf_ends>(block + base) | special_bits_avx2<lf_ends>(block + base + 32) << 32;
     at = add_places(within(bits, base, fill), static_cast<std::uint32_t>(base), at);
   }
   return static_cast<std::size_t>(at - out);
@@ -151,16 +168,16 @@ Lister best_lister() {
   return Lister::bytewise;
 }
 
-std::size_t list_specials(Lister lister, const char* block, std::size_t fill, std::uint32_t* out) {
+std::size_t list_specials(Lister lister, const char* block, std::size_t fill, std::uint32_t* out, bool lf_ends) {
   switch (lister) {
 #if defined(WORDSNIP_LISTERS_X86)
     case Lister::avx2:
-      return list_specials_avx2(block, fill, out);
+      return lf_ends ? list_specials_avx2<true>(block, fill, out) : list_specials_avx2<false>(block, fill, out);
     case Lister::sse2:
-      return list_specials_sse2(block, fill, out);
+      return lf_ends ? list_specials_sse2<true>(block, fill, out) : list_specials_sse2<false>(block, fill, out);
 #endif
     default:
-      return list_specials_bytewise(block, fill, out);
+      return list_specials_bytewise(block, fill, out, lf_ends);
   }
 }
 
@@ -210,6 +227,7 @@ LineReader::LineReader(std::size_t block_size)
   const std::size_t groups = (block_size_ + 63) / 64;
   block_.resize(block_front + groups * 64 + short_line);
   block_[block_front - 1] = 'x';  // the byte before the block: no CR, no NUL
+  block_[block_front - 2] = 'x';  // and the one before it: no LF
   listed_.resize(groups * 64 + 3);
 }
 
@@ -251,8 +269,12 @@ void LineReader::rewind() {
 bool LineReader::refill() {
   if (end_state_ || !source_) return false;
   // A read that fails leaves the reader as it was: asked again, it reads
-  // the same block again.
+  // the same block again. When LF ends lines too, an LF that ended the last
+  // block stands before the new one for the listing (an LF CR LF across
+  // the blocks' edge); else the byte before is one of no rule.
+  const bool lf_before = lf_ends_ && fill_ > 0 && block_data()[fill_ - 1] == '\n';
   const std::size_t got = source_->read(block_data(), block_size_);
+  block_[block_front - 1] = lf_before ? '\n' : 'x';
   block_offset_ += fill_;
   line_base_ += next_;
   pos_ = next_ = 0;
@@ -262,7 +284,8 @@ bool LineReader::refill() {
     end_state_ = true;
     return false;
   }
-  listed_[detail::list_specials(lister_, block_data(), fill_, listed_.data())] = static_cast<std::uint32_t>(fill_);
+  listed_[detail::list_specials(lister_, block_data(), fill_, listed_.data(), lf_ends_)] =
+      static_cast<std::uint32_t>(fill_);
   return true;
 }
 
@@ -318,6 +341,15 @@ void LineReader::take_line(std::string& target) {
     if (ch == nul) {
       after_lf = false;
       pos_ = end_of_nul_run(pos_);
+    } else if (lf_ends_) {
+      // A CR or an LF ends the line; the other one right behind it belongs
+      // to the line end (an LF there may be listed or not).
+      const unsigned char partner = ch == cr ? lf : cr;
+      if (byte_ready() && static_cast<unsigned char>(block_data()[pos_]) == partner) {
+        if (listed_[next_] == pos_) ++next_;
+        ++pos_;
+      }
+      break;
     } else if (ch == lf) {
       add_byte(ch);
       after_lf = true;

@@ -12,6 +12,15 @@
 // of NULs costs one entry and is passed over 32 bytes at a time. A line that ends in the block at a CR is then one
 // copy, and only lines with other special bytes take the rules byte by byte.
 // `at_end` and the look-ahead after a CR only peek into the block.
+//
+// When LF ends lines too (set_lf_ends_lines), a CR or an LF ends a line, and
+// the other one of the pair right behind it belongs to the same line end: CR
+// LF and LF CR are one end each, and a lone LF or a lone CR is one. NUL and
+// Ctrl-Z keep their rules. An LF right behind a CR is then listed when an LF
+// stands right before that CR (LF CR LF: the CR may belong to the first LF,
+// and the second LF end a line); one that is not listed always belongs to
+// the CR before it. A line that ends in the block at a CR or an LF is one
+// copy.
 #pragma once
 
 #include <cstddef>
@@ -46,10 +55,13 @@ enum class Lister { bytewise, sse2, avx2 };
 bool has_lister(Lister lister);
 Lister best_lister();
 // Lists the places in [0, fill) as LineReader::listed_ holds them, without
-// the stop, and returns their number. The byte before `block` is readable
-// and is neither CR nor NUL; `block` is readable up to the next multiple of 64 bytes;
-// `out` has room for fill + 2 places.
-std::size_t list_specials(Lister lister, const char* block, std::size_t fill, std::uint32_t* out);
+// the stop, and returns their number. The two bytes before `block` are
+// readable, the one right before is neither CR nor NUL and the one before it
+// no LF; `block` is readable up to the next multiple of 64 bytes; `out` has
+// room for fill + 2 places. With `lf_ends` (LF ends lines too), an LF right
+// behind a CR right behind an LF is listed too.
+std::size_t list_specials(Lister lister, const char* block, std::size_t fill, std::uint32_t* out,
+                          bool lf_ends = false);
 
 }  // namespace detail
 
@@ -138,13 +150,19 @@ class LineReader {
   // Reads the next line into `target`. When nothing is left, returns false
   // and leaves `target` exactly as it was.
   [[nodiscard]] bool read_line(std::string& target) {
-    return take_plain_line(target, true) || read_by_rules(target, true);
+    return (lf_ends_ ? take_plain_lf_line(target, true) : take_plain_line(target, true)) ||
+           read_by_rules(target, true);
   }
   // Reads the next line onto the end of `target`; false, with `target`
   // untouched, when nothing is left.
   [[nodiscard]] bool append_line(std::string& target) {
-    return take_plain_line(target, false) || read_by_rules(target, false);
+    return (lf_ends_ ? take_plain_lf_line(target, false) : take_plain_line(target, false)) ||
+           read_by_rules(target, false);
   }
+  // An LF alone ends a line too (see the top); set before the first read,
+  // or the block read already keeps the other listing.
+  void set_lf_ends_lines(bool lf_ends) { lf_ends_ = lf_ends; }
+  bool lf_ends_lines() const { return lf_ends_; }
   // True when no further byte can be read; consumes nothing.
   bool at_end();
   void rewind();
@@ -197,6 +215,32 @@ class LineReader {
     if (block_data()[pos_] == '\n') ++pos_;  // not listed
     return true;
   }
+  // The same when LF ends lines too: a CR or an LF with a byte behind it
+  // ends the line, and the other one of the pair right behind it is taken
+  // with it.
+  bool take_plain_lf_line(std::string& target, bool replace) {
+    const std::size_t stop = listed_[next_];
+    const std::size_t length = stop - pos_;
+    if (stop + 1 >= fill_ || length > short_line) return false;
+    const char end = block_data()[stop];
+    if (end != '\r' && end != '\n') return false;
+    const std::size_t keep = replace ? 0 : target.size();
+    if (replace) target.clear();
+    target.append(block_data() + pos_, short_line);
+    target.resize(keep + length);
+    ++next_;
+    pos_ = stop + 1;
+    if (block_data()[pos_] == (end == '\r' ? '\n' : '\r')) {
+      // A CR there is listed, an LF may be; passed in the list, it is no
+      // line of its own (the count wraps back).
+      if (listed_[next_] == pos_) {
+        ++next_;
+        --line_base_;
+      }
+      ++pos_;
+    }
+    return true;
+  }
   // Reads the next line by the rules, or returns false when nothing is left.
   [[gnu::noinline]] bool read_by_rules(std::string& target, bool replace);
   // Reads the next line onto the end of `target` by the rules, byte by
@@ -215,6 +259,7 @@ class LineReader {
 
   std::size_t block_size_;
   detail::Lister lister_;
+  bool lf_ends_ = false;
   std::unique_ptr<ByteSource> source_;
   std::string name_;
   base::FileIdentity identity_;
@@ -225,8 +270,9 @@ class LineReader {
   char* block_data() { return block_.data() + block_front; }
   const char* block_data() const { return block_.data() + block_front; }
   // The places of the block's CR and Ctrl-Z bytes, of the LF bytes that do
-  // not stand right behind a CR and of the NUL bytes that do not stand right
-  // behind a NUL, rising, then fill_ as a stop.
+  // not stand right behind a CR (when LF ends lines too, also those behind
+  // LF CR) and of the NUL bytes that do not stand right behind a NUL,
+  // rising, then fill_ as a stop.
   // listed_[next_] is the first of them at or after pos_.
   std::vector<std::uint32_t> listed_;
   std::size_t next_ = 0;

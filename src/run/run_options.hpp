@@ -56,6 +56,9 @@ struct RunRecord {
   std::vector<long long> name_messages;  // for each name, the messages it was found in
   std::vector<std::string> reports;  // the report files created, as their paths stand on disk
   std::string error;                 // the text of the error box or the failure report; empty when none
+  // A hint on the cause of the error, or of a result that may not be what
+  // was meant (a file of LF line ends read without --lf); empty when none.
+  std::string hint;
 };
 
 }  // namespace run

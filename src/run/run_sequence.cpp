@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "base/encoding.hpp"
 #include "base/failure.hpp"
 #include "base/signals.hpp"
 #include "console/progress.hpp"
@@ -113,15 +114,20 @@ void show_error_box(ProgramState& state, console::Console& con) {
 
 // The data file's name in its error box, which holds 66 characters: the name
 // as given, else its last part, else the end of that.
-std::string data_file_error(datafile::LoadResult result, const std::string& name) {
+std::string data_file_error(datafile::LoadResult result, const std::string& name, const datafile::NameFault& fault) {
   constexpr std::size_t box_room = 66;
-  std::string message = datafile::load_error_message(result, name);
+  std::string message = datafile::load_error_message(result, name, fault);
   if (message.size() <= box_room) return message;
   const std::string leaf = base::split_path(name).second;
-  message = datafile::load_error_message(result, leaf);
+  message = datafile::load_error_message(result, leaf, fault);
   if (message.size() <= box_room) return message;
-  const std::size_t keep = box_room - datafile::load_error_message(result, "...").size();
-  return datafile::load_error_message(result, "..." + leaf.substr(leaf.size() - keep));
+  const std::size_t keep = box_room - datafile::load_error_message(result, "...", fault).size();
+  return datafile::load_error_message(result, "..." + leaf.substr(leaf.size() - keep), fault);
+}
+
+// The hint of a batch run on a file of LF line ends read by the CR rule.
+std::string lf_hint(std::string_view shown_name) {
+  return std::string(shown_name) + " has LF line ends and no CR: --lf reads them as lines";
 }
 
 // Step 7: the data file, from the batch's shared setup when there is one.
@@ -132,7 +138,7 @@ bool load_search_setup(ProgramState& state, console::Console& con) {
   } else {
     auto loaded = std::make_shared<LoadedSetup>();
     auto setup = std::make_shared<datafile::SearchSetup>();
-    loaded->read = datafile::read_data_file(state.data_file_name, state.names.extension, *setup);
+    loaded->read = datafile::read_data_file(state.data_file_name, state.names.extension, *setup, state.text);
     loaded->setup = std::move(setup);
     state.loaded = std::move(loaded);
   }
@@ -143,7 +149,12 @@ bool load_search_setup(ProgramState& state, console::Console& con) {
     state.tally = scan::Tally::empty(state.setup->search_names.size());
     return true;
   }
-  state.error_message = data_file_error(result, state.data_file_name);
+  if (result == datafile::LoadResult::bad_name) {
+    state.error_detail = datafile::name_fault_text(state.setup->name_fault, state.data_file_name);
+  } else if (state.batch && !state.text.lf_ends_lines && datafile::has_lf_ends_only(state.data_file_name)) {
+    state.hint = lf_hint(state.data_file_name);
+  }
+  state.error_message = data_file_error(result, state.data_file_name, state.setup->name_fault);
   state.error_kind = ErrorKind::with_syntax_line;
   show_error_box(state, con);
   return false;
@@ -198,6 +209,7 @@ void create_report_files(ProgramState& state) {
                                 state.names.leftover_file, report_directory_as_typed(state.names)};
   base::FileGuard read_files(state.files.message.identity());
   read_files.add(state.data_file);
+  state.files.reports.convert_to_utf8(state.text.utf8_reports ? base::report_table(state.text.encoding) : nullptr);
   state.files.reports.create(names, read_files);
 }
 
@@ -259,13 +271,24 @@ bool open_capture_first(ProgramState& state, console::Console& con, const RunOpt
 
 // Steps 9 to 22, then the finish.
 void search_message_file(ProgramState& state, console::Console& con) {
-  console::draw_progress_screen(con.screen(), state.palette, state.names.message_file, state.settings,
-                                state.setup->names);
+  if (state.text.encoding == base::Encoding::cp437) {
+    console::draw_progress_screen(con.screen(), state.palette, state.names.message_file, state.settings,
+                                  state.setup->names);
+  } else {
+    // The screen's cells are code page 437: each name as near as it shows.
+    std::vector<std::string> shown;
+    shown.reserve(std::min<std::size_t>(state.setup->names.size(), console::grid_capacity));
+    for (std::size_t k = 0; k < state.setup->names.size() && k < console::grid_capacity; ++k) {
+      shown.push_back(base::to_screen_cells(state.setup->names[k], state.text.encoding));
+    }
+    console::draw_progress_screen(con.screen(), state.palette, state.names.message_file, state.settings, shown);
+  }
   con.present();  // at once: what follows may read for a long time before the first poll
   state.buffer.clear();
   if (!state.input) {
     state.input = input::open_capture(state.names.message_file, state.names.message_file_as_typed, false).bytes;
   }
+  state.files.message.set_lf_ends_lines(state.text.lf_ends_lines);
   state.files.message.open_source(std::move(state.input), state.names.message_file);
   show_share_read(state, con);
   LearningEvents learning(state, con);
@@ -326,7 +349,24 @@ void fill_record(const ProgramState& state, RunRecord& record) {
   record.name_messages = state.tally.name_messages;
   record.name_messages.resize(record.names ? record.names->size() : 0);
   record.reports = state.files.reports.created_files();
-  if (state.error_kind != ErrorKind::none) record.error = base::error_words(state.error_message);
+  if (state.error_kind != ErrorKind::none) {
+    record.error = state.error_detail.empty() ? base::error_words(state.error_message) : state.error_detail;
+  }
+  record.hint = state.hint;
+}
+
+// A batch run's hint on a message file of LF line ends that the CR rule
+// reads as one line: it gave a line too long at line 1, or one message at
+// most.
+void note_lf_message_file(const ProgramState& state, const base::Failure* failure, RunRecord& record) {
+  if (state.text.lf_ends_lines || !record.hint.empty() || state.names.message_file.empty()) return;
+  const auto* too_long = dynamic_cast<const datafile::LineTooLong*>(failure);
+  const bool one_line = failure == nullptr ? record.error.empty() && record.messages <= 1
+                                           : too_long != nullptr && too_long->line_number() == 1;
+  if (!one_line) return;
+  if (datafile::has_lf_ends_only(state.names.message_file, state.names.message_file_as_typed)) {
+    record.hint = lf_hint("the file");
+  }
 }
 
 // Closes what is open without letting a second failure through.
@@ -367,6 +407,7 @@ int run_program(console::Console& con, std::string_view tail, const RunOptions& 
     if (record == nullptr) return;
     fill_record(*state, *record);
     if (failure != nullptr) record->error = base::description_line(*failure);
+    note_lf_message_file(*state, failure, *record);
   };
   try {
     try {

@@ -16,7 +16,7 @@ std::shared_ptr<const LoadedSetup> SharedSetup::load(std::string_view name, std:
   if (!entry.loaded) {
     auto loaded = std::make_shared<LoadedSetup>();
     auto setup = std::make_shared<datafile::SearchSetup>();
-    loaded->read = datafile::read_data_file(name, extension, *setup);
+    loaded->read = datafile::read_data_file(name, extension, *setup, text);
     loaded->setup = std::move(setup);
     entry.loaded = std::move(loaded);
     by_setup_[entry.loaded.get()] = &entry;

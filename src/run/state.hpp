@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/settings.hpp"
+#include "base/text_rules.hpp"
 #include "console/palette.hpp"
 #include "console/progress.hpp"
 #include "datafile/data_file.hpp"
@@ -54,6 +55,11 @@ struct ProgramState {
   // (-z, or a capture the caller opened); the scan's reader takes them.
   std::unique_ptr<datafile::ByteSource> input;
   SharedSetup* shared = nullptr;  // see RunOptions
+  // A batch run's error text when it says more than the box (a name the
+  // captures' encoding cannot hold), and a hint on the cause of an error or
+  // a result (LF line ends read without --lf); empty when none.
+  std::string error_detail;
+  std::string hint;
 };
 
 }  // namespace run

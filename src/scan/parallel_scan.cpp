@@ -90,7 +90,7 @@ std::vector<Segment> cut_into_segments(const FramingInput& in, const ScanPlan& p
   const std::uint64_t size = source->size();
   const std::size_t segment_bytes = std::max<std::size_t>(plan.segment_bytes, 1);
   if (size / fewest_segments < segment_bytes) return {};
-  const std::vector<std::uint64_t> cuts = find_segment_cuts(*source, size, segment_bytes, in.setup);
+  const std::vector<std::uint64_t> cuts = find_segment_cuts(*source, size, segment_bytes, in.setup, in.reader.lf_ends_lines());
   if (cuts.empty()) return {};
   std::vector<Segment> segments;
   std::uint64_t begin = 0;
@@ -292,6 +292,7 @@ void Pipeline::frame_stretches(std::size_t framer) {
       // Each segment is read by a reader of its own bytes; the run's reader
       // stays where the learning pass left it.
       datafile::LineReader reader;
+      reader.set_lf_ends_lines(in_.reader.lf_ends_lines());
       std::string current_line;
       reader.on_block_read([this, &reader] { note_percent(reader.percent_read()); });
       for (;;) {

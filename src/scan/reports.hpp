@@ -31,6 +31,13 @@ class Reports {
   // the message file's, or a file that the run reads (the message file, the
   // data file), is refused ("File already open").
   void create(const ReportNames& names, const base::FileGuard& read_files);
+  // The files that `create` makes from now on are converted to UTF-8 by
+  // the table (null: written byte for byte, as the top says).
+  void convert_to_utf8(const base::Utf8Table* table) {
+    results_.convert_to_utf8(table);
+    subject_.convert_to_utf8(table);
+    leftover_.convert_to_utf8(table);
+  }
   // The hit header text for a hit on `name` (upper-cased).
   void hit_header(std::string_view name, bool first_hit_of_message, bool all_mode);
   // The subject line of a message, when the subject file is made.

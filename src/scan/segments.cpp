@@ -23,24 +23,29 @@ bool ends_plain_line(char c) {
 }  // namespace
 
 std::optional<std::size_t> find_cut(std::string_view bytes, std::size_t from, std::size_t look, bool ends_file,
-                                    std::string_view first_line, std::string_view last_line) {
+                                    std::string_view first_line, std::string_view last_line, bool lf_ends) {
   const std::size_t size = bytes.size();
   const std::size_t stop = std::min(size, from + std::min(look, size));
+  // The byte that a line end of `b` swallows right behind it.
+  const auto partner = [](char b) { return b == cr ? lf : cr; };
   for (std::size_t p = from; p < stop; ++p) {
-    if (bytes[p] != cr || (p > 0 && bytes[p - 1] == lf)) continue;
-    // A certain line end at p; the next line begins behind it and the LF
+    const bool certain = bytes[p] == cr ? !(p > 0 && bytes[p - 1] == lf)
+                                        : lf_ends && bytes[p] == lf && !(p > 0 && bytes[p - 1] == cr);
+    if (!certain) continue;
+    // A certain line end at p; the next line begins behind it and the byte
     // that it swallows.
     if (p + 1 == size) return std::nullopt;
-    const std::size_t begin = bytes[p + 1] == lf ? p + 2 : p + 1;
+    const std::size_t begin = bytes[p + 1] == partner(bytes[p]) ? p + 2 : p + 1;
     std::size_t end = begin;
     while (end < size && end - begin <= datafile::max_line_length && !ends_plain_line(bytes[end])) ++end;
     if (end == size) return std::nullopt;
-    if (bytes[end] != cr || end - begin > datafile::max_line_length) continue;
+    const bool ended = bytes[end] == cr || (lf_ends && bytes[end] == lf);
+    if (!ended || end - begin > datafile::max_line_length) continue;
     const std::string_view line = bytes.substr(begin, end - begin);
     if (!base::begins_with(line, last_line) || base::contains(line, first_line)) continue;
-    // Whether an LF follows, and what follows the cut, must be told.
+    // Whether the partner follows, and what follows the cut, must be told.
     if (end + 1 == size) return ends_file ? std::optional(end + 1) : std::nullopt;
-    const std::size_t cut = bytes[end + 1] == lf ? end + 2 : end + 1;
+    const std::size_t cut = bytes[end + 1] == partner(bytes[end]) ? end + 2 : end + 1;
     if (cut == size) return ends_file ? std::optional(cut) : std::nullopt;
     // Right before a Ctrl-Z the whole pass is at its end, a segment's
     // reader is not: no cut there.
@@ -51,7 +56,8 @@ std::optional<std::size_t> find_cut(std::string_view bytes, std::size_t from, st
 }
 
 std::vector<std::uint64_t> find_segment_cuts(const datafile::ByteSource& file, std::uint64_t size,
-                                             std::size_t segment_bytes, const datafile::SearchSetup& setup) {
+                                             std::size_t segment_bytes, const datafile::SearchSetup& setup,
+                                             bool lf_ends) {
   std::vector<std::uint64_t> cuts;
   if (segment_bytes == 0) return cuts;
   const std::size_t look = std::min(segment_bytes, look_limit);
@@ -76,7 +82,7 @@ std::vector<std::uint64_t> find_segment_cuts(const datafile::ByteSource& file, s
     }
     window.resize(got);
     const bool ends_file = first + got >= size;
-    const std::optional<std::size_t> cut = find_cut(window, 1, look, ends_file, setup.first_line, setup.last_line);
+    const std::optional<std::size_t> cut = find_cut(window, 1, look, ends_file, setup.first_line, setup.last_line, lf_ends);
     if (!cut) continue;
     const std::uint64_t at = first + *cut;
     if (at >= size || (!cuts.empty() && at <= cuts.back())) continue;

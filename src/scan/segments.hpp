@@ -9,6 +9,12 @@
 // by a CR. No cut stands right before a Ctrl-Z byte: there the whole pass is
 // at its end. Framing each segment on its own then reads the same lines, in
 // the same states, as one pass over the whole file.
+//
+// When LF ends lines too, a CR or an LF is a certain line end where the byte
+// before it is not the other one (that one may have ended the line, and
+// this one be swallowed with it), and one of the other right behind it
+// belongs to the end; the line is then ended by a CR or an LF, and holds
+// neither.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +35,7 @@ namespace scan {
 // that nothing follows the bytes. nullopt when there is none, or when the
 // bytes end before it can be told.
 std::optional<std::size_t> find_cut(std::string_view bytes, std::size_t from, std::size_t look, bool ends_file,
-                                    std::string_view first_line, std::string_view last_line);
+                                    std::string_view first_line, std::string_view last_line, bool lf_ends = false);
 
 // The cuts of a file of `size` bytes into segments of about
 // `segment_bytes`: for each multiple of it, the first cut found a little
@@ -37,6 +43,7 @@ std::optional<std::size_t> find_cut(std::string_view bytes, std::size_t from, st
 // join), and so are all from the first that cannot be read. Neither 0 nor
 // `size` is among them.
 std::vector<std::uint64_t> find_segment_cuts(const datafile::ByteSource& file, std::uint64_t size,
-                                             std::size_t segment_bytes, const datafile::SearchSetup& setup);
+                                             std::size_t segment_bytes, const datafile::SearchSetup& setup,
+                                             bool lf_ends = false);
 
 }  // namespace scan

@@ -15,8 +15,9 @@ namespace {
 
 using datafile::ByteCensus;
 
-ByteCensus census_of(const std::string& bytes, std::size_t block) {
+ByteCensus census_of(const std::string& bytes, std::size_t block, bool lf_ends = false) {
   ByteCensus census;
+  census.lf_ends = lf_ends;
   for (std::size_t at = 0; at < bytes.size(); at += block) census.take(std::string_view(bytes).substr(at, block));
   return census;
 }
@@ -29,11 +30,12 @@ struct ReaderView {
 // A NUL and any ordinary byte act alike on the line ends (both clear an LF
 // before them), so the lines that hold '#' in place of each NUL are the lines
 // that hold a NUL.
-ReaderView read_with_marks(std::string bytes) {
+ReaderView read_with_marks(std::string bytes, bool lf_ends = false) {
   for (char& c : bytes) {
     if (c == '\0') c = '#';
   }
   datafile::LineReader reader(7);
+  reader.set_lf_ends_lines(lf_ends);
   reader.open_source(std::make_unique<datafile::MemorySource>(bytes), "test");
   ReaderView view;
   std::string line;
@@ -60,6 +62,23 @@ TEST(ByteCensus, NumbersLinesAsTheReaderDoes) {
     const ReaderView expected = read_with_marks(bytes);
     for (std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{64}}) {
       const ByteCensus census = census_of(bytes, block);
+      ASSERT_EQ(census.lines, expected.lines) << testing::PrintToString(bytes) << " block " << block;
+      ASSERT_EQ(census.nul_lines, expected.marked_lines) << testing::PrintToString(bytes) << " block " << block;
+    }
+  }
+}
+
+// The same when LF ends lines too (--check --lf).
+TEST(ByteCensus, NumbersLinesAsTheReaderDoesWhenLfEndsLinesToo) {
+  std::mt19937 random(16);
+  const char alphabet[] = {'a', '\r', '\n', '\0', '\r', '\n', '\x1a'};
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes;
+    const int size = static_cast<int>(random() % 40);
+    for (int i = 0; i < size; ++i) bytes += alphabet[random() % (round % 3 == 0 ? 7 : 6)];
+    const ReaderView expected = read_with_marks(bytes, true);
+    for (std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{64}}) {
+      const ByteCensus census = census_of(bytes, block, true);
       ASSERT_EQ(census.lines, expected.lines) << testing::PrintToString(bytes) << " block " << block;
       ASSERT_EQ(census.nul_lines, expected.marked_lines) << testing::PrintToString(bytes) << " block " << block;
     }

@@ -23,6 +23,7 @@ const char* result_name(LoadResult r) {
     case LoadResult::no_section: return "no_section";
     case LoadResult::bad_section: return "bad_section";
     case LoadResult::no_names: return "no_names";
+    case LoadResult::bad_name: return "bad_name";
   }
   return "?";
 }

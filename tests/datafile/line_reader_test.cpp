@@ -127,6 +127,80 @@ TEST(LineReader, ByteLevelCasesAtEveryBlockSize) {
   }
 }
 
+// When LF ends lines too: CR, LF, CR LF and LF CR are each one line end.
+TEST(LineReader, LfEndsLinesTooAtEveryBlockSize) {
+  const std::vector<ReaderCase> cases = {
+      {"LF line ends", "abc\ndef\n", {{"abc", false}, {"def", true}}},
+      {"CR LF is one end", "abc\r\ndef\r\n", {{"abc", false}, {"def", true}}},
+      {"LF CR is one end", "abc\n\rdef\n\r", {{"abc", false}, {"def", true}}},
+      {"a lone CR still ends a line", "abc\rdef", {{"abc", false}, {"def", true}}},
+      {"mixed ends", "a\nb\r\nc\rd\n\re\n", {{"a", false}, {"b", false}, {"c", false}, {"d", false}, {"e", true}}},
+      {"LF LF gives an empty line", "a\n\nb\n", {{"a", false}, {"", false}, {"b", true}}},
+      {"CR LF CR: the second CR ends an empty line", "a\r\n\rb", {{"a", false}, {"", false}, {"b", true}}},
+      {"LF CR LF: the second LF ends an empty line", "a\n\r\nb", {{"a", false}, {"", false}, {"b", true}}},
+      {"CR LF LF CR is two ends", "a\r\n\n\rb", {{"a", false}, {"", false}, {"b", true}}},
+      {"one LF is one empty line", "\n", {{"", true}}},
+      {"NUL bytes still vanish", std::string("a\0b\nc", 5), {{"ab", false}, {"c", true}}},
+      {"a NUL between LF and CR parts them", std::string("a\n\0\rb", 6), {{"a", false}, {"", false}, {"b", true}}},
+      {"Ctrl-Z still ends the file", "abc\n\x1a" "def\n", {{"abc", true}}},
+      {"Ctrl-Z right behind the ending LF", "abc\n\x1a\r", {{"abc", true}}},
+  };
+  for (const ReaderCase& c : cases) {
+    for (std::size_t block : block_sizes) {
+      SCOPED_TRACE(std::string(c.what) + ", block " + std::to_string(block));
+      LineReader reader = open_memory(c.bytes, block);
+      reader.set_lf_ends_lines(true);
+      EXPECT_EQ(read_all(reader), c.lines);
+      reader.rewind();
+      EXPECT_EQ(read_all(reader), c.lines) << "after rewind";
+    }
+  }
+}
+
+// The rule when LF ends lines too, byte by byte, as the reader's model.
+std::vector<std::string> lf_model_lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::string line;
+  bool open = false;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\x1a') break;
+    open = true;
+    if (c == '\0') continue;
+    if (c == '\r' || c == '\n') {
+      lines.push_back(line);
+      line.clear();
+      open = false;
+      if (i + 1 < bytes.size() && bytes[i + 1] == (c == '\r' ? '\n' : '\r')) ++i;
+      continue;
+    }
+    line += c;
+  }
+  if (open) lines.push_back(line);
+  return lines;
+}
+
+TEST(LineReader, LfEndsLinesTooAsTheModelOnRandomBytes) {
+  std::mt19937 random(21);
+  const char pick[] = {'\r', '\n', '\0', 'a', 'b', '\x1a'};
+  for (int round = 0; round < 400; ++round) {
+    std::string bytes(random() % 400, 'x');
+    for (char& c : bytes) c = pick[random() % (round % 3 == 0 ? 6 : 5)];
+    const std::vector<std::string> want = lf_model_lines(bytes);
+    for (std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{64}, LineReader::default_block}) {
+      LineReader reader = open_memory(bytes, block);
+      reader.set_lf_ends_lines(true);
+      std::vector<std::string> got;
+      std::string line;
+      while (reader.read_line(line)) {
+        got.push_back(line);
+        ASSERT_EQ(reader.lines_read(), got.size()) << "round " << round << ", block " << block;
+      }
+      ASSERT_EQ(got, want) << "round " << round << ", block " << block;
+    }
+  }
+}
+
 TEST(LineReader, RewindInTheMiddleStartsAgain) {
   for (std::size_t block : block_sizes) {
     SCOPED_TRACE(block);
@@ -372,18 +446,22 @@ TEST(LineReader, EveryWayOfListingFindsTheSamePlaces) {
     // bytes that must not be listed.
     std::vector<char> store(64 + (fill + 63) / 64 * 64, '\r');
     store[63] = random() % 2 == 0 ? '\n' : 'x';
+    store[62] = random() % 2 == 0 ? '\r' : 'x';
     for (std::size_t i = 0; i < fill; ++i) {
       const auto roll = random() % 512;
       store[64 + i] = static_cast<char>(roll < 256 ? roll : specials[roll % 4]);
     }
     const char* block = store.data() + 64;
-    std::vector<std::uint32_t> want(fill + 2);
-    want.resize(datafile::detail::list_specials(Lister::bytewise, block, fill, want.data()));
-    for (Lister lister : {Lister::sse2, Lister::avx2}) {
-      if (!datafile::detail::has_lister(lister)) continue;
-      std::vector<std::uint32_t> got(fill + 2);
-      got.resize(datafile::detail::list_specials(lister, block, fill, got.data()));
-      ASSERT_EQ(got, want) << "round " << round << ", way " << static_cast<int>(lister);
+    for (const bool lf_ends : {false, true}) {
+      std::vector<std::uint32_t> want(fill + 2);
+      want.resize(datafile::detail::list_specials(Lister::bytewise, block, fill, want.data(), lf_ends));
+      for (Lister lister : {Lister::sse2, Lister::avx2}) {
+        if (!datafile::detail::has_lister(lister)) continue;
+        std::vector<std::uint32_t> got(fill + 2);
+        got.resize(datafile::detail::list_specials(lister, block, fill, got.data(), lf_ends));
+        ASSERT_EQ(got, want) << "round " << round << ", way " << static_cast<int>(lister) << ", LF ends "
+                             << lf_ends;
+      }
     }
   }
 }

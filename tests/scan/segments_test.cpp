@@ -57,6 +57,29 @@ TEST(SegmentCuts, BehindTheFirstBoundaryLine) {
   }
 }
 
+// When LF ends lines too: an LF is a certain end unless a CR stands before
+// it, and a CR unless an LF does.
+TEST(SegmentCuts, WhenLfEndsLinesToo) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::optional<std::size_t> want;
+  };
+  const std::vector<Case> cases = {
+      {"behind an LF, ended by an LF", "x\n---\nMsg", 6},
+      {"an LF CR is one end", "x\n\r---\n\rMsg", 8},
+      {"an LF behind LF CR is not told from one behind a CR", "x\n\r\n---\nMsg", std::nullopt},
+      {"behind a CR LF, ended by a CR", "x\r\n---\rz", 7},
+      {"a line with an LF is two lines", "x\n-\n---\nz", 8},
+      {"not right before a Ctrl-Z", "x\n---\n\x1a\n---\nz", 12},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(scan::find_cut(c.bytes, 1, 1000, false, "Msg", "---", true), c.want) << c.what;
+  }
+  // Without it, LF is no end.
+  EXPECT_EQ(scan::find_cut("x\n---\nMsg", 1, 1000, false, "Msg", "---"), std::nullopt);
+}
+
 TEST(SegmentCuts, OfAWholeFile) {
   std::string file;
   for (int i = 0; i < 40; ++i) file += "Msg " + std::to_string(i) + "\r\nbody\n\r\r\n--- end\r\n";
