@@ -84,6 +84,7 @@ bool load_setup(const CheckRequest& request, std::string_view extension, datafil
   const datafile::LoadResult result = datafile::read_data_file(request.data_file, extension, setup).result;
   if (result == datafile::LoadResult::loaded) return true;
   report.error = datafile::load_error_message(result, request.data_file);
+  if (result == datafile::LoadResult::no_section) report.error += " " + datafile::no_section_note(extension);
   return false;
 }
 
@@ -221,8 +222,11 @@ void scan_file(datafile::LineReader& reader, const datafile::SearchSetup& setup,
 void check_into(const CheckRequest& request, CheckReport& report) {
   datafile::LineReader reader;
   try {
-    run::ArgumentNames names;
-    if (!run::parse_argument(request.file, names, report.error)) return;
+    if (!request.error.empty()) {
+      report.error = request.error;
+      return;
+    }
+    const run::ArgumentNames& names = request.names;
     datafile::SearchSetup setup;
     if (!load_setup(request, names.extension, setup, report)) return;
     report.section_line = setup.section_line;
@@ -232,7 +236,9 @@ void check_into(const CheckRequest& request, CheckReport& report) {
     report.last_line = setup.last_line;
     note_names(setup, report);
 
-    auto source = std::make_unique<datafile::CensusSource>(names.message_file, names.message_file_as_typed);
+    auto source = std::make_unique<datafile::CensusSource>(
+        names.message_file_in_errors.empty() ? names.message_file : names.message_file_in_errors,
+        names.message_file_as_typed);
     const datafile::CensusSource& census = *source;
     reader.open_source(std::move(source), names.message_file);
     try {

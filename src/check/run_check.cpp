@@ -6,16 +6,15 @@
 
 namespace check {
 
-int run_check(const std::vector<std::string>& files, const std::string& data_file, bool all_mode,
-              CheckPrinter& printer) {
+int run_check(const std::vector<CheckRequest>& files, CheckPrinter& printer) {
   int status = 0;
-  for (const std::string& file : files) {
+  for (const CheckRequest& file : files) {
     // A signal ends the check between files or inside one, whose report is
     // then never written; the status says it.
     if (base::pending_signal() != 0) return 128 + base::pending_signal();
     CheckReport report;
     try {
-      report = check_file({file, data_file, all_mode});
+      report = check_file(file);
     } catch (const base::Interrupted& interrupted) {
       return 128 + interrupted.signal_number;
     }

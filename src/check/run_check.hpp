@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "check/check.hpp"
 #include "check/printer.hpp"
 
 namespace check {
 
 // `wordsnip --check [-a] [-d DATAFILE] [--json] FILE...`: checks the files in
-// order with the data file named and tells their reports on standard output;
+// order (the captures of the command line), each with the data file named and tells their reports on standard output;
 // errors go to standard error as "wordsnip: FILE: text". Returns the exit
 // status: 0 when nothing was warned about, 1 when something was, 2 when a file
 // could not be checked or a run of it would end in an error.
-int run_check(const std::vector<std::string>& files, const std::string& data_file, bool all_mode,
-              CheckPrinter& printer);
+int run_check(const std::vector<CheckRequest>& files, CheckPrinter& printer);
 
 }  // namespace check

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -23,6 +24,7 @@
 #include "console/console.hpp"
 #include "datafile/data_file.hpp"
 #include "run/argument.hpp"
+#include "cli/captures.hpp"
 #include "cli/clashes.hpp"
 #include "cli/job_limits.hpp"
 #include "run/run_sequence.hpp"
@@ -63,17 +65,15 @@ class QuietFrontend : public console::Frontend {
 // One file of the batch. `result` belongs to the thread that runs the file
 // until `done` is set under the batch's mutex.
 struct Slot {
+  Capture capture;
   FileResult result;
   std::uint64_t size = 0;
   std::atomic<int> percent{0};
   bool done = false;
 };
 
-// The size of the message file that `file` names, 0 when unknown.
-std::uint64_t size_of(const std::string& file) {
-  run::ArgumentNames names;
-  std::string ignored;
-  if (!run::parse_argument(file, names, ignored)) return 0;
+// The size of the message file that `names` name, 0 when unknown.
+std::uint64_t size_of(const run::ArgumentNames& names) {
   struct stat st {};
   if (::stat(base::resolve_path(names.message_file_as_typed).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
   return static_cast<std::uint64_t>(st.st_size);
@@ -83,9 +83,12 @@ void run_one(Slot& slot, const RunOptions& options) {
   QuietFrontend frontend(slot.percent);
   console::Console con(frontend);
   const Clock::time_point start = Clock::now();
+  RunRecord& record = slot.result.record;
   try {
+    record.error = make_report_folder(slot.capture);
     // A signal ends the whole batch, which tells it by its exit status.
-    (void)run::run_program(con, slot.result.file, options, &slot.result.record);
+    if (record.error.empty()) (void)run::run_program(con, slot.capture.names, options, &record);
+    if (record.no_section) record.error += " " + datafile::no_section_note(record.extension);
   } catch (const std::bad_alloc&) {  // memory ran out outside the run's own handling
     slot.result.record.error = "Out of memory";
   } catch (const std::system_error& e) {  // the system would not start a thread the run needs
@@ -94,6 +97,17 @@ void run_one(Slot& slot, const RunOptions& options) {
     slot.result.record.error = std::string("Unexpected failure (") + e.what() + ")";
   }
   slot.result.seconds = seconds_since(start);
+}
+
+// Why -o DIR cannot take the reports, or "": it must be a folder that exists.
+std::string output_dir_error(const std::string& output_dir) {
+  if (output_dir.empty()) return {};
+  struct stat st {};
+  if (::stat(output_dir.c_str(), &st) != 0) {
+    return base::describe_open_failure(errno, output_dir) + " (-o takes a folder that exists)";
+  }
+  if (!S_ISDIR(st.st_mode)) return "Not a folder (-o takes a folder that exists)";
+  return {};
 }
 
 // The format of the summaries, chosen once for the batch.
@@ -131,12 +145,20 @@ class Batch {
   explicit Batch(const CommandLine& command_line) : line_(command_line), printer_(summary_printer(command_line)) {
     const std::string data_file =
         line_.run.data_file.empty() ? std::string(datafile::data_file_name) : line_.run.data_file;
-    const std::vector<std::string> refused = find_report_clashes(line_.files, line_.run.settings, data_file);
-    for (std::size_t i = 0; i < line_.files.size(); ++i) {
+    std::vector<Capture> captures = list_captures(
+        line_.files, {line_.recursive, line_.run.output_dir, data_file, line_.run.settings});
+    std::vector<NamedFile> named;
+    for (const Capture& capture : captures) {
+      named.push_back({&capture.shown, capture.error.empty() ? &capture.names : nullptr});
+    }
+    std::vector<std::string> refused = find_report_clashes(named, line_.run.settings, data_file);
+    for (std::size_t i = 0; i < captures.size(); ++i) {
+      if (refused[i].empty()) refused[i] = captures[i].error;
       auto slot = std::make_unique<Slot>();
-      slot->result.file = line_.files[i];
+      slot->capture = std::move(captures[i]);
+      slot->result.file = slot->capture.shown;
       if (refused[i].empty()) {
-        slot->size = size_of(slot->result.file);
+        slot->size = size_of(slot->capture.names);
         total_bytes_ += slot->size;
         to_run_.push_back(slot.get());
       } else {
@@ -149,6 +171,10 @@ class Batch {
 
   int run() {
     const Clock::time_point start = Clock::now();
+    if (slots_.empty()) {  // folders with nothing to search
+      printer_->total({}, seconds_since(start));
+      return exit_status({});
+    }
     start_workers();
     if (workers_.empty()) {
       // No job could start: the files one by one, here, and each run on this
@@ -296,6 +322,10 @@ class Batch {
 }  // namespace
 
 int run_batch(const CommandLine& command_line) {
+  if (const std::string error = output_dir_error(command_line.run.output_dir); !error.empty()) {
+    base::write_out(2, "wordsnip: " + command_line.run.output_dir + ": " + error + "\n");
+    return 2;
+  }
   Batch batch(command_line);
   return batch.run();
 }

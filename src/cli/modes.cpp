@@ -3,6 +3,7 @@
 #include "base/standard_output.hpp"
 #include "datafile/data_file.hpp"
 #include "cli/batch.hpp"
+#include "cli/captures.hpp"
 #include "check/run_check.hpp"
 
 namespace cli {
@@ -20,7 +21,12 @@ int run_mode(const CommandLine& command_line) {
       const std::string data_file = run.data_file.empty() ? std::string(datafile::data_file_name) : run.data_file;
       const std::unique_ptr<check::CheckPrinter> printer =
           command_line.json ? check::check_json_printer() : check::check_text_printer();
-      return check::run_check(command_line.files, data_file, run.settings.all_mode, *printer);
+      std::vector<check::CheckRequest> requests;
+      for (Capture& capture : list_captures(command_line.files, {command_line.recursive, {}, data_file, run.settings})) {
+        requests.push_back({std::move(capture.shown), std::move(capture.names), std::move(capture.error), data_file,
+                            run.settings.all_mode});
+      }
+      return check::run_check(requests, *printer);
     }
     case Mode::menu: break;
   }
