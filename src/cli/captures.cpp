@@ -111,7 +111,11 @@ std::vector<Capture> list_captures(const std::vector<std::string>& operands, con
       at.push_back(i);
     }
   }
-  const std::vector<bool> reports = find_report_files(found, rules.settings);
+  // Whatever the settings of this run: an earlier one may have made them.
+  base::Settings every_report = rules.settings;
+  every_report.make_subject_file = true;
+  every_report.make_leftover_file = true;
+  const std::vector<bool> reports = find_report_files(found, every_report);
   std::vector<bool> dropped(all.size());
   for (std::size_t k = 0; k < found.size(); ++k) dropped[at[k]] = reports[k];
   std::vector<Capture> kept;

@@ -4,8 +4,10 @@
 // from its last part). With -r a FILE that is a folder stands for the
 // regular files found below it (cli/walk.hpp) whose extension has a section
 // in the data file, in the byte order of their paths; a file there that is
-// a report file of another file found by the walks is left out, so a second
-// run over a folder searches what the first one did. A FILE named on the
+// named as a report file (results, subject or leftover, whatever the
+// settings) of another file found by the walks is left out, so a second run
+// over a folder searches what the first one did; the walks are done before
+// anything is written. A FILE named on the
 // command line is followed through links and is always taken. Reports go
 // beside each file, or with -o DIR into DIR, and a file found below a
 // walked folder into the same folder below DIR.
@@ -35,7 +37,7 @@ struct CaptureRules {
   bool recursive = false;
   std::string output_dir;   // -o; empty: beside each file
   std::string data_file;    // as the runs open it
-  base::Settings settings;  // which report files a run writes
+  base::Settings settings;  // the runs' settings
 };
 
 std::vector<Capture> list_captures(const std::vector<std::string>& operands, const CaptureRules& rules);

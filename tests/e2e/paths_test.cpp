@@ -212,6 +212,10 @@ TEST(Paths, ReportsOfAnEarlierRunAreNotWalked) {
 TEST(Paths, CheckWalksAsTheBatchDoes) {
   Scratch scratch;
   lay_out_tree(scratch);
+  // The reports of every kind that a batch left beside the files are no
+  // captures of the check, which makes none.
+  EXPECT_EQ(run_beside_fifo(scratch, {"--batch", "-sl", "-r", "tree"}, "tree/fifo.cap").result.exit_status, 0);
+  ASSERT_TRUE(scratch.exists("tree/a/b/ONELFT.CAP"));
   const FifoRun run = run_beside_fifo(scratch, {"--check", "--json", "-r", "tree"}, "tree/fifo.cap");
   EXPECT_FALSE(run.opened_fifo);
   EXPECT_EQ(run.result.errors, "");

@@ -21,6 +21,6 @@ wait_until 5 pane_has "wordsnip: 1 of 2 files, " || fail "no progress line while
 (trap '' PIPE; crlf "Msg 1" "Subj: two" "nobody" "---" >"$WS_DIR/stuck.txt") 2>/dev/null
 expect_exit 10 2
 wait_until 5 pane_has "total: 2 files, 1 message, 1 with a hit, 1 name matched; 1 failed" || fail "no total line"
-pane_has "wordsnip: stuck.txt: Illegal seek (rewinding STUCK.TXT)" || fail "no error line for the FIFO"
+pane_has "wordsnip: stuck.txt: Illegal seek (rewinding stuck.txt)" || fail "no error line for the FIFO"
 if pane_has "of 2 files"; then fail "the progress line was not erased"; fi
 echo "ok: batch progress"
