@@ -38,13 +38,18 @@ std::string joined(const std::string& root, const std::string& below) {
 }  // namespace
 
 std::vector<WalkEntry> walk_folder(const std::string& root) {
+  // The folder given is found as every FILE is (whatever its case) and
+  // followed when it is a link; the paths shown begin with it as given.
+  const std::string opened_root = base::resolve_path(root);
   std::vector<WalkEntry> entries;
   std::vector<std::string> to_read{""};  // folders below the root, each with its "/" at the end
   while (!to_read.empty()) {
     const std::string folder = std::move(to_read.back());
     to_read.pop_back();
     const std::string path = folder.empty() ? root : joined(root, folder);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    const std::string opened = folder.empty() ? opened_root : joined(opened_root, folder);
+    const int no_follow = folder.empty() ? 0 : O_NOFOLLOW;
+    const int fd = ::open(opened.c_str(), O_RDONLY | O_DIRECTORY | no_follow | O_CLOEXEC | O_NONBLOCK);
     DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
     if (dir == nullptr) {
       const int error = errno;

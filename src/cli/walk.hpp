@@ -20,8 +20,9 @@ struct WalkEntry {
   std::string error;     // set for a folder that could not be read: why
 };
 
-// The regular files below `root` (a folder, as given) and the folders that
-// could not be read.
+// The regular files below `root` (a folder, as given: found whatever its
+// case, and followed when it is a link) and the folders that could not be
+// read.
 std::vector<WalkEntry> walk_folder(const std::string& root);
 
 }  // namespace cli

@@ -225,6 +225,15 @@ TEST(Paths, CheckWalksAsTheBatchDoes) {
   while (std::getline(lines, line)) files.push_back(nlohmann::json::parse(line)["file"]);
   EXPECT_EQ(files, (std::vector<std::string>{"tree/a/b/one.cap", "tree/a/two.txt", "tree/c d/three.msg",
                                              "tree/top.cap"}));
+
+  // A link to a folder named on the command line is followed.
+  fs::create_directory_symlink("tree/a", scratch.dir / "linked");
+  const RunResult linked = run_wordsnip(scratch, {"--batch", "-r", "linked"}, "");
+  EXPECT_EQ(linked.exit_status, 0) << linked.errors;
+  EXPECT_EQ(linked.screen,
+            "linked/b/one.cap: 2 messages, 1 with a hit, 1 name matched; wrote linked/b/ONESRT.CAP\n"
+            "linked/two.txt: 1 message, 0 with a hit, 0 names matched; wrote linked/TWOSRT.TXT\n"
+            "total: 2 files, 3 messages, 1 with a hit, 1 name matched\n");
 }
 
 TEST(Paths, AFolderThatCannotBeReadIsAnErrorAndTheWalkGoesOn) {
