@@ -45,6 +45,11 @@ enum class LoadResult {
 // The error box text for a result other than `loaded`, naming the data file.
 std::string load_error_message(LoadResult result, std::string_view shown_name = data_file_name);
 
+// What a batch's or a check's error line adds to the error of no section:
+// the extension taken, and a hint when it is a compressed file's or an
+// archive's ("(extension GZ; -z reads compressed files)").
+std::string no_section_note(std::string_view extension);
+
 // Loads from a reader already open on the data file; the caller closes it.
 [[nodiscard]] LoadResult load_data_file(LineReader& reader, std::string_view extension, SearchSetup& setup);
 
@@ -56,5 +61,12 @@ struct DataFileRead {
   base::FileIdentity identity;  // of the file that was read
 };
 [[nodiscard]] DataFileRead read_data_file(std::string_view name, std::string_view extension, SearchSetup& setup);
+
+// The lines that the section search tries, in order: every line before the
+// separator, the last line of a file without one left out, as `load_data_file`
+// reads them. Opened as `read_data_file` opens the file; throws a Failure.
+std::vector<std::string> read_extension_lines(std::string_view name);
+// The section search over those lines finds a section for `extension`.
+bool has_section(const std::vector<std::string>& extension_lines, std::string_view extension);
 
 }  // namespace datafile

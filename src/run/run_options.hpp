@@ -49,6 +49,8 @@ struct RunRecord {
   std::vector<long long> name_messages;  // for each name, the messages it was found in
   std::vector<std::string> reports;  // the report files created, as their paths stand on disk
   std::string error;                 // the text of the error box or the failure report; empty when none
+  std::string extension;             // the extension the run took from the file's name
+  bool no_section = false;           // the error is that the data file has no section for it
 };
 
 }  // namespace run
