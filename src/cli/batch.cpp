@@ -318,7 +318,10 @@ class Batch {
       if (!result->record.error.empty()) base::write_out(2, error_line(*result));
       printer_->file(*result);
     }
-    if (slot.job) base::write_out(2, skipped_line(slot.outcome));
+    if (slot.job && slot.outcome.skipped > 0) {
+      base::write_out(2, skipped_line(slot.outcome));
+      printer_->skipped(slot.outcome.own.file, slot.outcome.skipped);
+    }
   }
 
   std::string progress_text() const {
