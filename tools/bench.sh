@@ -3,12 +3,15 @@
 # on one generated capture, each the median of RUNS runs with a warm cache.
 #
 #   tools/bench.sh [--size 200M] [--runs 5] [--build DIR] [--work DIR] [--out FILE] [--no-tmux]
+#                  [--compressed-only]
 #
 # It installs ripgrep, ugrep and time (tools/setup.sh) when missing, builds a
 # Release binary with the benchmarks (in --build, default build-bench), writes
 # the capture and the name lists (10, 100, 1,000, 10,000 names) into --work
 # (default /tmp/wordsnip-bench), and prints one table in Markdown; --out also
-# saves it to a file. Last, one run inside tmux (80x25, the terminal front
+# saves it to a file. Then the capture compressed with gzip and with zstd is
+# searched with -z (100 names, --batch -q) beside its decompressor alone
+# (`gzip -dc`, `zstd -dc` into /dev/null). Last, one run inside tmux (80x25, the terminal front
 # end) is set against the same run headless.
 set -euo pipefail
 
@@ -19,6 +22,7 @@ build="$here/build-bench"
 work=/tmp/wordsnip-bench
 out=""
 tmux_run=1
+compressed_only=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --size) size=$2; shift 2 ;;
@@ -27,11 +31,12 @@ while [ $# -gt 0 ]; do
     --work) work=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
     --no-tmux) tmux_run=0; shift ;;
+    --compressed-only) compressed_only=1; tmux_run=0; shift ;;
     *) echo "usage: $0 [--size 200M] [--runs 5] [--build DIR] [--work DIR] [--out FILE] [--no-tmux]" >&2; exit 2 ;;
   esac
 done
 
-bash "$here/tools/setup.sh" ripgrep ugrep time
+bash "$here/tools/setup.sh" ripgrep ugrep time gzip zstd
 
 echo "building a Release binary in $build" >&2
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DWORDSNIP_BENCH=ON -DWORDSNIP_TESTS=OFF >/dev/null
@@ -89,6 +94,7 @@ add_row() {  # tool names mode seconds rss
 
 echo "cp, wc" >&2
 t_cp=$(median_of run_cp)
+if [ "$compressed_only" = 0 ]; then
 t_wc=$(median_of run_wc)
 add_row "cp" "-" "-" "$t_cp" "-"
 add_row "wc -l" "-" "-" "$t_wc" "-"
@@ -109,6 +115,25 @@ for n in "${counts[@]}"; do
     t=$(median_of run_wordsnip "$n" "$keys")
     add_row "wordsnip" "$n" "$mode" "$t" "$(peak_rss "$n" "$keys")"
   done
+done
+fi
+
+# The compressed captures beside their decompressors: the same capture,
+# 100 names, results file only.
+run_decompress() { "$1" -dc "$work/n100/BENCH.CAP.$2" >/dev/null; }
+run_wordsnip_z() { (cd "$work/n100" && "$wordsnip" --batch -z -q "BENCH.CAP.$1"); }
+compressed_rows=()
+echo "compressed captures" >&2
+gzip -c "$cap" >"$work/n100/BENCH.CAP.gz"
+zstd -q -c "$cap" >"$work/n100/BENCH.CAP.zst"
+for kind in gz:gzip zst:zstd; do
+  suffix=${kind%%:*}
+  tool=${kind#*:}
+  cat "$work/n100/BENCH.CAP.$suffix" >/dev/null
+  t_tool=$(median_of run_decompress "$tool" "$suffix")
+  t_ws=$(median_of run_wordsnip_z "$suffix")
+  rss=$(cd "$work/n100" && /usr/bin/time -f %M "$wordsnip" --batch -z -q "BENCH.CAP.$suffix" 2>&1 >/dev/null | tail -1)
+  compressed_rows+=("$suffix|$tool -dc|$t_tool|$t_ws|$rss|$(stat -c %s "$work/n100/BENCH.CAP.$suffix")")
 done
 
 table() {
@@ -157,11 +182,26 @@ if [ "$tmux_run" = 1 ]; then
     'BEGIN { printf "tmux (80x25, terminal front end) %.3f s against headless %.3f s: %+.1f%%", a, b, (a / b - 1) * 100 }')
 fi
 
+compressed_table() {
+  echo "| capture | decompressor | decompressor s | wordsnip --batch -z -q s | x decompressor | peak RSS (MB) | compressed MB |"
+  echo "|---|---|---:|---:|---:|---:|---:|"
+  local row suffix tool a b rss size
+  for row in "${compressed_rows[@]}"; do
+    IFS='|' read -r suffix tool a b rss size <<<"$row"
+    awk -v s="$suffix" -v tool="$tool" -v a="$a" -v b="$b" -v rss="$rss" -v size="$size" \
+      'BEGIN { printf "| BENCH.CAP.%s | %s | %.3f | %.3f | %.2f | %.1f | %.1f |\n", s, tool, a, b, b / a, rss / 1024, size / 1e6 }'
+  done
+}
+
 report() {
   echo "Capture: $mb MB ($bytes bytes), seed 1; median of $runs runs, warm cache."
   echo "Machine: $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo); load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)."
   echo
-  table
+  [ "$compressed_only" = 0 ] && table
+  echo
+  echo "Compressed captures (100 names, FIRST mode, results file only):"
+  echo
+  compressed_table
   if [ -n "$tmux_line" ]; then
     echo
     echo "$tmux_line (1,000 names, ALL mode, subject and leftover files on)."
