@@ -133,6 +133,21 @@ TEST(Compressed, APlainFileWithDecompressIsReadAsItStands) {
   EXPECT_TRUE(s.read("BBSSRT.CAP") == plain().results) << "BBSSRT.CAP";
 }
 
+TEST(Compressed, AWalkWithDecompressTakesTheFilesCompressedWhoseNameWithoutTheSuffixHasASection) {
+  const WithDataFile s;
+  fs::create_directories(s.dir / "tree" / "a");
+  s.write("tree/a/jan.cap.gz", pack("raw", "gzip", {{"data", example("bbs.cap")}}));
+  s.write("tree/a/old.zip", pack("zip", "none", {{"bbs.cap", example("bbs.cap")}}));
+  for (int pass = 0; pass < 2; ++pass) {
+    const RunResult run = run_wordsnip(s, {"--batch", "-z", "-r", "tree"}, "");
+    EXPECT_EQ(run.exit_status, 0) << run.errors;
+    EXPECT_EQ(run.screen.find("tree/a/jan.cap.gz: 32 messages"), 0u) << run.screen;
+    EXPECT_EQ(run.screen.find("old.zip"), std::string::npos) << run.screen;
+  }
+  std::string results = plain().results;
+  EXPECT_TRUE(s.read("tree/a/JANSRT.CAP") == results.replace(results.find("BBS.CAP"), 7, "TREE/A/JAN.CAP"));
+}
+
 TEST(Archives, EveryEntryIsACaptureOfItsOwnInTheArchivesOrder) {
   struct Case {
     const char* format;
