@@ -56,8 +56,8 @@ std::vector<Capture> list_captures(const std::vector<std::string>& operands, con
 // or `output_dir` with the file's folder below a walked folder.
 std::string report_folder(const std::string& output_dir, const std::string& subfolder);
 
-// Names `capture` as a file `name` (only its last part counts) whose reports
-// go into `folder` (as typed; "" for the current folder). False with the
+// Names `capture` by the rule of a path as the file `name`, its reports
+// into `folder` (as typed; "" for the current folder). False with the
 // capture's error set when the name has no extension.
 bool name_as(Capture& capture, std::string_view name, const std::string& folder);
 
