@@ -3,7 +3,7 @@
 # on one generated capture, each the median of RUNS runs with a warm cache.
 #
 #   tools/bench.sh [--size 200M] [--runs 5] [--build DIR] [--work DIR] [--out FILE] [--no-tmux]
-#                  [--binary WORDSNIP] [--targets-only]
+#                  [--binary WORDSNIP] [--targets-only] [--compressed-only]
 #
 # It installs ripgrep, ugrep and time (tools/setup.sh) when missing, builds a
 # Release binary with the benchmarks (in --build, default build-bench), writes
@@ -14,6 +14,9 @@
 # end) is set against the same run headless. --binary takes a Release
 # binary built before instead of building one; --targets-only gives the
 # second table alone (with cp and wc -l).
+# Then the capture compressed with gzip and with zstd is searched with -z
+# (100 names, --batch -q) beside its decompressor alone (`gzip -dc`,
+# `zstd -dc` into /dev/null); --compressed-only gives that table alone.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,6 +28,7 @@ out=""
 tmux_run=1
 binary=""
 only_targets=0
+compressed_only=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --size) size=$2; shift 2 ;;
@@ -35,11 +39,12 @@ while [ $# -gt 0 ]; do
     --no-tmux) tmux_run=0; shift ;;
     --binary) binary=$2; shift 2 ;;
     --targets-only) only_targets=1; tmux_run=0; shift ;;
-    *) echo "usage: $0 [--size 200M] [--runs 5] [--build DIR] [--work DIR] [--out FILE] [--no-tmux] [--binary WORDSNIP] [--targets-only]" >&2; exit 2 ;;
+    --compressed-only) compressed_only=1; tmux_run=0; shift ;;
+    *) echo "usage: $0 [--size 200M] [--runs 5] [--build DIR] [--work DIR] [--out FILE] [--no-tmux] [--binary WORDSNIP] [--targets-only] [--compressed-only]" >&2; exit 2 ;;
   esac
 done
 
-bash "$here/tools/setup.sh" ripgrep ugrep time
+bash "$here/tools/setup.sh" ripgrep ugrep time gzip zstd
 
 if [ -n "$binary" ]; then  # a binary built before (its gen-capture in tools/ beside it)
   build=$(cd "$(dirname "$binary")" && pwd)
@@ -101,6 +106,7 @@ add_row() {  # tool names mode seconds rss
 
 echo "cp, wc" >&2
 t_cp=$(median_of run_cp)
+if [ "$compressed_only" = 0 ]; then
 t_wc=$(median_of run_wc)
 add_row "cp" "-" "-" "$t_cp" "-"
 add_row "wc -l" "-" "-" "$t_wc" "-"
@@ -123,6 +129,27 @@ for n in "${counts[@]}"; do
     add_row "wordsnip" "$n" "$mode" "$t" "$(peak_rss "$n" "$keys")"
   done
 done
+fi
+
+# The compressed captures beside their decompressors: the same capture,
+# 100 names, results file only.
+run_decompress() { "$1" -dc "$work/n100/BENCH.CAP.$2" >/dev/null; }
+run_wordsnip_z() { (cd "$work/n100" && "$wordsnip" --batch -z -q "BENCH.CAP.$1"); }
+compressed_rows=()
+if [ "$only_targets" = 0 ]; then
+echo "compressed captures" >&2
+gzip -c "$cap" >"$work/n100/BENCH.CAP.gz"
+zstd -q -c "$cap" >"$work/n100/BENCH.CAP.zst"
+for kind in gz:gzip zst:zstd; do
+  suffix=${kind%%:*}
+  tool=${kind#*:}
+  cat "$work/n100/BENCH.CAP.$suffix" >/dev/null
+  t_tool=$(median_of run_decompress "$tool" "$suffix")
+  t_ws=$(median_of run_wordsnip_z "$suffix")
+  rss=$(cd "$work/n100" && /usr/bin/time -f %M "$wordsnip" --batch -z -q "BENCH.CAP.$suffix" 2>&1 >/dev/null | tail -1)
+  compressed_rows+=("$suffix|$tool -dc|$t_tool|$t_ws|$rss|$(stat -c %s "$work/n100/BENCH.CAP.$suffix")")
+done
+fi
 
 table() {
   echo "| tool | names | mode | seconds | MB/s | x cp | x fastest search tool | peak RSS (MB) |"
@@ -175,6 +202,7 @@ fi
 # cat, and with one job and one search thread against the one file; the
 # results-only run against wc -l; the one-thread pass against cp; peak
 # memory of 20 files with 100,000 names against one; start-up by list size.
+if [ "$compressed_only" = 0 ]; then
 echo "a folder of small captures" >&2
 many="$work/many"
 rm -rf "$many"
@@ -226,6 +254,7 @@ for n in 10000 100000 1000000; do
   run_start() { (cd "$work/start$1" && "$wordsnip" --batch -q BENCH.CAP); }
   target "start-up on a 2 KB capture, $n names" "$(median_of run_start "$n")" "-" 0 -
 done
+fi
 
 targets_table() {
   echo "| work | wordsnip | floor | floor's | x floor | target |"
@@ -238,13 +267,28 @@ targets_table() {
   done
 }
 
+compressed_table() {
+  echo "| capture | decompressor | decompressor s | wordsnip --batch -z -q s | x decompressor | peak RSS (MB) | compressed MB |"
+  echo "|---|---|---:|---:|---:|---:|---:|"
+  local row suffix tool a b rss size
+  for row in "${compressed_rows[@]}"; do
+    IFS='|' read -r suffix tool a b rss size <<<"$row"
+    awk -v s="$suffix" -v tool="$tool" -v a="$a" -v b="$b" -v rss="$rss" -v size="$size" \
+      'BEGIN { printf "| BENCH.CAP.%s | %s | %.3f | %.3f | %.2f | %.1f | %.1f |\n", s, tool, a, b, b / a, rss / 1024, size / 1e6 }'
+  done
+}
+
 report() {
   echo "Capture: $mb MB ($bytes bytes), seed 1; median of $runs runs, warm cache."
   echo "Machine: $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo); load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)."
   echo
-  [ "$only_targets" = 1 ] || table
-  echo
-  targets_table
+  if [ "$only_targets" = 0 ] && [ "$compressed_only" = 0 ]; then table; echo; fi
+  if [ "$compressed_only" = 0 ]; then targets_table; echo; fi
+  if [ "$only_targets" = 0 ]; then
+    echo "Compressed captures (100 names, FIRST mode, results file only):"
+    echo
+    compressed_table
+  fi
   if [ -n "$tmux_line" ]; then
     echo
     echo "$tmux_line (1,000 names, ALL mode, subject and leftover files on)."

@@ -141,6 +141,7 @@ bool load_setup(const CheckRequest& request, std::string_view extension, datafil
     return false;
   }
   report.error = datafile::load_error_message(result, request.data_file);
+  if (result == datafile::LoadResult::no_section) report.error += " " + datafile::no_section_note(extension);
   if (!request.text.lf_ends_lines && datafile::has_lf_ends_only(request.data_file)) {
     report.hint = request.data_file + " has LF line ends and no CR: --lf reads them as lines";
   }
@@ -286,23 +287,11 @@ void scan_file(datafile::LineReader& reader, const datafile::SearchSetup& setup,
 void check_into(const CheckRequest& request, CheckReport& report) {
   datafile::LineReader reader;
   try {
-    run::ArgumentNames names;
-    const bool from_stdin = request.file == input::standard_input;
-    std::unique_ptr<datafile::ByteSource> bytes;
-    std::string searched = from_stdin ? input::entry_leaf(request.label) : request.file;
-    if (from_stdin || request.decompress) {
-      // Opened before the data file is read: a compressed file is checked
-      // under its name without the suffix.
-      input::Capture capture = input::open_capture(searched, from_stdin ? input::standard_input : request.file,
-                                                   request.decompress);
-      if (capture.kind == input::CaptureKind::archive) {
-        report.error = "an archive; its entries are searched with --batch";
-        return;
-      }
-      if (capture.kind == input::CaptureKind::compressed) searched = input::without_compression_suffix(searched);
-      bytes = std::move(capture.bytes);
+    if (!request.error.empty()) {
+      report.error = request.error;
+      return;
     }
-    if (!run::parse_argument(searched, names, report.error)) return;
+    const run::ArgumentNames& names = request.names;
     datafile::SearchSetup setup;
     if (!load_setup(request, names.extension, setup, report)) return;
     report.section_line = setup.section_line;
@@ -312,8 +301,15 @@ void check_into(const CheckRequest& request, CheckReport& report) {
     report.last_line = setup.last_line;
     note_names(setup, request.text, report);
 
-    // A FIFO or a device is read once, its start kept for the rewind.
-    if (!bytes) bytes = input::open_capture(names.message_file, names.message_file_as_typed, false).bytes;
+    // A FIFO or a device is read once, its start kept for the rewind; a
+    // capture opened already (standard input, -z) is read as it was opened.
+    std::unique_ptr<datafile::ByteSource> bytes = request.input ? std::move(request.input->bytes) : nullptr;
+    if (!bytes) {
+      bytes = input::open_capture(
+                  names.message_file_in_errors.empty() ? names.message_file : names.message_file_in_errors,
+                  names.message_file_as_typed, false)
+                  .bytes;
+    }
     auto source = std::make_unique<datafile::CensusSource>(std::move(bytes));
     source->set_lf_ends_lines(request.text.lf_ends_lines);
     const datafile::CensusSource& census = *source;
@@ -340,7 +336,7 @@ void check_into(const CheckRequest& request, CheckReport& report) {
 
 CheckReport check_file(const CheckRequest& request) {
   CheckReport report;
-  report.file = request.file == input::standard_input ? request.label : request.file;
+  report.file = request.file;
   report.data_file = request.data_file;
   report.all_mode = request.all_mode;
   report.encoding = request.text.encoding;

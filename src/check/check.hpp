@@ -1,5 +1,5 @@
 // The check of a message file: one pass that reads it exactly as a run does
-// (the argument's rules, the section that its extension chooses, the line
+// (the names of its path, the section that its extension chooses, the line
 // rules, the framing and the subject position learned from the first
 // message), writes no file, and yields a report of how the file is cut and of
 // what looks wrong. Line numbers count from 1, as the line reader cuts the
@@ -9,10 +9,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/text_rules.hpp"
+#include "run/argument.hpp"
+#include "run/run_options.hpp"
 
 namespace check {
 
@@ -120,11 +123,14 @@ struct CheckReport {
 };
 
 struct CheckRequest {
-  std::string file;
+  std::string file;           // as the user knows it: the operand, or the path as walked
+  run::ArgumentNames names;   // the file's names, as a batch run names it
+  std::string error;          // set: the file is not checked, and why
   std::string data_file;  // the data file's name, looked up ignoring case
   bool all_mode = false;  // a run in ALL mode joins each message's lines into one text
-  std::string label;      // the name standard input ("-") is checked as
-  bool decompress = false;  // -z: a compressed file is read through its decompressor
+  // The capture opened already (standard input, -z, an archive's entry),
+  // or none: the file the names name is opened.
+  std::shared_ptr<run::OpenedInput> input;
   base::TextRules text{};  // the check reads as a run with these rules does
 };
 

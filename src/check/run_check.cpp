@@ -6,18 +6,20 @@
 
 namespace check {
 
-int run_check(const std::vector<std::string>& files, const std::string& data_file, bool all_mode,
-              const base::TextRules& text, CheckPrinter& printer, const std::string& label, bool decompress) {
+int run_check(const std::function<void(const CheckEach&)>& requests, CheckPrinter& printer) {
   int status = 0;
-  for (const std::string& file : files) {
+  int stopped_by = 0;
+  requests([&](const CheckRequest& file) {
     // A signal ends the check between files or inside one, whose report is
     // then never written; the status says it.
-    if (base::pending_signal() != 0) return 128 + base::pending_signal();
+    if (stopped_by == 0) stopped_by = base::pending_signal();
+    if (stopped_by != 0) return;
     CheckReport report;
     try {
-      report = check_file({file, data_file, all_mode, label, decompress, text});
+      report = check_file(file);
     } catch (const base::Interrupted& interrupted) {
-      return 128 + interrupted.signal_number;
+      stopped_by = interrupted.signal_number;
+      return;
     }
     const std::vector<CheckWarning> warnings = check_warnings(report);
     printer.file(report, warnings);
@@ -30,7 +32,8 @@ int run_check(const std::vector<std::string>& files, const std::string& data_fil
     } else if (!warnings.empty() && status == 0) {
       status = 1;
     }
-  }
+  });
+  if (stopped_by != 0) return 128 + stopped_by;
   if (base::pending_signal() != 0) return 128 + base::pending_signal();
   return status;
 }

@@ -2,21 +2,22 @@
 // printer chosen for the check.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "check/check.hpp"
 #include "check/printer.hpp"
 
 namespace check {
 
 // `wordsnip --check [-a] [-d DATAFILE] [--json] FILE...`: checks the files in
-// order with the data file named and tells their reports on standard output;
+// order (the captures of the command line), each with the data file named and tells their reports on standard output;
 // errors go to standard error as "wordsnip: FILE: text". Returns the exit
 // status: 0 when nothing was warned about, 1 when something was, 2 when a file
 // could not be checked or a run of it would end in an error.
-// `label` names standard input ("-"); `decompress` reads compressed files.
-int run_check(const std::vector<std::string>& files, const std::string& data_file, bool all_mode,
-              const base::TextRules& text, CheckPrinter& printer, const std::string& label = {},
-              bool decompress = false);
+// `requests` calls the check it is given for each file in turn.
+using CheckEach = std::function<void(const CheckRequest&)>;
+int run_check(const std::function<void(const CheckEach&)>& requests, CheckPrinter& printer);
 
 }  // namespace check

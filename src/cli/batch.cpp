@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -24,6 +25,7 @@
 #include "datafile/data_file.hpp"
 #include "run/argument.hpp"
 #include "cli/capture_job.hpp"
+#include "cli/captures.hpp"
 #include "cli/clashes.hpp"
 #include "cli/job_limits.hpp"
 #include "run/run_sequence.hpp"
@@ -65,8 +67,9 @@ class QuietFrontend : public console::Frontend {
 // One file of the batch. `result` belongs to the thread that runs the file
 // until `done` is set under the batch's mutex.
 struct Slot {
+  Capture capture;
   FileResult result;
-  // An operand read by a capture job (standard input, -z): its outcome,
+  // A capture read by a capture job (standard input, -z): its outcome,
   // with an archive's entries.
   bool job = false;
   CaptureOutcome outcome;
@@ -75,59 +78,60 @@ struct Slot {
   bool done = false;
 };
 
-// The size of the message file that `file` names, 0 when unknown.
-std::uint64_t size_of(const std::string& file) {
-  run::ArgumentNames names;
-  std::string ignored;
-  if (!run::parse_argument(file, names, ignored)) return 0;
+// The size of the message file that `names` name, 0 when unknown.
+std::uint64_t size_of(const run::ArgumentNames& names) {
   struct stat st {};
   if (::stat(base::resolve_path(names.message_file_as_typed).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
   return static_cast<std::uint64_t>(st.st_size);
 }
 
-void run_search(Slot& slot, const std::string& tail, const RunOptions& options, FileResult& result) {
+// One run of `names` into `result`.
+void run_search(Slot& slot, const run::ArgumentNames& names, const RunOptions& options, FileResult& result) {
   QuietFrontend frontend(slot.percent);
   console::Console con(frontend);
   const Clock::time_point start = Clock::now();
+  RunRecord& record = result.record;
   try {
     // A signal ends the whole batch, which tells it by its exit status.
-    (void)run::run_program(con, tail, options, &result.record);
+    (void)run::run_program(con, names, options, &record);
+    if (record.no_section) record.error += " " + datafile::no_section_note(record.extension);
   } catch (const std::bad_alloc&) {  // memory ran out outside the run's own handling
-    result.record.error = "Out of memory";
+    record.error = "Out of memory";
   } catch (const std::system_error& e) {  // the system would not start a thread the run needs
-    result.record.error = "Cannot start a thread (" + e.code().message() + ")";
+    record.error = "Cannot start a thread (" + e.code().message() + ")";
   } catch (const std::exception& e) {
-    result.record.error = std::string("Unexpected failure (") + e.what() + ")";
+    record.error = std::string("Unexpected failure (") + e.what() + ")";
   }
   result.seconds = seconds_since(start);
 }
 
-void run_one(Slot& slot, const RunOptions& options, const CommandLine& line) {
+void run_one(Slot& slot, const RunOptions& options, const std::string& data_file, EntryClaims& claims) {
   if (slot.job) {
-    const RunSearch search = [&slot](const std::string& tail, const RunOptions& run_options, FileResult& result) {
-      run_search(slot, tail, run_options, result);
-    };
+    const RunSearch search = [&slot](const run::ArgumentNames& names, const RunOptions& run_options,
+                                     FileResult& result) { run_search(slot, names, run_options, result); };
     try {
-      run_capture_job(slot.result.file, line, options, search, slot.outcome);
+      run_capture_job(slot.capture, options, data_file, claims, search, slot.outcome);
     } catch (const std::bad_alloc&) {
       slot.outcome.own.record.error = "Out of memory";
     }
     return;
   }
-  QuietFrontend frontend(slot.percent);
-  console::Console con(frontend);
-  const Clock::time_point start = Clock::now();
-  try {
-    // A signal ends the whole batch, which tells it by its exit status.
-    (void)run::run_program(con, slot.result.file, options, &slot.result.record);
-  } catch (const std::bad_alloc&) {  // memory ran out outside the run's own handling
-    slot.result.record.error = "Out of memory";
-  } catch (const std::system_error& e) {  // the system would not start a thread the run needs
-    slot.result.record.error = "Cannot start a thread (" + e.code().message() + ")";
-  } catch (const std::exception& e) {
-    slot.result.record.error = std::string("Unexpected failure (") + e.what() + ")";
+  if (std::string error = make_report_folder(slot.capture); !error.empty()) {
+    slot.result.record.error = std::move(error);
+    return;
   }
-  slot.result.seconds = seconds_since(start);
+  run_search(slot, slot.capture.names, options, slot.result);
+}
+
+// Why -o DIR cannot take the reports, or "": it must be a folder that exists.
+std::string output_dir_error(const std::string& output_dir) {
+  if (output_dir.empty()) return {};
+  struct stat st {};
+  if (::stat(output_dir.c_str(), &st) != 0) {
+    return base::describe_open_failure(errno, output_dir) + " (-o takes a folder that exists)";
+  }
+  if (!S_ISDIR(st.st_mode)) return "Not a folder (-o takes a folder that exists)";
+  return {};
 }
 
 // The format of the summaries, chosen once for the batch.
@@ -163,18 +167,31 @@ class ProgressLine {
 
 class Batch {
  public:
-  explicit Batch(const CommandLine& command_line) : line_(command_line), printer_(summary_printer(command_line)) {
-    const std::string data_file =
-        line_.run.data_file.empty() ? std::string(datafile::data_file_name) : line_.run.data_file;
-    std::vector<std::string> searched;
-    for (const std::string& file : line_.files) searched.push_back(searched_name(file, line_));
-    const std::vector<std::string> refused = find_report_clashes(searched, line_.run.settings, data_file);
-    for (std::size_t i = 0; i < line_.files.size(); ++i) {
+  explicit Batch(const CommandLine& command_line)
+      : line_(command_line),
+        printer_(summary_printer(command_line)),
+        data_file_(line_.run.data_file.empty() ? std::string(datafile::data_file_name) : line_.run.data_file) {
+    std::vector<Capture> captures =
+        list_captures(line_.files, {line_.recursive, line_.run.output_dir, data_file_, line_.run.settings,
+                                    line_.label, line_.run.decompress, line_.run.text.lf_ends_lines});
+    std::vector<NamedFile> named;
+    for (const Capture& capture : captures) {
+      named.push_back({&capture.shown, capture.error.empty() ? &capture.names : nullptr});
+    }
+    std::vector<std::string> refused = find_report_clashes(named, line_.run.settings, data_file_);
+    std::vector<NamedFile> accepted;
+    for (std::size_t i = 0; i < named.size(); ++i) {
+      if (refused[i].empty()) accepted.push_back(named[i]);
+    }
+    claims_ = std::make_unique<EntryClaims>(accepted, line_.run.settings, data_file_);
+    for (std::size_t i = 0; i < captures.size(); ++i) {
+      if (refused[i].empty()) refused[i] = captures[i].error;
       auto slot = std::make_unique<Slot>();
-      slot->result.file = line_.files[i];
-      slot->job = needs_capture_job(line_.files[i], line_);
+      slot->capture = std::move(captures[i]);
+      slot->result.file = slot->capture.shown;
+      slot->job = needs_capture_job(slot->capture, line_.run.decompress);
       if (refused[i].empty()) {
-        slot->size = size_of(slot->result.file);
+        slot->size = slot->capture.path == input::standard_input ? 0 : size_of(slot->capture.names);
         total_bytes_ += slot->size;
         to_run_.push_back(slot.get());
       } else {
@@ -188,6 +205,10 @@ class Batch {
 
   int run() {
     const Clock::time_point start = Clock::now();
+    if (slots_.empty()) {  // folders with nothing to search
+      printer_->total({}, seconds_since(start));
+      return exit_status({});
+    }
     start_workers();
     if (workers_.empty()) {
       // No job could start: the files one by one, here, and each run on this
@@ -284,7 +305,7 @@ class Batch {
       const std::size_t i = next_run_.fetch_add(1);
       if (i >= to_run_.size()) return;
       Slot& slot = *to_run_[i];
-      run_one(slot, options_, line_);
+      run_one(slot, options_, data_file_, *claims_);
       const std::lock_guard lock(mutex_);
       slot.done = true;
       changed_.notify_all();
@@ -308,7 +329,10 @@ class Batch {
       if (!hint.empty()) base::write_out(2, hint);
       printer_->file(*result);
     }
-    if (slot.job) base::write_out(2, skipped_line(slot.outcome));
+    if (slot.job && slot.outcome.skipped > 0) {
+      base::write_out(2, skipped_line(slot.outcome));
+      printer_->skipped(slot.outcome.own.file, slot.outcome.skipped);
+    }
   }
 
   std::string progress_text() const {
@@ -347,6 +371,8 @@ class Batch {
   // The clash check refuses any report name that two files share ignoring
   // case, so a folder's listing serves every file of the batch.
   const base::ListingsKept listings_;
+  const std::string data_file_;  // as the runs open it
+  std::unique_ptr<EntryClaims> claims_;  // the reports of archive entries, claimed as they come
   RunOptions options_;  // the runs' options, with their share of the search threads
   run::SharedSetup shared_;  // the data file and the name set, made once for all runs
   std::vector<std::unique_ptr<Slot>> slots_;
@@ -362,6 +388,10 @@ class Batch {
 }  // namespace
 
 int run_batch(const CommandLine& command_line) {
+  if (const std::string error = output_dir_error(command_line.run.output_dir); !error.empty()) {
+    base::write_out(2, "wordsnip: " + command_line.run.output_dir + ": " + error + "\n");
+    return 2;
+  }
   Batch batch(command_line);
   return batch.run();
 }

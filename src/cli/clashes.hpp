@@ -6,20 +6,63 @@
 // may a report be a file that the run reads: the data file, or the file's own
 // message file. Before anything is written, every such clash is found, and the
 // later file of each is refused: the earlier one is searched as usual.
+// Report folders that do not exist yet (under -o DIR, made as a run needs
+// them) are told apart by their path below the nearest one that does.
 #pragma once
 
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "base/settings.hpp"
+#include "run/argument.hpp"
 
 namespace cli {
 
-// For each file (as given on the command line), why it is refused, or ""
-// when it may be searched. A file whose name the run itself rejects (no
-// extension) writes nothing and is left to the run. `data_file` is the data
-// file's name as the runs open it.
-std::vector<std::string> find_report_clashes(const std::vector<std::string>& files, const base::Settings& settings,
+// A file of the batch: how it is named to the user, and its names (none
+// for a file that is not searched at all).
+struct NamedFile {
+  const std::string* shown;
+  const run::ArgumentNames* names;
+};
+
+// For each file, why it is refused, or "" when it may be searched.
+// `data_file` is the data file's name as the runs open it.
+std::vector<std::string> find_report_clashes(const std::vector<NamedFile>& files, const base::Settings& settings,
                                              const std::string& data_file);
+
+// For each file, whether it is a report file that another of them writes
+// (an existing file by its identity, as the runs would find it).
+std::vector<bool> find_report_files(const std::vector<const run::ArgumentNames*>& files,
+                                    const base::Settings& settings);
+
+// The reports of archive entries, claimed as each entry comes: an archive
+// is read forward once, so its entries are not known before anything is
+// written (a first pass over a compressed tar would cost a second
+// decompression). An entry is refused, with the words of the check above,
+// when a report of it would be written by a file of the batch (`accepted`,
+// as find_report_clashes let them through), would overwrite one of those
+// files or the data file, or would be written by an earlier entry of this
+// or another archive. Between archives searched at the same time the entry
+// that comes first keeps its reports; with -j 1 that is the command line's
+// order. Safe to call from several jobs at once.
+class EntryClaims {
+ public:
+  EntryClaims(const std::vector<NamedFile>& accepted, const base::Settings& settings, const std::string& data_file);
+  // Why the entry `shown` with `names` is refused, or "" when its reports
+  // are its own from now on.
+  std::string claim(const std::string& shown, const run::ArgumentNames& names);
+
+ private:
+  struct Owner {
+    std::string file;
+    bool writes = true;  // its report; false: the file itself is read there
+    bool data = false;   // the data file
+  };
+  base::Settings settings_;
+  std::mutex mutex_;
+  std::map<std::string, Owner> taken_;  // by where a file lies (report_key)
+};
 
 }  // namespace cli

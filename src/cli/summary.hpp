@@ -56,6 +56,9 @@ class SummaryPrinter {
   virtual ~SummaryPrinter() = default;
   // A file, once it and every file before it has ended.
   virtual void file(const FileResult& result) = 0;
+  // The entries of an archive skipped for having no section, after the
+  // archive's entries.
+  virtual void skipped(const std::string& /*archive*/, long long /*entries*/) {}
   // The total, after the last file; `seconds` the whole batch took.
   virtual void total(const std::vector<FileResult>& results, double seconds) = 0;
 };

@@ -47,6 +47,12 @@ class JsonSummaries final : public SummaryPrinter {
     base::write_out(1, object.dump() + "\n");
   }
 
+  // {"type":"skipped","file":ARCHIVE,"entries":N}
+  void skipped(const std::string& archive, long long entries) override {
+    const Json object{{"type", "skipped"}, {"file", base::as_utf8(archive)}, {"entries", entries}};
+    base::write_out(1, object.dump() + "\n");
+  }
+
   void total(const std::vector<FileResult>& results, double seconds) override {
     const Sums sums = sums_of(results);
     const Json object{

@@ -76,6 +76,21 @@ bool has_lf_ends_only(std::string_view name, std::string_view path) {
   }
 }
 
+std::string no_section_note(std::string_view extension) {
+  // The suffixes of compressed files and archives, in capitals.
+  static constexpr std::string_view compressed[] = {"GZ",  "Z",   "BZ2", "BZ",  "XZ",  "LZMA", "ZST",
+                                                    "LZ4", "LZ",  "ZIP", "TAR", "TGZ", "TBZ2", "TXZ",
+                                                    "7Z",  "CPIO", "RAR"};
+  std::string note = "(extension " + std::string(extension);
+  for (const std::string_view suffix : compressed) {
+    if (extension == suffix) {
+      note += "; -z reads compressed files";
+      break;
+    }
+  }
+  return note + ")";
+}
+
 DataFileRead read_data_file(std::string_view name, std::string_view extension, SearchSetup& setup,
                             const base::TextRules& rules) {
   LineReader reader;
@@ -150,6 +165,22 @@ LoadResult load_data_file(LineReader& reader, std::string_view extension, Search
   setup.search_names = setup.names;
   for (std::string& name : setup.search_names) base::upper_case(name);
   return LoadResult::loaded;
+}
+
+std::vector<std::string> read_extension_lines(std::string_view name, bool lf_ends_lines) {
+  LineReader reader;
+  reader.set_lf_ends_lines(lf_ends_lines);
+  reader.open_for_reading(name);
+  std::vector<std::string> lines;
+  std::string line;
+  while (reader.read_line(line) && !reader.at_end() && !is_separator(line)) lines.push_back(line);
+  reader.close();
+  return lines;
+}
+
+bool has_section(const std::vector<std::string>& extension_lines, std::string_view extension) {
+  return std::any_of(extension_lines.begin(), extension_lines.end(),
+                     [extension](const std::string& line) { return base::contains(line, extension); });
 }
 
 }  // namespace datafile

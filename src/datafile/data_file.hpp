@@ -66,6 +66,11 @@ std::string load_error_message(LoadResult result, std::string_view shown_name = 
 // the name "Østergaard" (line 12 of WORDSNIP.DAT) has a character (U+00D8) that cp437 cannot hold
 std::string name_fault_text(const NameFault& fault, std::string_view shown_name);
 
+// What a batch's or a check's error line adds to the error of no section:
+// the extension taken, and a hint when it is a compressed file's or an
+// archive's ("(extension GZ; -z reads compressed files)").
+std::string no_section_note(std::string_view extension);
+
 // Loads from a reader already open on the data file; the caller closes it.
 [[nodiscard]] LoadResult load_data_file(LineReader& reader, std::string_view extension, SearchSetup& setup,
                                         const base::TextRules& rules = {});
@@ -85,5 +90,12 @@ struct DataFileRead {
 // too long). False also when it cannot be read. For the hints of the errors
 // and summaries that such a file gives without --lf.
 bool has_lf_ends_only(std::string_view name, std::string_view path = {});
+
+// The lines that the section search tries, in order: every line before the
+// separator, the last line of a file without one left out, as `load_data_file`
+// reads them. Opened as `read_data_file` opens the file; throws a Failure.
+std::vector<std::string> read_extension_lines(std::string_view name, bool lf_ends_lines = false);
+// The section search over those lines finds a section for `extension`.
+bool has_section(const std::vector<std::string>& extension_lines, std::string_view extension);
 
 }  // namespace datafile

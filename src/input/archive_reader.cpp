@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <cstdio>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -24,6 +25,10 @@ struct ArchiveReader::State {
   // has returned.
   std::exception_ptr source_failure;
   archive_entry* first_entry = nullptr;  // the entry read at opening, until `next` gives it
+  // A regular file is read at this offset, so that libarchive may seek in
+  // it (a 7z archive has its index at the end).
+  bool seekable = false;
+  std::uint64_t position = 0;
 
   State(datafile::ByteSource& s, std::string n) : source(s), name(std::move(n)) {}
 
@@ -40,13 +45,31 @@ namespace {
 la_ssize_t read_callback(archive* /*handle*/, void* client, const void** buffer) {
   auto& state = *static_cast<ArchiveReader::State*>(client);
   try {
-    const std::size_t got = state.source.read(state.input_block.data(), state.input_block.size());
+    std::size_t got = 0;
+    if (state.seekable) {
+      got = state.source.read_at(state.position, state.input_block.data(), state.input_block.size());
+      state.position += got;
+    } else {
+      got = state.source.read(state.input_block.data(), state.input_block.size());
+    }
     *buffer = state.input_block.data();
     return static_cast<la_ssize_t>(got);
   } catch (...) {
     state.source_failure = std::current_exception();
     return -1;
   }
+}
+
+la_int64_t seek_callback(archive* /*handle*/, void* client, la_int64_t offset, int whence) {
+  auto& state = *static_cast<ArchiveReader::State*>(client);
+  const auto size = static_cast<la_int64_t>(state.source.size());
+  la_int64_t base = 0;
+  if (whence == SEEK_CUR) base = static_cast<la_int64_t>(state.position);
+  if (whence == SEEK_END) base = size;
+  const la_int64_t to = base + offset;
+  if (to < 0) return ARCHIVE_FATAL;
+  state.position = static_cast<std::uint64_t>(to);
+  return to;
 }
 
 // The bytes of one entry, decompressed on a thread of their own into a few
@@ -167,7 +190,11 @@ ArchiveReader::ArchiveReader(datafile::ByteSource& source, std::string name)
   archive_read_support_format_all(a);
   archive_read_support_format_raw(a);
   archive_read_support_format_empty(a);
-  if (archive_read_open(a, state_.get(), nullptr, read_callback, nullptr) != ARCHIVE_OK) state_->fail("opening ");
+  state_->seekable = source.reads_at();
+  archive_read_set_callback_data(a, state_.get());
+  archive_read_set_read_callback(a, read_callback);
+  if (state_->seekable) archive_read_set_seek_callback(a, seek_callback);
+  if (archive_read_open1(a) != ARCHIVE_OK) state_->fail("opening ");
   archive_entry* entry = nullptr;
   const int got = archive_read_next_header(a, &entry);
   const bool filtered = archive_filter_count(a) > 1 || archive_filter_code(a, 0) != ARCHIVE_FILTER_NONE;

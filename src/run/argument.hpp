@@ -4,6 +4,12 @@
 // the first "."; the output base is what precedes it, with its last name part
 // cut to five characters. Report file names are output base + SRT, SUB or
 // LFT + "." + extension, so they stand beside the message file.
+//
+// A FILE of a batch or a check is a path instead, one whatever bytes it
+// holds: its last part (after the last "/" or "\") is the file's name, whose
+// extension is what follows its last "." and whose output base is what
+// precedes that, cut to five characters, both in capitals. The reports go
+// beside the file, or into a report folder given for it.
 #pragma once
 
 #include <string>
@@ -23,6 +29,11 @@ struct ArgumentNames {
   std::string message_file_as_typed;  // the same before a..z became A..Z: the file opened
   std::string extension;
   std::string output_base;
+  // The folder part of the output base as it was typed, with its separator;
+  // empty for the current folder. Report files are looked up in it.
+  std::string report_directory;
+  // How failures name the message file; empty: by `message_file`.
+  std::string message_file_in_errors;
   std::string results_file;
   std::string subject_file;
   std::string leftover_file;
@@ -31,6 +42,20 @@ struct ArgumentNames {
 // Fills the message file name, extension and output base; on a bad argument
 // returns false with the error message set.
 [[nodiscard]] bool parse_argument(std::string_view tail, ArgumentNames& names, std::string& error_message);
+
+// The names of the file at `path` (a FILE of a batch or a check), its
+// reports in `report_folder` (as typed, a separator at its end or empty for
+// the current folder), or beside the file when that is not given. On a path
+// whose name has no extension returns false with the error message set.
+[[nodiscard]] bool names_of_path(std::string_view path, const std::string* report_folder, ArgumentNames& names,
+                                 std::string& error_message);
+
+// Moves the reports of a parsed argument into `folder` (as typed, -o): the
+// output base keeps its name part and takes the folder instead of its own.
+void put_reports_in(ArgumentNames& names, std::string_view folder);
+
+// `folder` with a "/" at its end unless it is empty or ends in "/" or "\".
+std::string as_folder(std::string_view folder);
 
 // output base + suffix + "." + extension.
 std::string report_file_name(const ArgumentNames& names, std::string_view suffix);

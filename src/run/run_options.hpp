@@ -59,6 +59,8 @@ struct RunRecord {
   // A hint on the cause of the error, or of a result that may not be what
   // was meant (a file of LF line ends read without --lf); empty when none.
   std::string hint;
+  std::string extension;             // the extension the run took from the file's name
+  bool no_section = false;           // the error is that the data file has no section for it
 };
 
 }  // namespace run

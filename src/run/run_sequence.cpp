@@ -154,6 +154,7 @@ bool load_search_setup(ProgramState& state, console::Console& con) {
   } else if (state.batch && !state.text.lf_ends_lines && datafile::has_lf_ends_only(state.data_file_name)) {
     state.hint = lf_hint(state.data_file_name);
   }
+  state.no_section = result == datafile::LoadResult::no_section;
   state.error_message = data_file_error(result, state.data_file_name, state.setup->name_fault);
   state.error_kind = ErrorKind::with_syntax_line;
   show_error_box(state, con);
@@ -263,6 +264,7 @@ bool open_capture_first(ProgramState& state, console::Console& con, const RunOpt
     if (parse_argument(input::without_compression_suffix(as_typed), stripped, ignored)) {
       state.names = stripped;
       state.names.message_file_as_typed = as_typed;
+      if (!options.output_dir.empty()) put_reports_in(state.names, as_folder(options.output_dir));
     }
   }
   state.input = std::move(capture.bytes);
@@ -285,9 +287,9 @@ void search_message_file(ProgramState& state, console::Console& con) {
   }
   con.present();  // at once: what follows may read for a long time before the first poll
   state.buffer.clear();
-  if (!state.input) {
-    state.input = input::open_capture(state.names.message_file, state.names.message_file_as_typed, false).bytes;
-  }
+  const std::string& shown =
+      state.names.message_file_in_errors.empty() ? state.names.message_file : state.names.message_file_in_errors;
+  if (!state.input) state.input = input::open_capture(shown, state.names.message_file_as_typed, false).bytes;
   state.files.message.set_lf_ends_lines(state.text.lf_ends_lines);
   state.files.message.open_source(std::move(state.input), state.names.message_file);
   show_share_read(state, con);
@@ -313,7 +315,29 @@ void search_message_file(ProgramState& state, console::Console& con) {
   finish_search(state, con, result.end == scan::ScanEnd::completed);
 }
 
-void run_steps(ProgramState& state, console::Console& con, std::string_view tail, const RunOptions& options) {
+// The file the run searches: the command tail to parse, or a file named
+// already.
+struct RunFile {
+  std::string_view tail;
+  const ArgumentNames* names = nullptr;
+};
+
+// The argument's names; false when the run has gone to the error box.
+bool name_the_file(ProgramState& state, console::Console& con, const RunFile& file, const RunOptions& options) {
+  if (file.names != nullptr) {
+    state.names = *file.names;
+    return true;
+  }
+  if (!parse_argument(file.tail, state.names, state.error_message)) {
+    state.error_kind = ErrorKind::with_syntax_line;
+    show_error_box(state, con);
+    return false;
+  }
+  if (!options.output_dir.empty()) put_reports_in(state.names, as_folder(options.output_dir));
+  return true;
+}
+
+void run_steps(ProgramState& state, console::Console& con, const RunFile& file, const RunOptions& options) {
   state.data_file_name = options.data_file.empty() ? std::string(datafile::data_file_name) : options.data_file;
   state.batch = options.batch;
   state.search_threads = options.search_threads;
@@ -323,11 +347,7 @@ void run_steps(ProgramState& state, console::Console& con, std::string_view tail
   state.shared = options.shared;
   state.palette = console::Palette(con.display_is_monochrome());
   console::draw_title_frame(con.screen(), state.palette);
-  if (!parse_argument(tail, state.names, state.error_message)) {
-    state.error_kind = ErrorKind::with_syntax_line;
-    show_error_box(state, con);
-    return;
-  }
+  if (!name_the_file(state, con, file, options)) return;
   if (!open_capture_first(state, con, options)) return;
   if (!load_search_setup(state, con)) return;
   if (state.batch) {
@@ -353,6 +373,8 @@ void fill_record(const ProgramState& state, RunRecord& record) {
     record.error = state.error_detail.empty() ? base::error_words(state.error_message) : state.error_detail;
   }
   record.hint = state.hint;
+  record.extension = state.names.extension;
+  record.no_section = state.no_section;
 }
 
 // A batch run's hint on a message file of LF line ends that the CR rule
@@ -375,6 +397,39 @@ void close_quietly(ProgramState& state) {
     end_program(state);
   } catch (const base::Failure&) {
   }
+}
+
+// The whole run of `file`.
+int run_file(console::Console& con, const RunFile& file, const RunOptions& options, RunRecord* record) {
+  auto state = std::make_unique<ProgramState>();
+  const auto keep_record = [&](const base::Failure* failure) {
+    if (record == nullptr) return;
+    fill_record(*state, *record);
+    if (failure != nullptr) record->error = base::description_line(*failure);
+    note_lf_message_file(*state, failure, *record);
+  };
+  try {
+    try {
+      run_steps(*state, con, file, options);
+      keep_record(nullptr);
+    } catch (const std::bad_alloc&) {
+      throw base::Failure("Out of memory", "");
+    }
+  } catch (const base::Failure& failure) {
+    write_failure_description(con.screen(), failure);
+    close_quietly(*state);
+    keep_record(&failure);
+    try {
+      if (con.is_interactive()) wait_after_failure(con);
+    } catch (const base::Interrupted& interrupted) {  // a signal during the key wait
+      return 128 + interrupted.signal_number;
+    }
+  } catch (const base::Interrupted& interrupted) {
+    close_quietly(*state);
+    keep_record(nullptr);
+    return 128 + interrupted.signal_number;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -402,35 +457,11 @@ void end_program(ProgramState& state) {
 }
 
 int run_program(console::Console& con, std::string_view tail, const RunOptions& options, RunRecord* record) {
-  auto state = std::make_unique<ProgramState>();
-  const auto keep_record = [&](const base::Failure* failure) {
-    if (record == nullptr) return;
-    fill_record(*state, *record);
-    if (failure != nullptr) record->error = base::description_line(*failure);
-    note_lf_message_file(*state, failure, *record);
-  };
-  try {
-    try {
-      run_steps(*state, con, tail, options);
-      keep_record(nullptr);
-    } catch (const std::bad_alloc&) {
-      throw base::Failure("Out of memory", "");
-    }
-  } catch (const base::Failure& failure) {
-    write_failure_description(con.screen(), failure);
-    close_quietly(*state);
-    keep_record(&failure);
-    try {
-      if (con.is_interactive()) wait_after_failure(con);
-    } catch (const base::Interrupted& interrupted) {  // a signal during the key wait
-      return 128 + interrupted.signal_number;
-    }
-  } catch (const base::Interrupted& interrupted) {
-    close_quietly(*state);
-    keep_record(nullptr);
-    return 128 + interrupted.signal_number;
-  }
-  return 0;
+  return run_file(con, RunFile{tail}, options, record);
+}
+
+int run_program(console::Console& con, const ArgumentNames& file, const RunOptions& options, RunRecord* record) {
+  return run_file(con, RunFile{{}, &file}, options, record);
 }
 
 std::string command_tail(int argc, char** argv) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "run/argument.hpp"
 #include "run/run_options.hpp"
 #include "run/state.hpp"
 
@@ -21,6 +22,11 @@ namespace run {
 // when signal n ended it). `record`, when given, receives the run's counts,
 // report files and error text.
 int run_program(console::Console& con, std::string_view command_tail, const RunOptions& options = {},
+                RunRecord* record = nullptr);
+// The same run of a file already named (a FILE of a batch, by its path):
+// the argument is not parsed, and the output folder of `options` is not
+// applied, since `file` says where its reports go.
+int run_program(console::Console& con, const ArgumentNames& file, const RunOptions& options,
                 RunRecord* record = nullptr);
 
 // The finish: closing, completion screen, final wait, end. `completed`:

@@ -43,6 +43,7 @@ struct ProgramState {
   OpenFiles files;
   std::string error_message;
   ErrorKind error_kind = ErrorKind::none;
+  bool no_section = false;  // the data file has no section for the extension
   // The counts a batch summary gives: the commit step's, once the scan has
   // ended; the screen's two counters show the same figures.
   scan::Tally tally;

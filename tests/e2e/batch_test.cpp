@@ -202,8 +202,8 @@ TEST(Batch, OneFailingFileFailsAloneAndTheOthersAreWritten) {
       run_wordsnip(scratch, {"--batch", "first.txt", "missing.txt", "notes.zip", "never.cap", "noext", "last.msg"}, "");
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_EQ(run.errors,
-            "wordsnip: missing.txt: File not found (opening MISSING.TXT)\n"
-            "wordsnip: notes.zip: FILE NAME EXTENSION NOT FOUND IN WORDSNIP.DAT\n"
+            "wordsnip: missing.txt: File not found (opening missing.txt)\n"
+            "wordsnip: notes.zip: FILE NAME EXTENSION NOT FOUND IN WORDSNIP.DAT (extension ZIP; -z reads compressed files)\n"
             "wordsnip: never.cap: Probable bad <Last Line> entry in .DAT file.\n"
             "wordsnip: noext: BAD FILENAME FORMAT...extension required\n");
   EXPECT_EQ(run.screen,
@@ -509,7 +509,7 @@ TEST(Batch, JsonLinesParseAndDecodeNames) {
   const RunResult run =
       run_wordsnip(scratch, {"--batch", "--json", "--tally", "r\x82sum\x82.txt", "plain.cap", "gone.cap"}, "");
   EXPECT_EQ(run.exit_status, 2);
-  EXPECT_EQ(run.errors, "wordsnip: gone.cap: File not found (opening GONE.CAP)\n");
+  EXPECT_EQ(run.errors, "wordsnip: gone.cap: File not found (opening gone.cap)\n");
   const std::vector<std::string> lines = lines_of(run.screen);
   ASSERT_EQ(lines.size(), 4u) << run.screen;
   std::vector<nlohmann::json> objects;
@@ -531,7 +531,7 @@ TEST(Batch, JsonLinesParseAndDecodeNames) {
   EXPECT_EQ(objects[1]["names_matched"], 0);
   EXPECT_EQ(objects[1]["reports"], nlohmann::json::array({"PLAINSRT.CAP"}));
   EXPECT_EQ(objects[2]["file"], "gone.cap");
-  EXPECT_EQ(objects[2]["error"], "File not found (opening GONE.CAP)");
+  EXPECT_EQ(objects[2]["error"], "File not found (opening gone.cap)");
   EXPECT_EQ(objects[2]["reports"], nlohmann::json::array());
 
   const nlohmann::json& total = objects[3];
@@ -638,7 +638,7 @@ TEST(Batch, DataFileOption) {
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_EQ(run.errors, "wordsnip: capture.txt: File not found (opening WORDSNIP.DAT)\n");
   run = run_wordsnip(scratch, {"--batch", "--data=conf/names.dat", "other.zip"}, "");
-  EXPECT_EQ(run.errors, "wordsnip: other.zip: FILE NAME EXTENSION NOT FOUND IN conf/names.dat\n");
+  EXPECT_EQ(run.errors, "wordsnip: other.zip: FILE NAME EXTENSION NOT FOUND IN conf/names.dat (extension ZIP; -z reads compressed files)\n");
 }
 
 TEST(Batch, TerminateSignalEndsTheBatchWith143AndFlushedReports) {

@@ -308,13 +308,13 @@ TEST(Check, ErrorsAndExitStatuses) {
   };
   const std::vector<Case> cases = {
       {{"clean.cap", "warn.cap"}, 1, ""},
-      {{"clean.cap", "nothere.cap"}, 2, "wordsnip: nothere.cap: File not found (opening NOTHERE.CAP)\n"},
-      {{"file.zip"}, 2, "wordsnip: file.zip: FILE NAME EXTENSION NOT FOUND IN WORDSNIP.DAT\n"},
+      {{"clean.cap", "nothere.cap"}, 2, "wordsnip: nothere.cap: File not found (opening nothere.cap)\n"},
+      {{"file.zip"}, 2, "wordsnip: file.zip: FILE NAME EXTENSION NOT FOUND IN WORDSNIP.DAT (extension ZIP; -z reads compressed files)\n"},
       {{"capture"}, 2, "wordsnip: capture: BAD FILENAME FORMAT...extension required\n"},
       {{"-d", "other.dat", "file.zip"}, 0, ""},
       {{"file.zip", "--data=other.dat"}, 0, ""},
       {{"-d", "none.dat", "clean.cap"}, 2, "wordsnip: clean.cap: File not found (opening none.dat)\n"},
-      {{"-d", "other.dat", "clean.cap"}, 2, "wordsnip: clean.cap: FILE NAME EXTENSION NOT FOUND IN other.dat\n"},
+      {{"-d", "other.dat", "clean.cap"}, 2, "wordsnip: clean.cap: FILE NAME EXTENSION NOT FOUND IN other.dat (extension CAP)\n"},
       {{"--", "-odd.cap"}, 0, ""},
   };
   for (const Case& c : cases) {
@@ -326,7 +326,7 @@ TEST(Check, ErrorsAndExitStatuses) {
 
   // A file that cannot be checked is one JSON object with its error.
   const json j = check_json(scratch, "file.zip");
-  EXPECT_EQ(j["error"], "FILE NAME EXTENSION NOT FOUND IN WORDSNIP.DAT");
+  EXPECT_EQ(j["error"], "FILE NAME EXTENSION NOT FOUND IN WORDSNIP.DAT (extension ZIP; -z reads compressed files)");
 
   // Usage errors, as every usage error of the command line is told; the
   // options of the search that do not change how a file is read are refused.
@@ -363,9 +363,9 @@ TEST(Check, ErrorTextsAreThoseOfTheBatch) {
   };
   const Case cases[] = {
       {"\u00e9\u00e9\u00e9.CAP", "File not found (opening \u00e9\u00e9\u00e9.CAP)"},
-      {"\x82t\x82.cap", "File not found (opening \u00e9T\u00e9.CAP)"},  // code page 437
+      {"\x82t\x82.cap", "File not found (opening \u00e9t\u00e9.cap)"},  // code page 437
       {"", "MISSING SEARCH INFO FILE"},
-      {"a.zip", "FILE NAME EXTENSION NOT FOUND IN WORDSNIP.DAT"},
+      {"a.zip", "FILE NAME EXTENSION NOT FOUND IN WORDSNIP.DAT (extension ZIP; -z reads compressed files)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

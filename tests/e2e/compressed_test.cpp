@@ -133,12 +133,29 @@ TEST(Compressed, APlainFileWithDecompressIsReadAsItStands) {
   EXPECT_TRUE(s.read("BBSSRT.CAP") == plain().results) << "BBSSRT.CAP";
 }
 
+TEST(Compressed, AWalkWithDecompressTakesTheFilesCompressedWhoseNameWithoutTheSuffixHasASection) {
+  const WithDataFile s;
+  fs::create_directories(s.dir / "tree" / "a");
+  s.write("tree/a/jan.cap.gz", pack("raw", "gzip", {{"data", example("bbs.cap")}}));
+  s.write("tree/a/old.zip", pack("zip", "none", {{"bbs.cap", example("bbs.cap")}}));
+  for (int pass = 0; pass < 2; ++pass) {
+    const RunResult run = run_wordsnip(s, {"--batch", "-z", "-r", "tree"}, "");
+    EXPECT_EQ(run.exit_status, 0) << run.errors;
+    EXPECT_EQ(run.screen.find("tree/a/jan.cap.gz: 32 messages"), 0u) << run.screen;
+    EXPECT_EQ(run.screen.find("old.zip"), std::string::npos) << run.screen;
+  }
+  std::string results = plain().results;
+  EXPECT_TRUE(s.read("tree/a/JANSRT.CAP") == results.replace(results.find("BBS.CAP"), 7, "TREE/A/JAN.CAP"));
+}
+
 TEST(Archives, EveryEntryIsACaptureOfItsOwnInTheArchivesOrder) {
   struct Case {
     const char* format;
     const char* filter;
   };
-  for (const Case c : {Case{"zip", "none"}, Case{"pax", "gzip"}}) {
+  // A 7z archive is read by seeking to its index at the end.
+  for (const Case c : {Case{"zip", "none"}, Case{"pax", "gzip"}, Case{"7zip", "none"}, Case{"newc", "none"},
+                       Case{"odc", "none"}}) {
     SCOPED_TRACE(std::string(c.format) + "+" + c.filter);
     const WithDataFile s;
     fs::create_directory(s.dir / "in");
@@ -186,6 +203,70 @@ TEST(Archives, EntryNamesNeverPlaceAReportOutsideTheArchivesFolder) {
   // Two entries that write the same report: the later one is refused.
   EXPECT_NE(run.errors.find("evil.zip:x/up.cap: report file A/B/UPSRT.CAP would also be written"), std::string::npos)
       << run.errors;
+}
+
+TEST(Archives, EntriesAndLabelsWithBlanksAreNamedByThePathRuleIntoTheReportFolder) {
+  const WithDataFile s;
+  fs::create_directories(s.dir / "in");
+  fs::create_directories(s.dir / "out");
+  s.write("in/old.zip", pack("zip", "none", {{"caps/old notes.cap", example("bbs.cap")}, {"../../up.txt", example("mail.txt")}}));
+  const RunResult run = run_wordsnip(s, {"--batch", "-z", "-o", "out", "in/old.zip"}, "");
+  EXPECT_EQ(run.exit_status, 0) << run.errors;
+  EXPECT_NE(run.screen.find("in/old.zip:caps/old notes.cap: 32 messages"), std::string::npos) << run.screen;
+  // Into DIR under the last component, nothing beside the archive or above.
+  EXPECT_TRUE(s.exists("out/OLD NSRT.CAP"));
+  EXPECT_TRUE(s.exists("out/UPSRT.TXT"));
+  EXPECT_EQ(s.entries(), (std::vector<std::string>{"WORDSNIP.DAT", "in", "out"}));
+  EXPECT_EQ(fs::directory_iterator(s.dir / "in")->path().filename(), "old.zip");
+
+  // Standard input under a label with blanks and folders, into DIR.
+  const RunResult label =
+      run_wordsnip(s, {"--batch", "-o", "out", "--label", "../some where/my capture.cap", "-"}, example("bbs.cap"));
+  EXPECT_EQ(label.exit_status, 0) << label.errors;
+  EXPECT_NE(label.screen.find("../some where/my capture.cap: 32 messages"), std::string::npos) << label.screen;
+  std::string results = plain().results;
+  results.replace(results.find("BBS.CAP"), 7, "MY CAPTURE.CAP");
+  EXPECT_TRUE(s.read("out/MY CASRT.CAP") == results);
+  EXPECT_EQ(s.entries(), (std::vector<std::string>{"WORDSNIP.DAT", "in", "out"}));
+}
+
+TEST(Archives, AnEntryWhoseReportAnotherFileWritesIsRefusedAsTwoFilesAre) {
+  const WithDataFile s;
+  s.write("one.zip", pack("zip", "none", {{"a.cap", example("bbs.cap")}}));
+  s.write("two.tar", pack("pax", "none", {{"x/a.cap", example("bbs.cap")}, {"mail.txt", example("mail.txt")}}));
+  s.write("mail.txt", example("mail.txt"));
+  // The operand mail.txt is accepted before any entry comes; between the
+  // archives, the entry met first keeps its reports.
+  const RunResult run = run_wordsnip(s, {"--batch", "-z", "-j", "1", "one.zip", "two.tar", "mail.txt"}, "");
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_NE(run.errors.find("wordsnip: two.tar:x/a.cap: report file ASRT.CAP would also be written for one.zip:a.cap; "
+                            "not searched"),
+            std::string::npos)
+      << run.errors;
+  EXPECT_NE(run.errors.find("wordsnip: two.tar:mail.txt: report file MAILSRT.TXT would also be written for mail.txt; "
+                            "not searched"),
+            std::string::npos)
+      << run.errors;
+  EXPECT_TRUE(s.read("MAILSRT.TXT") == plain().mail_results);
+  std::string results = plain().results;
+  EXPECT_TRUE(s.read("ASRT.CAP") == results.replace(results.find("BBS.CAP"), 7, "A.CAP"));
+}
+
+TEST(Archives, TheCheckChecksEachEntryAndJsonCountsTheSkipped) {
+  const WithDataFile s;
+  s.write("old.tgz", pack("pax", "gzip", {{"caps/bbs.cap", example("bbs.cap")}, {"notes.xyz", "no section"},
+                                          {"mail.txt", example("mail.txt")}}));
+  const RunResult check = run_wordsnip(s, {"--check", "-z", "old.tgz"}, "");
+  EXPECT_LT(check.exit_status, 2) << check.errors;
+  EXPECT_EQ(check.screen.substr(0, 21), "old.tgz:caps/bbs.cap\n") << check.screen;
+  EXPECT_NE(check.screen.find("\nold.tgz:mail.txt\n"), std::string::npos) << check.screen;
+  EXPECT_NE(check.errors.find("old.tgz: 1 entry skipped (no section for their extension)"), std::string::npos)
+      << check.errors;
+  EXPECT_EQ(s.entries(), (std::vector<std::string>{"WORDSNIP.DAT", "old.tgz"}));
+
+  const RunResult json = run_wordsnip(s, {"--batch", "-z", "--json", "old.tgz"}, "");
+  EXPECT_EQ(json.exit_status, 0) << json.errors;
+  EXPECT_NE(json.screen.find(R"({"type":"skipped","file":"old.tgz","entries":1})"), std::string::npos) << json.screen;
 }
 
 TEST(Archives, TheRunAtTheConsoleAnswersAnArchiveWithAnError) {

@@ -125,7 +125,7 @@ TEST(TextRules, LfEndsWithoutLfGetAHintThatNamesTheOption) {
   // The data file: its extension is never found.
   scratch.write("lf.dat", joined(data_lines, {"\n"}));
   const std::string hint =
-      "wordsnip: fine.txt: FILE NAME EXTENSION NOT FOUND IN lf.dat; lf.dat has LF line ends and no CR: --lf reads "
+      "wordsnip: fine.txt: FILE NAME EXTENSION NOT FOUND IN lf.dat (extension TXT); lf.dat has LF line ends and no CR: --lf reads "
       "them as lines\n";
   run = run_wordsnip(scratch, {"-b", "-d", "lf.dat", "fine.txt"}, "");
   EXPECT_EQ(run.exit_status, 2);

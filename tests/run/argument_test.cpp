@@ -133,3 +133,94 @@ TEST(ArgumentAsTyped, TheFileIsOpenedAsTypedAndReportsLookedUpInItsDirectory) {
 }
 
 }  // namespace
+
+namespace {
+
+// A FILE of a batch or a check is a path: named by its last part, its
+// extension after that part's last ".", its reports beside it or in the
+// report folder given.
+struct PathCase {
+  std::string path;
+  const char* report_folder;  // null: beside the file
+  std::string extension;
+  std::string results_file;
+  std::string report_directory;  // as typed
+};
+
+TEST(PathNames, NamedByTheLastPart) {
+  const PathCase cases[] = {
+      {"bbs.cap", nullptr, "CAP", "BBSSRT.CAP", ""},
+      {"capture.txt", nullptr, "TXT", "CAPTUSRT.TXT", ""},
+      {"news.tx", nullptr, "TX", "NEWSSRT.TX", ""},
+      {"capture1.text", nullptr, "TEXT", "CAPTUSRT.TEXT", ""},
+      {".cap", nullptr, "CAP", "SRT.CAP", ""},
+      {"./captures.d/jan.cap", nullptr, "CAP", "./CAPTURES.D/JANSRT.CAP", "./captures.d/"},
+      {"old notes/x.cap", nullptr, "CAP", "OLD NOTES/XSRT.CAP", "old notes/"},
+      {"bbs.cap extra", nullptr, "CAP EXTRA", "BBSSRT.CAP EXTRA", ""},
+      {"jan.cap.gz", nullptr, "GZ", "JAN.CSRT.GZ", ""},
+      {"v1.2/bbs.2024.cap", nullptr, "CAP", "V1.2/BBS.2SRT.CAP", "v1.2/"},
+      {"/home/Me/Mail.Cap", nullptr, "CAP", "/HOME/ME/MAILSRT.CAP", "/home/Me/"},
+      {"a:b:longname.txt", nullptr, "TXT", "A:B:LSRT.TXT", ""},
+      {"c:\\bbs.dir\\file.txt", nullptr, "TXT", "C:\\BBS.DIR\\FILESRT.TXT", "c:\\bbs.dir\\"},
+      {"\xC3\xA9\xC3\xA9\xC3\xA9.cap", nullptr, "CAP", "\xC3\xA9\xC3\xA9SRT.CAP", ""},
+      // Into a report folder, whatever the file's own.
+      {"sub/dir/bbs.cap", "out/", "CAP", "OUT/BBSSRT.CAP", "out/"},
+      {"tree/a/b/one.cap", "Reports/a/b/", "CAP", "REPORTS/A/B/ONESRT.CAP", "Reports/a/b/"},
+      {"bbs.cap", "", "CAP", "BBSSRT.CAP", ""},
+  };
+  for (const PathCase& c : cases) {
+    SCOPED_TRACE(c.path);
+    run::ArgumentNames names;
+    std::string error = "untouched";
+    const std::string folder = c.report_folder == nullptr ? std::string() : c.report_folder;
+    ASSERT_TRUE(run::names_of_path(c.path, c.report_folder == nullptr ? nullptr : &folder, names, error));
+    EXPECT_EQ(error, "untouched");
+    EXPECT_EQ(names.message_file_as_typed, c.path);
+    EXPECT_EQ(names.message_file_in_errors, c.path);
+    EXPECT_EQ(names.extension, c.extension);
+    EXPECT_EQ(run::report_file_name(names, "SRT"), c.results_file);
+    EXPECT_EQ(run::report_directory_as_typed(names), c.report_directory);
+    const std::string results = run::report_file_name(names, "SRT");
+    EXPECT_EQ(run::report_lookup_name(names, results),
+              c.report_directory + results.substr(c.report_directory.size()));
+  }
+}
+
+TEST(PathNames, APathWithoutAnExtensionIsRefusedAsTheArgumentIs) {
+  for (const std::string path : {"capture", "capture.", "dir.d/capture", "dir.d/", "a.b/c."}) {
+    run::ArgumentNames names;
+    std::string error;
+    EXPECT_FALSE(run::names_of_path(path, nullptr, names, error)) << path;
+    EXPECT_EQ(error, bad) << path;
+  }
+  run::ArgumentNames names;
+  std::string error;
+  EXPECT_FALSE(run::names_of_path("", nullptr, names, error));
+  EXPECT_EQ(error, missing);
+}
+
+TEST(PathNames, TheRunAtTheTerminalMovesItsReportsIntoTheOutputFolder) {
+  struct Case {
+    std::string typed;
+    std::string folder;
+    std::string results_file;
+  };
+  const Case cases[] = {
+      {"bbs.cap", "out/", "OUT/BBSSRT.CAP"},
+      {"caps/capture.txt", "/tmp/r/", "/TMP/R/CAPTUSRT.TXT"},
+      {"A:MESSAGES.MSG", "out/", "OUT/MESSASRT.MSG"},
+  };
+  for (const Case& c : cases) {
+    run::ArgumentNames names;
+    std::string error;
+    ASSERT_TRUE(run::parse_argument(c.typed, names, error));
+    run::put_reports_in(names, c.folder);
+    EXPECT_EQ(run::report_file_name(names, "SRT"), c.results_file) << c.typed;
+    EXPECT_EQ(run::report_directory_as_typed(names), c.folder);
+  }
+  EXPECT_EQ(run::as_folder("out"), "out/");
+  EXPECT_EQ(run::as_folder("out/"), "out/");
+  EXPECT_EQ(run::as_folder(""), "");
+}
+
+}  // namespace

@@ -94,6 +94,15 @@ pid_t start_wordsnip(const Scratch& scratch, const std::vector<std::string>& arg
       const rlimit threads{limit, limit};
       if (::setrlimit(RLIMIT_NPROC, &threads) != 0) _exit(127);
     }
+    if (options.unprivileged && ::geteuid() == 0) {
+      const auto user = static_cast<uid_t>(2000000000 + ::getpid());
+      std::error_code ignored;
+      if (::lchown(scratch.dir.c_str(), user, user) != 0) _exit(127);
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch.dir, ignored)) {
+        if (::lchown(entry.path().c_str(), user, user) != 0) _exit(127);
+      }
+      if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0) _exit(127);
+    }
     if (options.failing_byte >= 0) {
       ::setenv("LD_PRELOAD", WORDSNIP_FAILING_READS, 1);
       ::setenv("FAILING_READS_FILE", options.failing_file.c_str(), 1);

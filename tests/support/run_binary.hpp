@@ -54,6 +54,10 @@ struct RunOptions {
   // error"); reads before or after it work.
   long long failing_byte = -1;
   std::string failing_file{};
+  // The folder's permissions hold for the program: a test that runs as
+  // root moves it to a user of its own, who then owns every entry of the
+  // folder (root is never refused a file).
+  bool unprivileged = false;
 };
 
 // True when `thread_limit` above holds exactly also when above 0.

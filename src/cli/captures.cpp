@@ -1,0 +1,185 @@
+#include "cli/captures.hpp"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "base/failure.hpp"
+#include "base/files.hpp"
+#include "cli/clashes.hpp"
+#include "cli/walk.hpp"
+#include "datafile/data_file.hpp"
+#include "input/capture.hpp"
+
+namespace cli {
+namespace {
+
+constexpr std::string_view folder_without_r = "Is a folder (-r searches it)";
+
+bool is_folder(const std::string& operand) {
+  struct stat st {};
+  return ::stat(base::resolve_path(operand).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+Capture named(const std::string& path, const CaptureRules& rules, const std::string& subfolder) {
+  Capture capture;
+  capture.shown = path;
+  capture.path = path;
+  capture.output_dir = rules.output_dir;
+  capture.subfolder = rules.output_dir.empty() ? std::string() : subfolder;
+  const std::string folder = report_folder(rules.output_dir, subfolder);
+  const std::string stripped = rules.decompress ? input::without_compression_suffix(path) : path;
+  if (!run::names_of_path(stripped, rules.output_dir.empty() ? nullptr : &folder, capture.names, capture.error)) {
+    capture.error = base::error_words(capture.error);
+  }
+  if (stripped != path) {
+    // The file opened and shown is the one given.
+    capture.without_suffix = true;
+    capture.names.message_file_as_typed = path;
+    capture.names.message_file_in_errors = path;
+  }
+  return capture;
+}
+
+// Standard input, named by the last part of its label.
+Capture standard_input(const CaptureRules& rules) {
+  Capture capture;
+  capture.shown = rules.label;
+  capture.path = std::string(input::standard_input);
+  capture.output_dir = rules.output_dir;
+  const std::string leaf = input::entry_leaf(rules.label);
+  if (leaf.empty()) {
+    capture.error = "Bad file name (--label " + rules.label + ")";
+    return capture;
+  }
+  const std::string stripped = rules.decompress ? input::without_compression_suffix(leaf) : leaf;
+  capture.without_suffix = stripped != leaf;
+  name_as(capture, stripped, run::as_folder(rules.output_dir));
+  return capture;
+}
+
+// The lines of the data file that choose a section, read once for all walks;
+// the error of the data file when it cannot be read.
+class ExtensionLines {
+ public:
+  ExtensionLines(const std::string& data_file, bool lf_ends_lines)
+      : data_file_(data_file), lf_ends_lines_(lf_ends_lines) {}
+  const std::vector<std::string>* get(std::string& error) {
+    if (!read_) {
+      read_ = true;
+      try {
+        lines_ = datafile::read_extension_lines(data_file_, lf_ends_lines_);
+      } catch (const base::Failure& failure) {
+        error_ = base::description_line(failure);
+      }
+    }
+    error = error_;
+    return error_.empty() ? &lines_ : nullptr;
+  }
+
+ private:
+  const std::string& data_file_;
+  bool lf_ends_lines_;
+  bool read_ = false;
+  std::vector<std::string> lines_;
+  std::string error_;
+};
+
+// The captures of one walked folder: its files that have a section, and
+// the folders that could not be read.
+void walk_into(const std::string& root, const CaptureRules& rules, ExtensionLines& extensions,
+               std::vector<Capture>& out, std::vector<bool>& walked) {
+  std::string error;
+  const std::vector<std::string>* lines = extensions.get(error);
+  if (lines == nullptr) {
+    out.push_back(Capture{root, {}, error, {}, {}, root, false});
+    walked.push_back(false);
+    return;
+  }
+  for (const WalkEntry& entry : walk_folder(root)) {
+    if (!entry.error.empty()) {
+      out.push_back(Capture{entry.path, {}, entry.error, {}, {}, entry.path, false});
+      walked.push_back(false);
+      continue;
+    }
+    Capture capture = named(entry.path, rules, entry.folder);
+    if (!capture.error.empty() || !datafile::has_section(*lines, capture.names.extension)) continue;
+    out.push_back(std::move(capture));
+    walked.push_back(true);
+  }
+}
+
+}  // namespace
+
+std::string report_folder(const std::string& output_dir, const std::string& subfolder) {
+  return run::as_folder(output_dir) + subfolder;
+}
+
+std::vector<Capture> list_captures(const std::vector<std::string>& operands, const CaptureRules& rules) {
+  std::vector<Capture> all;
+  std::vector<bool> walked;  // for each capture: a file found by a walk
+  ExtensionLines extensions(rules.data_file, rules.lf_ends_lines);
+  for (const std::string& operand : operands) {
+    if (operand == input::standard_input) {
+      all.push_back(standard_input(rules));
+      walked.push_back(false);
+    } else if (!is_folder(operand)) {
+      all.push_back(named(operand, rules, {}));
+      walked.push_back(false);
+    } else if (rules.recursive) {
+      walk_into(operand, rules, extensions, all, walked);
+    } else {
+      all.push_back(Capture{operand, {}, std::string(folder_without_r), {}, {}, operand, false});
+      walked.push_back(false);
+    }
+  }
+  // The report files of the files found, found again: left out.
+  std::vector<const run::ArgumentNames*> found;
+  std::vector<std::size_t> at;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (walked[i]) {
+      found.push_back(&all[i].names);
+      at.push_back(i);
+    }
+  }
+  // Whatever the settings of this run: an earlier one may have made them.
+  base::Settings every_report = rules.settings;
+  every_report.make_subject_file = true;
+  every_report.make_leftover_file = true;
+  const std::vector<bool> reports = find_report_files(found, every_report);
+  std::vector<bool> dropped(all.size());
+  for (std::size_t k = 0; k < found.size(); ++k) dropped[at[k]] = reports[k];
+  std::vector<Capture> kept;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (!dropped[i]) kept.push_back(std::move(all[i]));
+  }
+  return kept;
+}
+
+bool name_as(Capture& capture, std::string_view name, const std::string& folder) {
+  if (!run::names_of_path(name, &folder, capture.names, capture.error)) {
+    capture.error = base::error_words(capture.error);
+    return false;
+  }
+  return true;
+}
+
+std::string make_report_folder(const Capture& capture) {
+  std::string path = run::as_folder(capture.output_dir);
+  std::size_t from = 0;
+  while (from < capture.subfolder.size()) {
+    const std::size_t slash = capture.subfolder.find('/', from);
+    path += capture.subfolder.substr(from, slash - from);
+    from = slash == std::string::npos ? capture.subfolder.size() : slash + 1;
+    if (::mkdir(path.c_str(), 0777) != 0) {
+      const int error = errno;
+      struct stat st {};
+      if (error != EEXIST) return base::describe_errno(error) + " (making folder " + path + ")";
+      if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "Not a folder (making folder " + path + ")";
+    }
+    path += '/';
+  }
+  return {};
+}
+
+}  // namespace cli

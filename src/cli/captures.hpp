@@ -1,0 +1,70 @@
+// The captures that a batch or a check searches, in order: each FILE of the
+// command line is one path, whatever bytes it holds, and is named by the
+// rule of a path (run/argument.hpp: the extension and the report base come
+// from its last part). With -r a FILE that is a folder stands for the
+// regular files found below it (cli/walk.hpp) whose extension has a section
+// in the data file, in the byte order of their paths; a file there that is
+// named as a report file (results, subject or leftover, whatever the
+// settings) of another file found by the walks is left out, so a second run
+// over a folder searches what the first one did; the walks are done before
+// anything is written. A FILE named on the
+// command line is followed through links and is always taken. Reports go
+// beside each file, or with -o DIR into DIR, and a file found below a
+// walked folder into the same folder below DIR.
+//
+// "-" is standard input, named by the last part of --label and reporting
+// into the current folder or DIR. With -z a file whose name ends in a
+// compression suffix is named without it (jan.cap.gz as jan.cap), also in a
+// walk; the capture job (cli/capture_job.hpp) names it again with the suffix
+// when its bytes turn out not to be compressed.
+//
+// An operand that cannot be searched (a folder without -r, a folder of a
+// walk that cannot be read, a name without an extension) is a capture with
+// its error set, which is told in its place and never run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/settings.hpp"
+#include "run/argument.hpp"
+
+namespace cli {
+
+struct Capture {
+  std::string shown;         // the operand, or the path as the walk met it
+  run::ArgumentNames names;  // the run's names of the file and of its reports
+  std::string error;         // set: not searched, and why
+  std::string output_dir;    // -o DIR, as given; empty: reports beside the file
+  std::string subfolder;     // the folder below DIR that the reports go in ("" or "a/b/")
+  std::string path;          // what is opened: the operand or the walked path, "-" for standard input
+  bool without_suffix = false;  // -z: named without its compression suffix
+};
+
+struct CaptureRules {
+  bool recursive = false;
+  std::string output_dir;   // -o; empty: beside each file
+  std::string data_file;    // as the runs open it
+  base::Settings settings;  // the runs' settings
+  std::string label;        // --label: the name of standard input
+  bool decompress = false;  // -z
+  bool lf_ends_lines = false;  // --lf: the data file is read so too
+};
+
+std::vector<Capture> list_captures(const std::vector<std::string>& operands, const CaptureRules& rules);
+
+// The folder the reports of a file go in, as typed: beside the file (null),
+// or `output_dir` with the file's folder below a walked folder.
+std::string report_folder(const std::string& output_dir, const std::string& subfolder);
+
+// Names `capture` by the rule of a path as the file `name`, its reports
+// into `folder` (as typed; "" for the current folder). False with the
+// capture's error set when the name has no extension.
+bool name_as(Capture& capture, std::string_view name, const std::string& folder);
+
+// Makes the folders on the way to the capture's report folder below DIR
+// that do not exist yet; each one met must be a folder (not a link). The
+// error's text, or "".
+std::string make_report_folder(const Capture& capture);
+
+}  // namespace cli
