@@ -5,6 +5,7 @@
 // that it cannot hold; --utf8-reports writes the reports in UTF-8.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -294,6 +295,26 @@ TEST(TextRules, Utf8ReportsDecodeBackToTheCapturesBytes) {
   const std::string as_is = scratch.read("WSRT.CAP");
   ASSERT_EQ(run_wordsnip(scratch, {"-b", "-E", "utf-8", "--utf8-reports", "w.cap"}, "").exit_status, 0);
   EXPECT_EQ(scratch.read("WSRT.CAP"), as_is);
+}
+
+}  // namespace
+
+namespace {
+
+// A walk (-r) and an archive's entries take a file by the data file's
+// sections, which an LF data file holds only as --lf reads it.
+TEST(TextRules, WalksAndChecksReadAnLfDataFileByLf) {
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", joined(data_lines, {"\n"}));
+  std::filesystem::create_directories(scratch.dir / "tree" / "sub");
+  scratch.write("tree/sub/c.cap", joined(capture_lines, {"\n"}));
+  const RunResult batch = run_wordsnip(scratch, {"-b", "-r", "--lf", "tree"}, "");
+  EXPECT_EQ(batch.exit_status, 0) << batch.errors;
+  EXPECT_EQ(batch.screen,
+            "tree/sub/c.cap: 3 messages, 2 with a hit, 2 names matched; wrote tree/sub/CSRT.CAP\n");
+  const RunResult check = run_wordsnip(scratch, {"--check", "-r", "--lf", "tree"}, "");
+  EXPECT_EQ(check.exit_status, 0) << check.errors;
+  EXPECT_NE(check.screen.find("tree/sub/c.cap\n"), std::string::npos) << check.screen;
 }
 
 }  // namespace
