@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "version.hpp"
+
 namespace cli {
 namespace {
 
@@ -337,8 +339,11 @@ std::string_view usage_text() {
 }
 
 std::string_view version_text() {
-  return "wordsnip 1.0\n"
-         "Searches captured bulletin-board messages for a list of names.\n";
+  return "wordsnip " WORDSNIP_VERSION "\n"
+         "Copyright (C) 2026 the wordsnip authors.\n"
+         "License MIT: <https://opensource.org/licenses/MIT>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 }  // namespace cli
