@@ -278,6 +278,15 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
   return parse_command_line(static_cast<int>(copies.size()), argv.data());
 }
 
+std::vector<OptionName> option_names() {
+  std::vector<OptionName> names;
+  for (const option* o = long_options; o->name != nullptr; ++o) {
+    const bool letter = o->val > ' ' && o->val < 127;
+    names.push_back({o->name, letter ? static_cast<char>(o->val) : '\0', o->has_arg == required_argument});
+  }
+  return names;
+}
+
 std::string_view usage_text() {
   return
       "Usage: wordsnip [SETTINGS] [-d DATAFILE] FILE\n"
