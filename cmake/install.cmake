@@ -18,6 +18,12 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/wordsnip.1.gz
   COMMAND gzip -9n -c ${CMAKE_BINARY_DIR}/doc/wordsnip.1 > ${CMAKE_BINARY_DIR}/doc/wordsnip.1.gz
   DEPENDS ${CMAKE_BINARY_DIR}/doc/wordsnip.1 ${wordsnip_man_source}
   COMMENT "Compressing the manual page")
+# The changelog's newest entry is the release being built.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog)
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog wordsnip_changelog_top LIMIT_COUNT 1)
+if(NOT wordsnip_changelog_top MATCHES "^wordsnip \\(${PROJECT_VERSION}\\) ")
+  message(WARNING "packaging/changelog has no entry for ${PROJECT_VERSION} at its top")
+endif()
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
   COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/packaging/changelog > ${CMAKE_BINARY_DIR}/doc/changelog.gz
   DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog
