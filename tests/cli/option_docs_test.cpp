@@ -3,8 +3,8 @@
 // them falls behind when an option is added.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -35,10 +35,16 @@ std::string manual_text() {
   return plain;
 }
 
-// `option` as a whole word of `text`, followed by one of `after` or the end.
+// `option` in `text` with no letter, digit or hyphen just before it, and one
+// of `after` (or the end of the text) just after it.
 bool has_word(const std::string& text, const std::string& option, const std::string& after) {
-  const std::regex word("(^|[^A-Za-z0-9-])" + option + "($|[" + after + "])");
-  return std::regex_search(text, word);
+  const auto part_of_word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-'; };
+  for (std::size_t at = text.find(option); at != std::string::npos; at = text.find(option, at + 1)) {
+    const std::size_t end = at + option.size();
+    if (at > 0 && part_of_word(text[at - 1])) continue;
+    if (end == text.size() || after.find(text[end]) != std::string::npos) return true;
+  }
+  return false;
 }
 
 TEST(OptionDocs, EveryOptionInHelpManualPageAndCompletions) {
@@ -57,13 +63,13 @@ TEST(OptionDocs, EveryOptionInHelpManualPageAndCompletions) {
     EXPECT_TRUE(has_word(help.screen, long_form, " =,\n")) << long_form << " is not in --help";
     EXPECT_TRUE(has_word(manual, long_form, " \",)\n")) << long_form << " is not in the manual page";
     EXPECT_TRUE(has_word(bash, long_form + (o.takes_value ? "=" : ""), " '\n")) << long_form << " is not in wordsnip.bash";
-    EXPECT_TRUE(has_word(zsh, long_form + (o.takes_value ? "=" : ""), "\\[\\}")) << long_form << " is not in _wordsnip";
+    EXPECT_TRUE(has_word(zsh, long_form + (o.takes_value ? "=" : ""), "[}")) << long_form << " is not in _wordsnip";
     if (o.short_name == '\0') continue;
     const std::string short_form = std::string("-") + o.short_name;
     EXPECT_TRUE(has_word(help.screen, short_form + ", " + long_form, " =")) << short_form << " is not in --help";
     EXPECT_TRUE(has_word(manual, short_form + " \", \" " + long_form, " \n")) << short_form << " is not in the manual page";
     EXPECT_TRUE(has_word(bash, short_form, " '")) << short_form << " is not in wordsnip.bash";
-    EXPECT_TRUE(has_word(zsh, "\\{" + short_form + (o.takes_value ? "\\+" : "") + "," + long_form, "=\\}"))
+    EXPECT_TRUE(has_word(zsh, "{" + short_form + (o.takes_value ? "+" : "") + "," + long_form, "=}"))
         << short_form << " is not in _wordsnip";
   }
 }
