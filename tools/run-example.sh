@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds wordsnip into build/ and starts it on the
+# Installs what the program needs, builds it into build/ and starts it on the
 # bundled example. The example runs on a copy in scratch/example, so the
 # report files it writes never land in the checkout.
 #   bash tools/run-example.sh            the bulletin-board capture bbs.cap
@@ -7,9 +7,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/setup.sh
+# The program's build dependencies alone, and the program alone: no tests,
+# benchmarks or fuzz targets (tools/test.sh installs and builds those).
+bash tools/setup.sh --program
 cmake -S . -B build
-cmake --build build -j"$(nproc 2>/dev/null || echo 2)"
+cmake --build build --target wordsnip -j"$(nproc 2>/dev/null || echo 2)"
 
 scratch=scratch/example
 rm -rf "$scratch"

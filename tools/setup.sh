@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing wordsnip needs, and
-# only those that are missing. Extra package names may be given as arguments
-# (the benchmark adds its comparison tools: tools/setup.sh ripgrep ugrep).
+# Installs the Debian packages that wordsnip needs, and only those that are
+# missing:
+#   tools/setup.sh             everything: the program's build dependencies,
+#                              the tests' (GoogleTest, tmux, jq, mandoc), the
+#                              benchmarks' and the fuzz targets' (clang)
+#   tools/setup.sh --program   the program's build dependencies alone
+#   tools/setup.sh --package   those and the packaging tools (dpkg-dev for
+#                              dpkg-shlibdeps, lintian)
+# Extra package names may follow (the benchmark adds its comparison tools:
+# tools/setup.sh ripgrep ugrep).
 #
 # Set WORDSNIP_SKIP_SETUP=1 to skip this step on a machine that is set up by
 # other means (for example a distribution without apt).
@@ -11,19 +18,33 @@ if [[ ${WORDSNIP_SKIP_SETUP:-} == 1 ]]; then
   exit 0
 fi
 
-# The fuzz targets need clang's libFuzzer runtime, which Debian ships in the
-# runtime package of clang's own version; Debian 12's clang is clang 14.
-clang_rt=libclang-rt-14-dev
-if command -v clang >/dev/null 2>&1; then
-  major=$(clang -dumpversion 2>/dev/null | cut -d. -f1)
-  if [[ $major =~ ^[0-9]+$ ]]; then clang_rt=libclang-rt-$major-dev; fi
-fi
+target=all
+case ${1:-} in
+  --program) target=program; shift ;;
+  --package) target=package; shift ;;
+esac
 
 # libvectorscan-dev: the library of the multi-name search. nlohmann-json3-dev:
-# the JSON summaries of batch runs (and the tests that read them back).
-# libarchive-dev: compressed captures and archives (-z).
-packages=(g++ cmake make pkg-config libncurses-dev libvectorscan-dev nlohmann-json3-dev libarchive-dev libgtest-dev
-          libbenchmark-dev tmux clang "$clang_rt" "$@")
+# the JSON summaries of batch runs. libarchive-dev: compressed captures and
+# archives (-z).
+program=(g++ cmake make pkg-config libncurses-dev libvectorscan-dev nlohmann-json3-dev libarchive-dev)
+
+case $target in
+  program) packages=("${program[@]}" "$@") ;;
+  package) packages=("${program[@]}" dpkg-dev file lintian "$@") ;;
+  all)
+    # The fuzz targets need clang's libFuzzer runtime, which Debian ships in
+    # the runtime package of clang's own version; Debian 12's clang is clang 14.
+    clang_rt=libclang-rt-14-dev
+    if command -v clang >/dev/null 2>&1; then
+      major=$(clang -dumpversion 2>/dev/null | cut -d. -f1)
+      if [[ $major =~ ^[0-9]+$ ]]; then clang_rt=libclang-rt-$major-dev; fi
+    fi
+    # The tests: GoogleTest, tmux for the terminal tests, jq for the batch's
+    # JSON Lines pipeline, mandoc for the manual page's lint.
+    packages=("${program[@]}" libgtest-dev tmux jq mandoc libbenchmark-dev clang "$clang_rt" "$@")
+    ;;
+esac
 
 if ! command -v dpkg-query >/dev/null 2>&1; then
   echo "setup: this machine has no dpkg; install these packages (or their equivalents) by hand:" >&2

@@ -18,13 +18,13 @@ export TERM=${TERM:-xterm-256color}
 step() { printf '\n=== %s\n' "$*"; }
 
 step "normal build (build/)"
-cmake -S . -B build -DWORDSNIP_WERROR=ON
+cmake -S . -B build -DWORDSNIP_WERROR=ON -DWORDSNIP_TESTS=ON
 cmake --build build -j"$jobs"
 step "tests (build/)"
 (cd build && ctest --output-on-failure --no-tests=error -j"$jobs" </dev/null)
 
 step "sanitizer build (build-asan/)"
-cmake -S . -B build-asan -DWORDSNIP_SANITIZE=ON -DWORDSNIP_WERROR=ON
+cmake -S . -B build-asan -DWORDSNIP_SANITIZE=ON -DWORDSNIP_WERROR=ON -DWORDSNIP_TESTS=ON
 cmake --build build-asan -j"$jobs"
 step "tests (build-asan/)"
 (cd build-asan && ctest --output-on-failure --no-tests=error -j"$jobs" </dev/null)
@@ -32,7 +32,7 @@ step "tests (build-asan/)"
 # The threaded code: the scan on threads against the one-thread pass, the
 # segments, the batch jobs, signals and faults met while threads run.
 step "thread sanitizer build (build-tsan/)"
-cmake -S . -B build-tsan -DWORDSNIP_SANITIZE=thread -DWORDSNIP_WERROR=ON
+cmake -S . -B build-tsan -DWORDSNIP_SANITIZE=thread -DWORDSNIP_WERROR=ON -DWORDSNIP_TESTS=ON
 cmake --build build-tsan -j"$jobs"
 step "tests of the threaded code (build-tsan/)"
 (cd build-tsan && ctest --output-on-failure --no-tests=error -j"$jobs" \

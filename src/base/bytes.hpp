@@ -63,4 +63,8 @@ bool is_utf8(std::string_view text);
 // Decimal text of a number.
 std::string decimal(long long n);
 
+// `bytes` in base64 (RFC 4648, with padding): how a JSON object gives a file
+// name that is not UTF-8 byte for byte.
+std::string base64(std::string_view bytes);
+
 }  // namespace base

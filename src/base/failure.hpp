@@ -33,6 +33,13 @@ std::string description_line(const Failure& failure);
 // a check report and standard error give.
 std::string error_words(std::string_view text);
 
+// The kind of an error text that a run, a batch or a check ends a file with,
+// one of a fixed list, for scripts that act on the cause rather than the
+// wording: missing_file, permission_denied, bad_argument, no_section,
+// data_file, bad_last_line, line_too_long, joined_text_too_long, read_error,
+// write_error, clash, resources, other.
+std::string_view error_kind(std::string_view error);
+
 // Thrown at a polling point or a block read once a terminating signal has
 // arrived; caught at the top of the run like a Failure, but reported by the
 // exit status alone.

@@ -1,15 +1,18 @@
 // The check's report as one JSON object on a line, for a script.
 #include <nlohmann/json.hpp>
 
+#include "base/bytes.hpp"
 #include "base/cp437.hpp"
 #include "base/encoding.hpp"
+#include "base/failure.hpp"
 #include "base/standard_output.hpp"
 #include "check/printer.hpp"
 
 namespace check {
 namespace {
 
-using nlohmann::json;
+// Keys in the order they are set: one order for every object of a kind.
+using json = nlohmann::ordered_json;
 
 json message_json(const MessageRef& m) { return {{"message", m.number}, {"line", m.line}, {"lines", m.lines}}; }
 
@@ -62,10 +65,14 @@ json warnings_json(const CheckReport& r, const std::vector<CheckWarning>& warnin
 
 std::string check_json_line(const CheckReport& r, const std::vector<CheckWarning>& warnings) {
   json j;
+  j["type"] = r.error.empty() ? "check" : "check_error";
   j["file"] = base::as_utf8(r.file);
+  // A name that is not UTF-8 is shown decoded, and given byte for byte.
+  if (!base::is_utf8(r.file)) j["file_bytes"] = base::base64(r.file);
   j["data_file"] = base::as_utf8(r.data_file);
   if (!r.error.empty()) {
     j["error"] = base::as_utf8(r.error);
+    j["error_kind"] = base::error_kind(r.error);
     return j.dump() + "\n";
   }
   j["section"] = {{"line", r.section_line},
@@ -94,6 +101,7 @@ std::string check_json_line(const CheckReport& r, const std::vector<CheckWarning
                 {"beyond_ascii", names_json(r.names_beyond_ascii, r.encoding)}};
   j["warnings"] = warnings_json(r, warnings);
   j["run_error"] = r.run_error.empty() ? json(nullptr) : json(base::as_utf8(r.run_error));
+  j["run_error_kind"] = r.run_error.empty() ? json(nullptr) : json(base::error_kind(r.run_error));
   return j.dump() + "\n";
 }
 

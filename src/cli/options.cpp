@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "version.hpp"
+
 namespace cli {
 namespace {
 
@@ -277,6 +279,15 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
   return parse_command_line(static_cast<int>(copies.size()), argv.data());
 }
 
+std::vector<OptionName> option_names() {
+  std::vector<OptionName> names;
+  for (const option* o = long_options; o->name != nullptr; ++o) {
+    const bool letter = o->val > ' ' && o->val < 127;
+    names.push_back({o->name, letter ? static_cast<char>(o->val) : '\0', o->has_arg == required_argument});
+  }
+  return names;
+}
+
 std::string_view usage_text() {
   return
       "Usage: wordsnip [SETTINGS] [-d DATAFILE] FILE\n"
@@ -338,8 +349,11 @@ std::string_view usage_text() {
 }
 
 std::string_view version_text() {
-  return "wordsnip 1.0\n"
-         "Searches captured bulletin-board messages for a list of names.\n";
+  return "wordsnip " WORDSNIP_VERSION "\n"
+         "Copyright (C) 2026 the wordsnip authors.\n"
+         "License MIT: <https://opensource.org/licenses/MIT>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 }  // namespace cli

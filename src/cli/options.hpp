@@ -53,4 +53,14 @@ std::string_view version_text();
 
 inline constexpr int max_jobs = 1024;
 
+// Every option the parser knows, by its long name, with its short letter or
+// '\0': the one list that --help, the manual page and the shell completions
+// are held to.
+struct OptionName {
+  std::string long_name;
+  char short_name = '\0';
+  bool takes_value = false;
+};
+std::vector<OptionName> option_names();
+
 }  // namespace cli

@@ -3,8 +3,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/bytes.hpp"
 #include "base/cp437.hpp"
 #include "base/encoding.hpp"
+#include "base/failure.hpp"
 #include "base/standard_output.hpp"
 #include "cli/summary.hpp"
 
@@ -12,6 +14,10 @@ namespace cli {
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+// The version of the JSON output's layout, which the total object gives: it
+// goes up only when a field is removed or renamed or its meaning changes.
+constexpr int json_format = 1;
 
 double rounded_seconds(double seconds) { return std::round(seconds * 1000.0) / 1000.0; }
 
@@ -23,16 +29,16 @@ class JsonSummaries final : public SummaryPrinter {
     const RunRecord& r = result.record;
     Json reports = Json::array();
     for (const std::string& report : r.reports) reports.push_back(base::as_utf8(report));
-    Json object{
-        {"type", "file"},
-        {"file", base::as_utf8(result.file)},
-        {"messages", r.messages},
-        {"messages_with_hits", r.messages_with_hits},
-        {"names_matched", r.names_matched},
-        {"reports", std::move(reports)},
-        {"seconds", rounded_seconds(result.seconds)},
-        {"error", r.error.empty() ? Json(nullptr) : Json(base::as_utf8(r.error))},
-    };
+    Json object{{"type", "file"}, {"file", base::as_utf8(result.file)}};
+    // A name that is not UTF-8 is shown decoded, and given byte for byte.
+    if (!base::is_utf8(result.file)) object["file_bytes"] = base::base64(result.file);
+    object["messages"] = r.messages;
+    object["messages_with_hits"] = r.messages_with_hits;
+    object["names_matched"] = r.names_matched;
+    object["reports"] = std::move(reports);
+    object["seconds"] = rounded_seconds(result.seconds);
+    object["error"] = r.error.empty() ? Json(nullptr) : Json(base::as_utf8(r.error));
+    object["error_kind"] = r.error.empty() ? Json(nullptr) : Json(base::error_kind(r.error));
     if (tally_) {
       // A file that ended in an error before any message of it was searched
       // (refused, not found, the data file wrong) counts no name: its list is
@@ -57,6 +63,7 @@ class JsonSummaries final : public SummaryPrinter {
     const Sums sums = sums_of(results);
     const Json object{
         {"type", "total"},
+        {"format", json_format},
         {"files", sums.files},
         {"failed", sums.failed},
         {"messages", sums.messages},

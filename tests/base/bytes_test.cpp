@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "base/bytes.hpp"
 
@@ -72,6 +73,13 @@ TEST(Utf8, WellFormedOnly) {
   for (const Case& c : cases) {
     EXPECT_EQ(base::is_utf8(c.text), c.utf8) << testing::PrintToString(c.text);
   }
+}
+
+TEST(Base64, PadsTheLastGroup) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"\xff\xfe\x80", "//6A"},
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(base::base64(bytes), text) << bytes;
 }
 
 }  // namespace

@@ -526,16 +526,28 @@ TEST(Batch, JsonLinesParseAndDecodeNames) {
   EXPECT_TRUE(first["error"].is_null());
   EXPECT_EQ(first["tally"],
             nlohmann::json::parse(R"([{"name":"M\u00fcLLER","messages":1},{"name":"SMITH","messages":0}])"));
+  // The name as it stands on disk, for a script that opens the file.
+  EXPECT_EQ(first["file_bytes"], "coJzdW2CLnR4dA==");
+  EXPECT_TRUE(first["error_kind"].is_null());
+  // One order of the keys, whatever the file.
+  std::vector<std::string> keys;
+  const nlohmann::ordered_json in_order = nlohmann::ordered_json::parse(lines[0]);
+  for (const auto& item : in_order.items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"type", "file", "file_bytes", "messages", "messages_with_hits",
+                                            "names_matched", "reports", "seconds", "error", "error_kind", "tally"}));
 
   EXPECT_EQ(objects[1]["file"], "plain.cap");
   EXPECT_EQ(objects[1]["names_matched"], 0);
   EXPECT_EQ(objects[1]["reports"], nlohmann::json::array({"PLAINSRT.CAP"}));
   EXPECT_EQ(objects[2]["file"], "gone.cap");
   EXPECT_EQ(objects[2]["error"], "File not found (opening gone.cap)");
+  EXPECT_EQ(objects[2]["error_kind"], "missing_file");
+  EXPECT_FALSE(objects[1].contains("file_bytes"));
   EXPECT_EQ(objects[2]["reports"], nlohmann::json::array());
 
   const nlohmann::json& total = objects[3];
   EXPECT_EQ(total["type"], "total");
+  EXPECT_EQ(total["format"], 1);
   EXPECT_EQ(total["files"], 3);
   EXPECT_EQ(total["failed"], 1);
   EXPECT_EQ(total["messages"], 2);
@@ -574,12 +586,16 @@ TEST(Batch, AFileNotSearchedHasAnEmptyTally) {
   const nlohmann::json none = nlohmann::json::array();
   const nlohmann::json found = nlohmann::json::parse(R"([{"name":"SMITH","messages":1},{"name":"LEE","messages":0}])");
   const nlohmann::json tallies[] = {none, found, none, none, none, none, found};
+  // Each error also comes as its kind, for a script that acts on the cause.
+  const nlohmann::json kinds[] = {"missing_file", nullptr, "clash", "bad_argument", "no_section",
+                                  "bad_last_line", "line_too_long"};
   for (std::size_t i = 0; i < files.size(); ++i) {
     const nlohmann::json object = nlohmann::json::parse(lines[i]);
     SCOPED_TRACE(lines[i]);
     EXPECT_EQ(object["file"], files[i]);
     EXPECT_EQ(object["error"].is_null(), i == 1);
     EXPECT_EQ(object["tally"], tallies[i]);
+    EXPECT_EQ(object["error_kind"], kinds[i]);
   }
 }
 

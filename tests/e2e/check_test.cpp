@@ -72,7 +72,9 @@ TEST(Check, CleanCaptureIsReportedWithoutWarnings) {
             "  no warnings\n");
 
   const json j = check_json(scratch, "clean.cap");
+  EXPECT_EQ(j["type"], "check");
   EXPECT_EQ(j["file"], "clean.cap");
+  EXPECT_FALSE(j.contains("file_bytes"));
   EXPECT_EQ(j["section"]["line"], 1);
   EXPECT_EQ(j["section"]["last_line"], "--- ");
   EXPECT_EQ(j["subject_position"]["position"], 3);
@@ -85,6 +87,13 @@ TEST(Check, CleanCaptureIsReportedWithoutWarnings) {
   EXPECT_EQ(j["outside_messages"]["first"], json({{1, 1}, {6, 6}}));
   EXPECT_EQ(j["warnings"], json::array());
   EXPECT_TRUE(j["run_error"].is_null());
+  EXPECT_TRUE(j["run_error_kind"].is_null());
+  // One order of the keys: the type, the file, then the report's parts.
+  std::vector<std::string> keys;
+  const nlohmann::ordered_json in_order = nlohmann::ordered_json::parse(check(scratch, {"--json", "clean.cap"}).screen);
+  for (const auto& item : in_order.items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"type", "file", "data_file", "section", "subject_position", "messages",
+                                            "outside_messages", "names", "warnings", "run_error", "run_error_kind"}));
 }
 
 // The walk-through of the README and the manual page: the bundled example
@@ -326,7 +335,9 @@ TEST(Check, ErrorsAndExitStatuses) {
 
   // A file that cannot be checked is one JSON object with its error.
   const json j = check_json(scratch, "file.zip");
+  EXPECT_EQ(j["type"], "check_error");
   EXPECT_EQ(j["error"], "FILE NAME EXTENSION NOT FOUND IN WORDSNIP.DAT (extension ZIP; -z reads compressed files)");
+  EXPECT_EQ(j["error_kind"], "no_section");
 
   // Usage errors, as every usage error of the command line is told; the
   // options of the search that do not change how a file is read are refused.
@@ -378,6 +389,10 @@ TEST(Check, ErrorTextsAreThoseOfTheBatch) {
     const RunResult as_json = check(scratch, {"--json", c.file});
     EXPECT_EQ(as_json.errors, batch.errors);
     EXPECT_EQ(json::parse(as_json.screen)["error"], c.error);
+    EXPECT_EQ(json::parse(as_json.screen)["error_kind"], batch_json["error_kind"]);
+    // A name that is not UTF-8 also comes byte for byte, in base64.
+    EXPECT_EQ(json::parse(as_json.screen).contains("file_bytes"), c.file == "\x82t\x82.cap");
+    EXPECT_EQ(batch_json.contains("file_bytes"), c.file == "\x82t\x82.cap");
   }
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/run_binary.hpp"
+#include "version.hpp"
 
 namespace {
 
@@ -49,8 +50,13 @@ TEST(CommandLineRun, HelpAndVersionOnStandardOutput) {
   for (const char* option : {"--version", "-V"}) {
     const RunResult run = run_wordsnip(f.scratch, {option}, "");
     EXPECT_EQ(run.exit_status, 0);
-    EXPECT_EQ(run.screen.rfind("wordsnip 1.0\n", 0), 0u) << run.screen;
-    EXPECT_EQ(std::count(run.screen.begin(), run.screen.end(), '\n'), 2);
+    // The GNU form: the version that the build was made as, the copyright,
+    // the licence and the warranty.
+    EXPECT_EQ(run.screen, "wordsnip " WORDSNIP_VERSION "\n"
+                          "Copyright (C) 2026 the wordsnip authors.\n"
+                          "License MIT: <https://opensource.org/licenses/MIT>.\n"
+                          "This is free software: you are free to change and redistribute it.\n"
+                          "There is NO WARRANTY, to the extent permitted by law.\n");
     EXPECT_EQ(run.errors, "");
   }
   EXPECT_EQ(f.scratch.entries(), (std::vector<std::string>{"WORDSNIP.DAT", "capture.txt"}));

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The bash completion, sourced as bash-completion would source it, offers the
+# options, their values and the files for the words typed so far.
+#   completion_test.sh COMPLETION_FILE
+set -uo pipefail
+. "$1"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch" && mkdir captures && touch bbs.cap WORDSNIP.DAT
+failures=0
+# expect "WANTED" WORD...: the words of the line, the last one being completed.
+expect() {
+  local wanted=$1
+  shift
+  COMP_WORDS=("$@")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMPREPLY=()
+  _wordsnip 2>/dev/null
+  local got
+  got=$(printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ')
+  got=${got% }
+  if [[ $got != "$wanted" ]]; then
+    echo "FAIL: '$*' gives '$got', wanted '$wanted'"
+    failures=$((failures + 1))
+  fi
+}
+expect "--batch" wordsnip --ba
+expect "--encoding=" wordsnip --enc
+expect "--label= --leftover --lf" wordsnip --l
+expect "cp437 latin1 utf-8" wordsnip -E ""
+expect "utf-8" wordsnip --encoding = u
+expect "utf-8" wordsnip --encoding=u
+expect "$(seq 1 "$(nproc)" | sort | tr '\n' ' ' | sed 's/ $//')" wordsnip -j ""
+expect "captures" wordsnip -o ""
+expect "WORDSNIP.DAT" wordsnip --data W
+expect "bbs.cap" wordsnip -b b
+expect "" wordsnip --label ""
+expect "" wordsnip -- --
+exit $((failures > 0))
