@@ -67,13 +67,7 @@ std::vector<std::string> lay_out(const Scratch& scratch, int extra_names) {
   return files;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
+using testing_support::lines_of;
 
 TEST(Batch, ManyJobsOverManyFilesGiveWhatEachFileRunAloneGives) {
   for (const int extra_names : {0, 10000}) {  // the library's set, then the word set

@@ -34,39 +34,18 @@ using testing_support::RunResult;
 using testing_support::Scratch;
 namespace fs = std::filesystem;
 
-std::string example(const std::string& name) {
-  std::ifstream in(std::string(WORDSNIP_SOURCE_DIR) + "/examples/" + name, std::ios::binary);
-  EXPECT_TRUE(in.good()) << name;
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
+using testing_support::example;
 
 void lay_out_examples(const Scratch& scratch) {
   for (const char* name : {"WORDSNIP.DAT", "bbs.cap", "mail.txt"}) scratch.write(name, example(name));
 }
 
-const std::string data_file = crlf({"MSG CAP TXT", "Msg", "Subj:", "---", "~~", "Smith", "Lee"});
+const std::string& data_file = testing_support::batch_data_file;
 
 // Messages with a hit on SMITH for each `true`.
-std::string capture(const std::vector<bool>& hits) {
-  std::vector<std::string> lines;
-  for (std::size_t i = 0; i < hits.size(); ++i) {
-    lines.push_back("Msg " + std::to_string(i + 1));
-    lines.push_back("Subj: note");
-    lines.push_back(hits[i] ? "Smith was here" : "nobody");
-    lines.push_back("---");
-  }
-  return crlf(lines);
-}
+std::string capture(const std::vector<bool>& hits) { return testing_support::batch_capture(hits); }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
+using testing_support::lines_of;
 
 // Every entry of both folders, byte for byte.
 void expect_same_folders(const Scratch& want, const Scratch& got) {

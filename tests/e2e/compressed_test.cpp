@@ -27,13 +27,7 @@ using testing_support::RunResult;
 using testing_support::Scratch;
 namespace fs = std::filesystem;
 
-std::string example(const std::string& name) {
-  std::ifstream in(std::string(WORDSNIP_SOURCE_DIR) + "/examples/" + name, std::ios::binary);
-  EXPECT_TRUE(in.good()) << name;
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
+using testing_support::example;
 
 struct Entry {
   std::string name;

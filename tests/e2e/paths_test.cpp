@@ -30,19 +30,10 @@ using testing_support::RunResult;
 using testing_support::Scratch;
 namespace fs = std::filesystem;
 
-const std::string data_file = crlf({"MSG CAP TXT", "Msg", "Subj:", "---", "~~", "Smith", "Lee"});
+const std::string& data_file = testing_support::batch_data_file;
 
 // Messages with a hit on SMITH for each `true`.
-std::string capture(const std::vector<bool>& hits) {
-  std::vector<std::string> lines;
-  for (std::size_t i = 0; i < hits.size(); ++i) {
-    lines.push_back("Msg " + std::to_string(i + 1));
-    lines.push_back("Subj: note");
-    lines.push_back(hits[i] ? "Smith was here" : "nobody");
-    lines.push_back("---");
-  }
-  return crlf(lines);
-}
+std::string capture(const std::vector<bool>& hits) { return testing_support::batch_capture(hits); }
 
 void make_folders(const Scratch& scratch, const std::vector<std::string>& folders) {
   for (const std::string& folder : folders) fs::create_directories(scratch.dir / folder);

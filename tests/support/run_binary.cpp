@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -177,6 +179,35 @@ std::string crlf(const std::vector<std::string>& lines) {
   std::string out;
   for (const auto& line : lines) out += line + "\r\n";
   return out;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+std::string example(const std::string& name) {
+  std::ifstream in(std::string(WORDSNIP_SOURCE_DIR) + "/examples/" + name, std::ios::binary);
+  EXPECT_TRUE(in.good()) << name;
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+const std::string batch_data_file = crlf({"MSG CAP TXT", "Msg", "Subj:", "---", "~~", "Smith", "Lee"});
+
+std::string batch_capture(const std::vector<bool>& hits) {
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < hits.size(); ++i) {
+    lines.push_back("Msg " + std::to_string(i + 1));
+    lines.push_back("Subj: note");
+    lines.push_back(hits[i] ? "Smith was here" : "nobody");
+    lines.push_back("---");
+  }
+  return crlf(lines);
 }
 
 namespace {

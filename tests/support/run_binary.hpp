@@ -80,6 +80,18 @@ std::string wordsnip_binary();
 // CR LF joined lines: {"a","b"} gives "a\r\nb\r\n".
 std::string crlf(const std::vector<std::string>& lines);
 
+// The lines of a text, without their LF ends.
+std::vector<std::string> lines_of(const std::string& text);
+
+// A file of the bundled examples (examples/NAME), as its bytes.
+std::string example(const std::string& name);
+
+// The batch tests' data file (sections MSG, CAP and TXT; names Smith and Lee)
+// and a capture for it: one message for each entry, with a hit on SMITH for
+// each `true`.
+extern const std::string batch_data_file;
+std::string batch_capture(const std::vector<bool>& hits);
+
 // The header line each report file starts with, for the message file named.
 std::string results_header(const std::string& message_file);
 std::string subject_header(const std::string& message_file);
