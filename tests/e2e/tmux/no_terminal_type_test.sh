@@ -15,6 +15,10 @@ for setting in "TERM=dumb" "-u TERM"; do
   # The menu waits for a key; Enter ends the line that carries it.
   tm send-keys -t ws Enter
   wait_until 5 test -s "$WS_DIR/TSRT.CAP" || fail "$setting: Enter did not start the search"
+  # Esc ends the final wait only once the search is over: a short report
+  # reaches its file when it is closed, at the end of the search. An Esc
+  # that came sooner would stop the search instead.
+  wait_until 10 grep -qF "Smith was here" "$WS_DIR/TSRT.CAP" || fail "$setting: the search did not end"
   tm send-keys -t ws Escape Enter
   expect_exit 5 0
   [ "$(wc -l <"$WS_DIR/err.txt")" = 2 ] || fail "$setting: standard error holds $(cat "$WS_DIR/err.txt")"
