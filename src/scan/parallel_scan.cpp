@@ -30,6 +30,9 @@ namespace {
 // A job also closes at this many messages, so that a capture of tiny
 // messages keeps its records small.
 constexpr std::size_t job_messages = 4096;
+// A job's text has room for this many bytes beyond its size: the message
+// that takes it past the size, most of the time.
+constexpr std::size_t job_slack = std::size_t{64} << 10;
 // Segments are framed on at most this many threads.
 constexpr int most_framing_threads = 4;
 // A file is cut into segments when it holds at least this many.
@@ -125,7 +128,7 @@ class Pipeline final : private JobSink {
         segments_.empty() ? 1
                           : std::min({static_cast<std::size_t>(most_framing_threads), workers, segments_.size()});
     const std::size_t stretches = std::max<std::size_t>(segments_.size(), 1);
-    pool_.emplace(workers, framers, stretches, job_bytes_);
+    pool_.emplace(workers, framers, stretches, job_bytes_, plan.segment_bytes);
     worker_busy_.assign(workers, 0.0);
     worker_wait_.assign(workers, 0.0);
     framer_busy_.assign(framers, 0.0);
@@ -255,7 +258,12 @@ Job* Pipeline::take_free_job(std::size_t segment, std::size_t framer) {
     framer_cv_.wait(lock, [&] { return stopped() || pool_->may_take(segment); });
   }
   if (stopped()) return nullptr;
-  return pool_->take();
+  Job* job = pool_->take();
+  lock.unlock();
+  // Room for a whole job and a message beyond, made once for each job of
+  // the pool: a job's text is then never grown while it is framed.
+  job->text.reserve(job_bytes_ + job_slack);
+  return job;
 }
 
 void Pipeline::publish(Job* job) {
