@@ -37,8 +37,8 @@ JobPool::JobPool(std::size_t workers, std::size_t framers, std::size_t stretches
   // Room for a job in search on each search thread and a few beyond, and
   // at least one message of any size; the segments framed ahead of the one
   // committed next are held whole until it is, in the half of the room
-  // that they may take: twice as many as there are framing threads.
-  const std::size_t ahead = stretches > 1 ? 2 * framers * segment_bytes : 0;
+  // that they may take: one a framing thread.
+  const std::size_t ahead = stretches > 1 ? framers * segment_bytes : 0;
   byte_limit_ = std::max({job_bytes_ * (workers + 4), 2 * ahead, std::size_t{16} << 20});
   // And as many jobs as those segments take (tiny jobs in tests: a bounded
   // number).

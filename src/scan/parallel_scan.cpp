@@ -33,8 +33,11 @@ constexpr std::size_t job_messages = 4096;
 // A job's text has room for this many bytes beyond its size: the message
 // that takes it past the size, most of the time.
 constexpr std::size_t job_slack = std::size_t{64} << 10;
-// Segments are framed on at most this many threads.
-constexpr int most_framing_threads = 4;
+// Segments are framed on at most this many threads (and no more than
+// there are search threads): framing a results-only run costs two to four
+// times what searching it does; more than six were slower again, with
+// more memory held ahead and more page faults (bench/RESULTS.md).
+constexpr int most_framing_threads = 6;
 // A file is cut into segments when it holds at least this many.
 constexpr std::uint64_t fewest_segments = 3;
 
