@@ -135,6 +135,7 @@ class Pipeline final : private JobSink {
     worker_busy_.assign(workers, 0.0);
     worker_wait_.assign(workers, 0.0);
     framer_busy_.assign(framers, 0.0);
+    framer_waits_for_.assign(framers, std::nullopt);
     framer_wait_.assign(framers, 0.0);
     // Framing starts at once; the searchers are made meanwhile (building
     // the name set can take a while), and the search threads start with
@@ -212,6 +213,9 @@ class Pipeline final : private JobSink {
 
   std::mutex mutex_;
   std::condition_variable framer_cv_;  // a job came free, a segment was framed, or stop
+  // Per framing thread, the segment it waits for a free job for, or none:
+  // a job that comes free wakes only the threads that may take it now.
+  std::vector<std::optional<std::size_t>> framer_waits_for_;
   std::condition_variable worker_cv_;  // a job to search, or stop
   std::condition_variable commit_cv_;  // a job was searched
   // Made once the framing threads are counted; guarded by mutex_.
@@ -258,7 +262,9 @@ Job* Pipeline::take_free_job(std::size_t segment, std::size_t framer) {
   auto stopped = [&] { return stop_ || lost_ != nullptr || segment > pool_->input_end(); };
   {
     const ScopedTimer waiting(stats_, framer_wait_[framer]);
+    framer_waits_for_[framer] = segment;
     framer_cv_.wait(lock, [&] { return stopped() || pool_->may_take(segment); });
+    framer_waits_for_[framer].reset();
   }
   if (stopped()) return nullptr;
   Job* job = pool_->take();
@@ -479,11 +485,18 @@ Job* Pipeline::next_searched() {
 }
 
 void Pipeline::recycle(Job* job) {
+  bool wake = false;
   {
     std::lock_guard lock(mutex_);
     pool_->recycle(job);
+    // The framing threads share one condition; it is told only when one
+    // of them may now go on (a wake costs the committing thread a system
+    // call for each thread woken).
+    for (const std::optional<std::size_t>& segment : framer_waits_for_) {
+      if (segment && pool_->may_take(*segment)) wake = true;
+    }
   }
-  framer_cv_.notify_all();
+  if (wake) framer_cv_.notify_all();
 }
 
 ScanResult Pipeline::run() {
