@@ -63,10 +63,6 @@ bool Recorder::begin_job() {
   job = sink_.take_free_job(segment_, framer_);
   if (job == nullptr) return false;
   job->segment = segment_;
-  // The job's room is framed into when nothing is under way in the buffer:
-  // a stretch's first buffer starts with none, and the room keeps going
-  // round the pool instead of being grown afresh and given back.
-  if (buffer.text.empty() && buffer.text.capacity() < job->text.capacity()) buffer.text.swap(job->text);
   return true;
 }
 

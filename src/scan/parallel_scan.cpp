@@ -30,9 +30,6 @@ namespace {
 // A job also closes at this many messages, so that a capture of tiny
 // messages keeps its records small.
 constexpr std::size_t job_messages = 4096;
-// A job's text has room for this many bytes beyond its size: the message
-// that takes it past the size, most of the time.
-constexpr std::size_t job_slack = std::size_t{64} << 10;
 // Segments are framed on at most this many threads (and no more than
 // there are search threads): framing a results-only run costs two to four
 // times what searching it does; more than six were slower again, with
@@ -267,12 +264,7 @@ Job* Pipeline::take_free_job(std::size_t segment, std::size_t framer) {
     framer_waits_for_[framer].reset();
   }
   if (stopped()) return nullptr;
-  Job* job = pool_->take();
-  lock.unlock();
-  // Room for a whole job and a message beyond, made once for each job of
-  // the pool: a job's text is then never grown while it is framed.
-  job->text.reserve(job_bytes_ + job_slack);
-  return job;
+  return pool_->take();
 }
 
 void Pipeline::publish(Job* job) {
