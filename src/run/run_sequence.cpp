@@ -165,7 +165,8 @@ bool load_search_setup(ProgramState& state, console::Console& con) {
 // -i (the matchers then apply it to the texts). A list of 100,000 names takes
 // the library seconds to prepare; meanwhile a signal still ends the run.
 std::unique_ptr<scan::NameMatcher> prepare_name_set(std::shared_ptr<const datafile::SearchSetup> setup,
-                                                    const base::TextRules& text) {
+                                                    const base::TextRules& text,
+                                                    scan::SetChoice choice = scan::SetChoice::fastest_search) {
   const base::Fold* fold = text.fold ? &base::Fold::of(text.encoding) : nullptr;
   auto names = std::make_shared<std::vector<std::string>>();
   if (fold != nullptr) {
@@ -173,14 +174,17 @@ std::unique_ptr<scan::NameMatcher> prepare_name_set(std::shared_ptr<const datafi
     for (const std::string& name : setup->search_names) names->push_back(fold->folded(name));
   }
   auto made = std::make_shared<std::unique_ptr<scan::NameMatcher>>();
-  base::run_watching_signals([setup, names, made, fold] {
-    *made = scan::make_fast_matcher(fold != nullptr ? *names : setup->search_names, fold);
+  base::run_watching_signals([setup, names, made, fold, choice] {
+    *made = scan::make_fast_matcher(fold != nullptr ? *names : setup->search_names, fold, choice);
   });
   return std::move(*made);
 }
 
 // The searchers, one for each search thread, with matchers that share one
-// prepared name set: the batch's, or this run's own.
+// prepared name set: the batch's, or this run's own. A batch's set serves
+// many files and is chosen for its search; a run's own on several search
+// threads is made while framing already reads ahead, and is chosen to be
+// ready soon.
 std::vector<std::unique_ptr<scan::MessageSearcher>> prepare_searchers(const ProgramState& state, int count) {
   std::shared_ptr<const scan::NameMatcher> name_set;
   const base::TextRules& text = state.text;
@@ -188,7 +192,8 @@ std::vector<std::unique_ptr<scan::MessageSearcher>> prepare_searchers(const Prog
     name_set = state.shared->name_set(
         *state.loaded, [&text](std::shared_ptr<const datafile::SearchSetup> setup) { return prepare_name_set(setup, text); });
   } else {
-    name_set = prepare_name_set(state.setup, text);
+    name_set = prepare_name_set(state.setup, text,
+                                count > 1 ? scan::SetChoice::ready_soon : scan::SetChoice::fastest_search);
   }
   std::vector<std::unique_ptr<scan::MessageSearcher>> searchers;
   for (int i = 0; i < count; ++i) {

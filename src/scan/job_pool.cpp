@@ -5,6 +5,13 @@
 
 namespace scan {
 
+namespace {
+
+// The jobs held for the segments framed ahead are at most this many.
+constexpr std::size_t most_jobs_ahead = 1024;
+
+}  // namespace
+
 void Job::reset(std::size_t job_bytes) {
   text.clear();
   starts.clear();
@@ -19,21 +26,29 @@ void Job::reset(std::size_t job_bytes) {
   if (text.capacity() > 4 * job_bytes) std::string().swap(text);
 }
 
-JobPool::JobPool(std::size_t workers, std::size_t framers, std::size_t stretches, std::size_t job_bytes)
+JobPool::JobPool(std::size_t workers, std::size_t framers, std::size_t stretches, std::size_t job_bytes,
+                 std::size_t segment_bytes)
     : job_bytes_(job_bytes) {
   order_.resize(stretches);
   framed_.assign(stretches, false);
   // A job in the making for each framing thread; of the free ones, as
   // many as there are framing threads are kept for the lowest segment.
   reserve_ = framers;
-  pool_.resize(2 * workers + 2 + framers);
+  // Room for a job in search on each search thread and a few beyond, and
+  // at least one message of any size; the segments framed ahead of the one
+  // committed next are held whole until it is, in the half of the room
+  // that they may take: one a framing thread.
+  const std::size_t ahead = stretches > 1 ? framers * segment_bytes : 0;
+  byte_limit_ = std::max({job_bytes_ * (workers + 4), 2 * ahead, std::size_t{16} << 20});
+  // And as many jobs as those segments take (tiny jobs in tests: a bounded
+  // number).
+  const std::size_t job_size = std::max<std::size_t>(job_bytes_, 1);
+  const std::size_t jobs_ahead = stretches > 1 ? std::min(ahead / job_size + 2 * framers, most_jobs_ahead) : 0;
+  pool_.resize(2 * workers + 2 + framers + jobs_ahead);
   for (auto& job : pool_) {
     job = std::make_unique<Job>();
     free_.push_back(job.get());
   }
-  // Room for a few jobs beyond one per thread, and at least one
-  // message of any size.
-  byte_limit_ = std::max<std::size_t>(job_bytes_ * (workers + 4), std::size_t{16} << 20);
 }
 
 bool JobPool::may_take(std::size_t segment) const {

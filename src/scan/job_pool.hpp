@@ -52,8 +52,10 @@ struct Job {
 class JobPool {
  public:
   // The pool for `workers` search threads and `framers` framing threads
-  // over `stretches` stretches, each job of about `job_bytes`.
-  JobPool(std::size_t workers, std::size_t framers, std::size_t stretches, std::size_t job_bytes);
+  // over `stretches` stretches of about `segment_bytes`, each job of about
+  // `job_bytes`.
+  JobPool(std::size_t workers, std::size_t framers, std::size_t stretches, std::size_t job_bytes,
+          std::size_t segment_bytes);
 
   // As many free jobs as there are framing threads that started are kept
   // for the lowest segment.

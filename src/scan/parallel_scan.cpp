@@ -30,8 +30,11 @@ namespace {
 // A job also closes at this many messages, so that a capture of tiny
 // messages keeps its records small.
 constexpr std::size_t job_messages = 4096;
-// Segments are framed on at most this many threads.
-constexpr int most_framing_threads = 4;
+// Segments are framed on at most this many threads (and no more than
+// there are search threads): framing a results-only run costs two to four
+// times what searching it does; more than six were slower again, with
+// more memory held ahead and more page faults (bench/RESULTS.md).
+constexpr int most_framing_threads = 6;
 // A file is cut into segments when it holds at least this many.
 constexpr std::uint64_t fewest_segments = 3;
 
@@ -125,10 +128,11 @@ class Pipeline final : private JobSink {
         segments_.empty() ? 1
                           : std::min({static_cast<std::size_t>(most_framing_threads), workers, segments_.size()});
     const std::size_t stretches = std::max<std::size_t>(segments_.size(), 1);
-    pool_.emplace(workers, framers, stretches, job_bytes_);
+    pool_.emplace(workers, framers, stretches, job_bytes_, plan.segment_bytes);
     worker_busy_.assign(workers, 0.0);
     worker_wait_.assign(workers, 0.0);
     framer_busy_.assign(framers, 0.0);
+    framer_waits_for_.assign(framers, std::nullopt);
     framer_wait_.assign(framers, 0.0);
     // Framing starts at once; the searchers are made meanwhile (building
     // the name set can take a while), and the search threads start with
@@ -206,6 +210,9 @@ class Pipeline final : private JobSink {
 
   std::mutex mutex_;
   std::condition_variable framer_cv_;  // a job came free, a segment was framed, or stop
+  // Per framing thread, the segment it waits for a free job for, or none:
+  // a job that comes free wakes only the threads that may take it now.
+  std::vector<std::optional<std::size_t>> framer_waits_for_;
   std::condition_variable worker_cv_;  // a job to search, or stop
   std::condition_variable commit_cv_;  // a job was searched
   // Made once the framing threads are counted; guarded by mutex_.
@@ -252,7 +259,9 @@ Job* Pipeline::take_free_job(std::size_t segment, std::size_t framer) {
   auto stopped = [&] { return stop_ || lost_ != nullptr || segment > pool_->input_end(); };
   {
     const ScopedTimer waiting(stats_, framer_wait_[framer]);
+    framer_waits_for_[framer] = segment;
     framer_cv_.wait(lock, [&] { return stopped() || pool_->may_take(segment); });
+    framer_waits_for_[framer].reset();
   }
   if (stopped()) return nullptr;
   return pool_->take();
@@ -469,11 +478,18 @@ Job* Pipeline::next_searched() {
 }
 
 void Pipeline::recycle(Job* job) {
+  bool wake = false;
   {
     std::lock_guard lock(mutex_);
     pool_->recycle(job);
+    // The framing threads share one condition; it is told only when one
+    // of them may now go on (a wake costs the committing thread a system
+    // call for each thread woken).
+    for (const std::optional<std::size_t>& segment : framer_waits_for_) {
+      if (segment && pool_->may_take(*segment)) wake = true;
+    }
   }
-  framer_cv_.notify_all();
+  if (wake) framer_cv_.notify_all();
 }
 
 ScanResult Pipeline::run() {

@@ -1,5 +1,7 @@
 // A long name list through the built binary: from 10,000 names on the scan
-// searches with the word set, below with the library's set. A list of the
+// searches with the word set, below with the library's set, but for a
+// run's own set on several search threads, which takes the word set from
+// 100 names on (it is ready sooner). A list of the
 // real names followed by thousands that no message holds must give the
 // report bytes of the real names alone, in both modes, the upper-case check
 // on and off, on one search thread and on several.
@@ -76,16 +78,19 @@ std::vector<std::string> reports(const std::vector<std::string>& names, const st
 }
 
 TEST(LongNameList, SameReportsAsTheNamesThatAreFound) {
-  std::vector<std::string> long_list = real_names;
-  const std::vector<std::string> unused = unused_names(12000);
-  long_list.insert(long_list.end(), unused.begin(), unused.end());
-  for (const std::string menu : {"FL", "FNL", "FLU", "FNLU"}) {
-    const auto want = reports(real_names, menu, 1);
-    ASSERT_EQ(want.size(), 6u) << menu;
-    ASSERT_EQ(want[2], "MAILSRT.CAP");
-    EXPECT_NE(want[3].find(" found:  "), std::string::npos) << "no hit at all with menu " << menu;
-    for (int threads : {1, 4}) {
-      EXPECT_EQ(reports(long_list, menu, threads), want) << "menu " << menu << ", " << threads << " threads";
+  for (const std::size_t unused_count : {std::size_t{500}, std::size_t{12000}}) {
+    std::vector<std::string> long_list = real_names;
+    const std::vector<std::string> unused = unused_names(unused_count);
+    long_list.insert(long_list.end(), unused.begin(), unused.end());
+    for (const std::string menu : {"FL", "FNL", "FLU", "FNLU"}) {
+      const auto want = reports(real_names, menu, 1);
+      ASSERT_EQ(want.size(), 6u) << menu;
+      ASSERT_EQ(want[2], "MAILSRT.CAP");
+      EXPECT_NE(want[3].find(" found:  "), std::string::npos) << "no hit at all with menu " << menu;
+      for (int threads : {1, 4}) {
+        EXPECT_EQ(reports(long_list, menu, threads), want)
+            << unused_count << " unused names, menu " << menu << ", " << threads << " threads";
+      }
     }
   }
 }

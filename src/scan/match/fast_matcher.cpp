@@ -16,12 +16,18 @@ namespace {
 // this count and with the word set from it, on one thread and on several
 // (the figures: bench/RESULTS.md).
 constexpr std::size_t word_set_from = 10000;
+// When the set must be ready soon, the word set from this many names on:
+// below it the library compiles its set in a millisecond or two, and from
+// it on in 8 ms (100 names) to 30 ms (1,000), while the word set builds
+// in well under a millisecond.
+constexpr std::size_t soon_word_set_from = 100;
 
 }  // namespace
 
 std::unique_ptr<NameMatcher> make_fast_matcher(const std::vector<std::string>& upper_names,
-                                               const base::Fold* fold) {
-  if (upper_names.size() >= word_set_from) return std::make_unique<WordSetMatcher>(upper_names, fold);
+                                               const base::Fold* fold, SetChoice choice) {
+  const std::size_t from = choice == SetChoice::ready_soon ? soon_word_set_from : word_set_from;
+  if (upper_names.size() >= from) return std::make_unique<WordSetMatcher>(upper_names, fold);
   return std::make_unique<VectorscanMatcher>(upper_names, Padding::by_size, fold);
 }
 

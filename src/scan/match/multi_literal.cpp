@@ -3,6 +3,7 @@
 #include <hs.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <functional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "base/bytes.hpp"
 #include "base/failure.hpp"
+#include "base/large_table.hpp"
 
 namespace scan {
 
@@ -18,29 +20,53 @@ namespace scan {
 PatternSet::PatternSet(const std::vector<std::string>& names) : name_count_(names.size()) {
   // Each name's pattern (or none), then the names placed by pattern: no
   // allocation a name, as a list of a million names needs.
-  // Patterns are found by their text in an open table of pattern numbers
-  // (at most half full), which allocates nothing a name.
+  // Patterns are found by their text in an open table (at most half full)
+  // of pattern numbers beside the high half of their text's hash, which
+  // allocates nothing a name: only a text of the same hash is compared.
+  // The hashes are made a few names ahead, and their places fetched into
+  // the cache meanwhile (a long list's table is far larger than it).
   constexpr std::uint32_t none = ~std::uint32_t{0};
+  constexpr std::size_t ahead = 16;
   const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, names.size() * 2));
-  std::vector<std::uint32_t> index(capacity, none);
+  const std::size_t mask = capacity - 1;
+  struct Entry {
+    std::uint32_t pattern = none;
+    std::uint32_t tag = 0;
+  };
+  std::vector<Entry, base::TableAllocator<Entry>> index(capacity);
   std::vector<std::uint32_t> pattern_of(names.size(), none);
   std::vector<std::uint32_t> count;
+  texts_.reserve(names.size());
+  count.reserve(names.size());
   const std::hash<std::string_view> hash;
+  std::array<std::size_t, ahead> hashes{};
+  auto hash_ahead = [&](std::size_t k) {
+    if (k >= names.size()) return;
+    const std::size_t h = hash(names[k]);
+    hashes[k % ahead] = h;
+    __builtin_prefetch(&index[h & mask]);
+  };
+  for (std::size_t k = 0; k < std::min(ahead, names.size()); ++k) hash_ahead(k);
   for (std::size_t k = 0; k < names.size(); ++k) {
+    const std::size_t h = hashes[k % ahead];
+    hash_ahead(k + ahead);
     const std::string& name = names[k];
     if (name.empty()) continue;
     if (std::any_of(name.begin(), name.end(), [](char c) { return base::is_small(static_cast<unsigned char>(c)); })) {
       continue;
     }
-    std::size_t at = hash(name) & (capacity - 1);
-    while (index[at] != none && texts_[index[at]] != name) at = (at + 1) & (capacity - 1);
-    if (index[at] == none) {
-      index[at] = static_cast<std::uint32_t>(texts_.size());
+    const auto tag = static_cast<std::uint32_t>(h >> 32);
+    std::size_t at = h & mask;
+    while (index[at].pattern != none && (index[at].tag != tag || texts_[index[at].pattern] != name)) {
+      at = (at + 1) & mask;
+    }
+    if (index[at].pattern == none) {
+      index[at] = Entry{static_cast<std::uint32_t>(texts_.size()), tag};
       texts_.push_back(name);
       count.push_back(0);
     }
-    pattern_of[k] = index[at];
-    ++count[index[at]];
+    pattern_of[k] = index[at].pattern;
+    ++count[index[at].pattern];
   }
   first_.resize(texts_.size() + 1);
   std::uint32_t total = 0;

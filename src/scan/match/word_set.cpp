@@ -1,10 +1,12 @@
 #include "scan/match/word_set.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
 #include "base/bytes.hpp"
+#include "base/large_table.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -94,7 +96,7 @@ struct WordSetMatcher::Table {
 
   PatternSet patterns;
   const base::Fold* fold;
-  std::vector<Slot> slots;
+  std::vector<Slot, base::TableAllocator<Slot>> slots;
   std::size_t slot_mask = 0;
   static constexpr int slot_shift = 20;  // the slot comes from bits 20 up
   std::vector<std::uint32_t> candidates;  // patterns grouped by first run, in pattern order
@@ -124,14 +126,30 @@ WordSetMatcher::Table::Table(const std::vector<std::string>& names, const base::
   filter.assign(filter_bits / 64, 0);
   filter_shift = 64 - std::countr_zero(filter_bits);
 
-  // Count the patterns of each run, then place them.
+  // Count the patterns of each run, then place them. The runs are hashed
+  // a few patterns ahead, and their slots fetched into the cache meanwhile
+  // (a long list's table is far larger than it).
+  constexpr std::size_t ahead = 16;
+  std::array<std::uint64_t, ahead> hashes{};
+  std::array<std::size_t, ahead> lengths{};
+  auto hash_ahead = [&](std::size_t p) {
+    if (p >= patterns.size()) return;
+    const std::string& text = patterns.text(p);
+    const std::size_t length = first_run(text);
+    lengths[p % ahead] = length;
+    if (length == 0) return;
+    const std::uint64_t hash = run_hash(reinterpret_cast<const unsigned char*>(text.data()), length, false);
+    hashes[p % ahead] = hash;
+    __builtin_prefetch(&slots[(hash >> slot_shift) & slot_mask]);
+  };
+  for (std::size_t p = 0; p < std::min(ahead, patterns.size()); ++p) hash_ahead(p);
   std::vector<std::uint32_t> slot_of(patterns.size(), 0);
   for (std::size_t p = 0; p < patterns.size(); ++p) {
     const std::string& text = patterns.text(p);
-    const std::size_t length = first_run(text);
+    const std::size_t length = lengths[p % ahead];
+    const std::uint64_t hash = hashes[p % ahead];
+    hash_ahead(p + ahead);
     if (length == 0) continue;
-    const auto* run = reinterpret_cast<const unsigned char*>(text.data());
-    const std::uint64_t hash = run_hash(run, length, false);
     filter[(hash >> filter_shift) >> 6] |= std::uint64_t{1} << ((hash >> filter_shift) & 63);
     const auto tag = static_cast<std::uint32_t>(hash >> 32);
     std::size_t at = (hash >> slot_shift) & slot_mask;
@@ -160,6 +178,7 @@ WordSetMatcher::Table::Table(const std::vector<std::string>& names, const base::
   }
   candidates.resize(next);
   for (std::size_t p = 0; p < patterns.size(); ++p) {
+    if (p + ahead < patterns.size() && slot_of[p + ahead] != 0) __builtin_prefetch(&slots[slot_of[p + ahead] - 1]);
     if (slot_of[p] == 0) continue;
     Slot& slot = slots[slot_of[p] - 1];
     candidates[slot.first + slot.count++] = static_cast<std::uint32_t>(p);
@@ -170,7 +189,7 @@ WordSetMatcher::WordSetMatcher(const std::vector<std::string>& names, const base
     : WordSetMatcher(std::make_shared<const Table>(names, fold), nullptr) {}
 
 WordSetMatcher::WordSetMatcher(std::shared_ptr<const Table> table, const WordSetMatcher* prototype)
-    : table_(std::move(table)), stamp_(table_->patterns.size(), 0) {
+    : table_(std::move(table)) {
   if (prototype != nullptr) {
     // The clone of a VectorscanMatcher is one.
     if (prototype->others_) others_.reset(static_cast<VectorscanMatcher*>(prototype->others_->clone().release()));
@@ -288,6 +307,9 @@ void WordSetMatcher::look_up(std::string_view text, std::size_t r, std::size_t l
 void WordSetMatcher::search(std::string_view as_read, bool case_check, bool first_only, std::vector<Hit>& hits) {
   hits.clear();
   if (as_read.empty()) return;
+  // The stamps are made at the first search: a search thread that never
+  // gets a message (a small file) makes none of a long list's.
+  if (stamp_.size() != table_->patterns.size()) stamp_.assign(table_->patterns.size(), 0);
   if (++epoch_ == 0) {
     std::fill(stamp_.begin(), stamp_.end(), 0);
     epoch_ = 1;
