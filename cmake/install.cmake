@@ -9,8 +9,8 @@ include(GNUInstallDirs)
 set(wordsnip_man_source ${PROJECT_SOURCE_DIR}/doc/wordsnip.1)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${wordsnip_man_source})
 file(READ ${wordsnip_man_source} wordsnip_man)
-string(REGEX REPLACE "^('\\\\\" t\n)?(\\.TH WORDSNIP 1 [0-9-]+) wordsnip "
-       "\\1\\2 \"wordsnip ${PROJECT_VERSION}\" " wordsnip_man_versioned "${wordsnip_man}")
+string(REGEX REPLACE "^(('\\\\\" t\n)?)(\\.TH WORDSNIP 1 [0-9-]+) wordsnip "
+       "\\1\\3 \"wordsnip ${PROJECT_VERSION}\" " wordsnip_man_versioned "${wordsnip_man}")
 if(wordsnip_man_versioned STREQUAL wordsnip_man)
   message(FATAL_ERROR "doc/wordsnip.1 must begin with: .TH WORDSNIP 1 YYYY-MM-DD wordsnip \"User Commands\""
                       " (after a line '\\\" t when it has tables)")
