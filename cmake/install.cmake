@@ -4,14 +4,16 @@ include(GNUInstallDirs)
 
 # The manual page as installed: the source's .TH line with the project's
 # version in place of the bare program name, gzipped without a time stamp.
-# The source page stays readable as it is (man ./doc/wordsnip.1).
+# The source page stays readable as it is (man ./doc/wordsnip.1). Its .TH
+# line may follow the line that tells man to run tbl ('\" t).
 set(wordsnip_man_source ${PROJECT_SOURCE_DIR}/doc/wordsnip.1)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${wordsnip_man_source})
 file(READ ${wordsnip_man_source} wordsnip_man)
-string(REGEX REPLACE "^(\\.TH WORDSNIP 1 [0-9-]+) wordsnip " "\\1 \"wordsnip ${PROJECT_VERSION}\" "
-       wordsnip_man_versioned "${wordsnip_man}")
+string(REGEX REPLACE "^(('\\\\\" t\n)?)(\\.TH WORDSNIP 1 [0-9-]+) wordsnip "
+       "\\1\\3 \"wordsnip ${PROJECT_VERSION}\" " wordsnip_man_versioned "${wordsnip_man}")
 if(wordsnip_man_versioned STREQUAL wordsnip_man)
-  message(FATAL_ERROR "doc/wordsnip.1 must begin with: .TH WORDSNIP 1 YYYY-MM-DD wordsnip \"User Commands\"")
+  message(FATAL_ERROR "doc/wordsnip.1 must begin with: .TH WORDSNIP 1 YYYY-MM-DD wordsnip \"User Commands\""
+                      " (after a line '\\\" t when it has tables)")
 endif()
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/doc/wordsnip.1 CONTENT "${wordsnip_man_versioned}")
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/wordsnip.1.gz

@@ -33,9 +33,14 @@ constexpr KindRule kind_rules[] = {
     {"MISSING SEARCH INFO FILE", "bad_argument"},
     {"BAD FILENAME FORMAT", "bad_argument"},
     {"Bad file name", "bad_argument"},
+    {"Is a folder", "bad_argument"},
+    {"not a regular file", "bad_argument"},           // an archive entry that is a link or a device
+    {"the entry's name is no file name", "bad_argument"},
+    {"Not a folder (making folder ", "write_error"},  // a file where a report folder goes
     {"FILE NAME EXTENSION NOT FOUND IN ", "no_section"},
     {"BAD FORMAT SECTION IN ", "data_file"},
     {"NO NAMES TO SEARCH FOR IN ", "data_file"},
+    {"the name ", "data_file"},  // a name that --names-utf8 cannot convert
     {"Probable bad <Last Line> entry", "bad_last_line"},
     {"Illegal function call (line ", "line_too_long"},
     {"Illegal function call (joining message ", "joined_text_too_long"},
@@ -60,6 +65,11 @@ std::string_view error_kind(std::string_view error) {
   // The batch refuses a file whose report names clash, in texts of its own
   // that all end so.
   if (error.ends_with("; not searched")) return "clash";
+  // A compressed file or an archive that fails is told in libarchive's words,
+  // whatever they are, followed by what was being done to which file.
+  if (error.find(" (reading ") != std::string_view::npos || error.find(" (opening ") != std::string_view::npos) {
+    return "read_error";
+  }
   return "other";
 }
 

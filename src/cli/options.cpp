@@ -290,9 +290,10 @@ std::vector<OptionName> option_names() {
 
 std::string_view usage_text() {
   return
-      "Usage: wordsnip [SETTINGS] [-d DATAFILE] FILE\n"
-      "       wordsnip --batch [SETTINGS] [-d DATAFILE] [-j N] [-tq] [--json] FILE...\n"
-      "       wordsnip --check [-a] [-d DATAFILE] [--json] FILE...\n"
+      "Usage: wordsnip [SETTINGS] [-d DATAFILE] [-o DIR] [-z] FILE\n"
+      "       wordsnip --batch [SETTINGS] [-d DATAFILE] [-o DIR] [-rz] [-j N] [-tq]\n"
+      "                [--json] FILE...\n"
+      "       wordsnip --check [-a] [-d DATAFILE] [-rz] [--json] FILE...\n"
       "       wordsnip --help | --version\n"
       "Cuts a captured message file into messages and copies every message that\n"
       "names one of the names in the data file to a results file beside it.\n"

@@ -44,7 +44,7 @@ TEST(CommandLineRun, HelpAndVersionOnStandardOutput) {
   for (const char* option : {"--help", "-h"}) {
     const RunResult run = run_wordsnip(f.scratch, {option, "capture.txt"}, "");
     EXPECT_EQ(run.exit_status, 0);
-    EXPECT_EQ(run.screen.rfind("Usage: wordsnip [SETTINGS] [-d DATAFILE] FILE\n", 0), 0u) << run.screen;
+    EXPECT_EQ(run.screen.rfind("Usage: wordsnip [SETTINGS] [-d DATAFILE] [-o DIR] [-z] FILE\n", 0), 0u) << run.screen;
     EXPECT_EQ(run.errors, "");
   }
   for (const char* option : {"--version", "-V"}) {

@@ -7,6 +7,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -373,6 +375,68 @@ TEST(Streams, AFifoIsReadOnceInEveryMode) {
         EXPECT_TRUE(s.exists("BBSSRT.CAP"));
       }
     }
+  }
+}
+
+
+// The kind of each error a script meets with these inputs, file by file, from
+// the JSON of one batch.
+std::map<std::string, std::string> kinds_of(const RunResult& run) {
+  std::map<std::string, std::string> kinds;
+  std::istringstream lines(run.screen);
+  for (std::string line; std::getline(lines, line);) {
+    const nlohmann::json object = nlohmann::json::parse(line);
+    if (object["type"] == "file" && !object["error"].is_null()) kinds[object["file"]] = object["error_kind"];
+  }
+  return kinds;
+}
+
+TEST(ErrorKinds, TheErrorsOfArchivesFoldersAndNameListsComeWithTheKindOfTheirCause) {
+  const WithDataFile s;
+  fs::create_directories(s.dir / "tree");
+  const std::string gz = pack("raw", "gzip", {{"data", long_capture(2000)}});
+  s.write("cut.cap.gz", gz.substr(0, gz.size() / 2));
+  const std::string zip = pack("zip", "none", {{"first.cap", example("bbs.cap")}, {"second.cap", example("bbs.cap")}});
+  s.write("cut.zip", zip.substr(0, zip.size() * 2 / 3));
+  s.write("odd.tar", pack("pax", "none",
+                          {{"link.cap", "", "bbs.cap"},
+                           {"dir/..", example("bbs.cap")},
+                           {"a/same.cap", example("bbs.cap")},
+                           {"b/same.cap", example("bbs.cap")}}));
+  const RunResult run =
+      run_wordsnip(s, {"--batch", "--json", "-z", "-j", "1", "tree", "cut.cap.gz", "cut.zip", "odd.tar"}, "");
+  EXPECT_EQ(run.exit_status, 2) << run.errors;
+  std::map<std::string, std::string> kinds = kinds_of(run);
+  EXPECT_EQ(kinds["tree"], "bad_argument") << run.screen;
+  EXPECT_EQ(kinds["cut.cap.gz"], "read_error") << run.screen;
+  EXPECT_EQ(kinds["odd.tar:link.cap"], "bad_argument") << run.screen;
+  EXPECT_EQ(kinds["odd.tar:dir/.."], "bad_argument") << run.screen;
+  EXPECT_EQ(kinds["odd.tar:b/same.cap"], "clash") << run.screen;
+  // However far the cut archive is read, what it fails in is a read error.
+  bool cut_zip_failed = false;
+  for (const auto& [file, kind] : kinds) {
+    if (!file.starts_with("cut.zip")) continue;
+    cut_zip_failed = true;
+    EXPECT_EQ(kind, "read_error") << file << "\n" << run.screen;
+  }
+  EXPECT_TRUE(cut_zip_failed) << run.screen;
+
+  // A folder of the reports below -o DIR that is a file.
+  fs::create_directories(s.dir / "walked" / "sub");
+  s.write("walked/sub/bbs.cap", example("bbs.cap"));
+  fs::create_directories(s.dir / "out");
+  s.write("out/sub", "");
+  const RunResult walk = run_wordsnip(s, {"--batch", "--json", "-r", "-o", "out", "walked"}, "");
+  EXPECT_EQ(kinds_of(walk)["walked/sub/bbs.cap"], "write_error") << walk.screen;
+
+  // Names that --names-utf8 cannot take: the data file is wrong.
+  const std::string sections = "CAP\r\nMsg #\r\nSubj:\r\n--- End of message\r\n~~\r\n";
+  s.write("CP437.DAT", sections + "\xc3\x98stergaard\r\n");
+  s.write("BROKEN.DAT", sections + "\xff\xfe" "ab\r\n");
+  s.write("bbs.cap", example("bbs.cap"));
+  for (const std::string data : {"CP437.DAT", "BROKEN.DAT"}) {
+    const RunResult names = run_wordsnip(s, {"--batch", "--json", "--names-utf8", "-d", data, "bbs.cap"}, "");
+    EXPECT_EQ(kinds_of(names)["bbs.cap"], "data_file") << data << "\n" << names.screen;
   }
 }
 
