@@ -141,7 +141,7 @@ bool load_setup(const CheckRequest& request, std::string_view extension, datafil
     return false;
   }
   report.error = datafile::load_error_message(result, request.data_file);
-  if (result == datafile::LoadResult::no_section) report.error += " " + datafile::no_section_note(extension);
+  if (result == datafile::LoadResult::no_section) report.error += " " + datafile::no_section_note(extension, request.decompress);
   if (!request.text.lf_ends_lines && datafile::has_lf_ends_only(request.data_file)) {
     report.hint = request.data_file + " has LF line ends and no CR: --lf reads them as lines";
   }

@@ -132,6 +132,7 @@ struct CheckRequest {
   // or none: the file the names name is opened.
   std::shared_ptr<run::OpenedInput> input;
   base::TextRules text{};  // the check reads as a run with these rules does
+  bool decompress = false;  // -z was given
 };
 
 // Checks one file; never throws a Failure (it goes into the report).

@@ -94,7 +94,7 @@ void run_search(Slot& slot, const run::ArgumentNames& names, const RunOptions& o
   try {
     // A signal ends the whole batch, which tells it by its exit status.
     (void)run::run_program(con, names, options, &record);
-    if (record.no_section) record.error += " " + datafile::no_section_note(record.extension);
+    if (record.no_section) record.error += " " + datafile::no_section_note(record.extension, options.decompress);
   } catch (const std::bad_alloc&) {  // memory ran out outside the run's own handling
     record.error = "Out of memory";
   } catch (const std::system_error& e) {  // the system would not start a thread the run needs

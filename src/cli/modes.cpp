@@ -14,7 +14,7 @@ namespace {
 check::CheckRequest request_of(Capture& capture, const CaptureRules& rules, const base::TextRules& text,
                                std::unique_ptr<datafile::ByteSource> bytes) {
   check::CheckRequest request{capture.shown, capture.names, capture.error, rules.data_file,
-                              rules.settings.all_mode, nullptr, text};
+                              rules.settings.all_mode, nullptr, text, rules.decompress};
   if (bytes) {
     request.input = std::make_shared<run::OpenedInput>();
     request.input->bytes = std::move(bytes);

@@ -76,12 +76,13 @@ bool has_lf_ends_only(std::string_view name, std::string_view path) {
   }
 }
 
-std::string no_section_note(std::string_view extension) {
+std::string no_section_note(std::string_view extension, bool decompressing) {
   // The suffixes of compressed files and archives, in capitals.
   static constexpr std::string_view compressed[] = {"GZ",  "Z",   "BZ2", "BZ",  "XZ",  "LZMA", "ZST",
                                                     "LZ4", "LZ",  "ZIP", "TAR", "TGZ", "TBZ2", "TXZ",
                                                     "7Z",  "CPIO", "RAR"};
   std::string note = "(extension " + std::string(extension);
+  if (decompressing) return note + ")";
   for (const std::string_view suffix : compressed) {
     if (extension == suffix) {
       note += "; -z reads compressed files";

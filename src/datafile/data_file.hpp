@@ -68,8 +68,9 @@ std::string name_fault_text(const NameFault& fault, std::string_view shown_name)
 
 // What a batch's or a check's error line adds to the error of no section:
 // the extension taken, and a hint when it is a compressed file's or an
-// archive's ("(extension GZ; -z reads compressed files)").
-std::string no_section_note(std::string_view extension);
+// archive's ("(extension GZ; -z reads compressed files)"), unless -z was
+// given (`decompressing`): then the file was not compressed after all.
+std::string no_section_note(std::string_view extension, bool decompressing = false);
 
 // Loads from a reader already open on the data file; the caller closes it.
 [[nodiscard]] LoadResult load_data_file(LineReader& reader, std::string_view extension, SearchSetup& setup,

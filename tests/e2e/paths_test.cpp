@@ -345,6 +345,12 @@ TEST(Paths, ErrorLinesNameTheCause) {
        "wordsnip: bbs.cap.gz: FILE NAME EXTENSION NOT FOUND IN WORDSNIP.DAT (extension GZ; -z reads compressed "
        "files)\n"},
       {{"--check", "notes.doc"}, "wordsnip: notes.doc: FILE NAME EXTENSION NOT FOUND IN WORDSNIP.DAT (extension DOC)\n"},
+      // With -z a file named .gz that is no compressed file keeps its name,
+      // and the hint to give -z would mislead.
+      {{"--batch", "-z", "bbs.cap.gz"},
+       "wordsnip: bbs.cap.gz: FILE NAME EXTENSION NOT FOUND IN WORDSNIP.DAT (extension GZ)\n"},
+      {{"--check", "-z", "bbs.cap.gz"},
+       "wordsnip: bbs.cap.gz: FILE NAME EXTENSION NOT FOUND IN WORDSNIP.DAT (extension GZ)\n"},
       {{"--batch", "Gone/x.cap"}, "wordsnip: Gone/x.cap: Path not found (opening Gone/x.cap)\n"},
       {{"--check", "tree/gone.cap"}, "wordsnip: tree/gone.cap: File not found (opening tree/gone.cap)\n"},
       {{"--batch", "-o", "nowhere", "tree/x.cap"}, "wordsnip: nowhere: File not found (-o takes a folder that exists)\n"},
