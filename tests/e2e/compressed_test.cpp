@@ -121,6 +121,15 @@ TEST(Compressed, EachCompressionGivesThePlainReportsInEveryMode) {
   }
 }
 
+TEST(Compressed, TheRunAtTheConsoleSearchesACompressedFileUnderItsNameWithoutTheSuffix) {
+  const WithDataFile s;
+  s.write("bbs.cap.gz", pack("raw", "gzip", {{"data", example("bbs.cap")}}));
+  const RunResult run = run_wordsnip(s, {"-z", "bbs.cap.gz"}, "\r");
+  EXPECT_EQ(run.exit_status, 0) << run.errors;
+  EXPECT_NE(run.screen.find("SEARCH COMPLETED"), std::string::npos) << run.screen;
+  EXPECT_TRUE(s.read("BBSSRT.CAP") == plain().results) << "BBSSRT.CAP";
+}
+
 TEST(Compressed, APlainFileWithDecompressIsReadAsItStands) {
   const WithDataFile s;
   s.write("bbs.cap", example("bbs.cap"));
@@ -347,7 +356,7 @@ TEST(Streams, AFifoIsReadOnceInEveryMode) {
   // A start longer than memory keeps goes through the temporary file.
   const std::string big = long_capture(30000);
   for (const bool large : {false, true}) {
-    for (const char* mode : {"--batch", "--check"}) {
+    for (const char* mode : {"--batch", "--check", ""}) {  // "": the run at the console
       SCOPED_TRACE(std::string(mode) + (large ? " large" : ""));
       const WithDataFile s;
       s.write("source", large ? big : example("bbs.cap"));
@@ -362,7 +371,7 @@ TEST(Streams, AFifoIsReadOnceInEveryMode) {
       std::vector<std::string> args;
       if (mode[0] != '\0') args.emplace_back(mode);
       args.emplace_back("bbs.cap");
-      const RunResult run = run_wordsnip(s, args, mode[0] == '\0' ? "\n\x1b" : "");
+      const RunResult run = run_wordsnip(s, args, mode[0] == '\0' ? "\r" : "");
       int status = 0;
       ::waitpid(writer, &status, 0);
       EXPECT_EQ(run.errors.find("Illegal seek"), std::string::npos) << run.errors;
