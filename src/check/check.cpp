@@ -169,7 +169,8 @@ void note_names(const datafile::SearchSetup& setup, const base::TextRules& text,
       report.empty_names.add(line);
       continue;
     }
-    if (has_byte_beyond_ascii(name)) report.names_beyond_ascii.add({name, line, 0});
+    // With -i every letter of the encoding is folded: such a name is found in any case.
+    if (!text.fold && has_byte_beyond_ascii(name)) report.names_beyond_ascii.add({name, line, 0});
     if (names_as_captures && is_utf8_beyond_ascii(name)) report.names_utf8.add({name, line, 0});
     const auto [at, fresh] = seen.emplace(base::upper_cased(name), line);
     if (!fresh) report.names_twice.add({name, line, at->second});

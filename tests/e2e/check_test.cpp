@@ -291,6 +291,10 @@ TEST(Check, TheNameList) {
   EXPECT_EQ(j["names"]["empty"]["lines"], json({7}));
   EXPECT_EQ(j["names"]["given_twice"]["first"][0], json({{"name", "SMITH"}, {"line", 9}, {"first_line", 6}}));
   EXPECT_EQ(j["names"]["beyond_ascii"]["first"][0]["name"], "Müller");
+
+  // With -i accented letters are found in any case: nothing to tell.
+  const RunResult folded = check(scratch, {"-i", "n.cap"});
+  EXPECT_EQ(folded.screen.find("letters beyond a..z"), std::string::npos) << folded.screen;
 }
 
 TEST(Check, EntriesShowTheirBlanksAndControlBytes) {
