@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "base/bytes.hpp"
 #include "base/encoding.hpp"
@@ -77,17 +78,13 @@ bool has_lf_ends_only(std::string_view name, std::string_view path) {
 }
 
 std::string no_section_note(std::string_view extension, bool decompressing) {
-  // The suffixes of compressed files and archives, in capitals.
-  static constexpr std::string_view compressed[] = {"GZ",  "Z",   "BZ2", "BZ",  "XZ",  "LZMA", "ZST",
-                                                    "LZ4", "LZ",  "ZIP", "TAR", "TGZ", "TBZ2", "TXZ",
-                                                    "7Z",  "CPIO", "RAR"};
-  std::string note = "(extension " + std::string(extension);
-  if (decompressing) return note + ")";
-  for (const std::string_view suffix : compressed) {
-    if (extension == suffix) {
-      note += "; -z reads compressed files";
-      break;
-    }
+  // Besides the compressed files' suffixes, those of archives (and "BZ").
+  static constexpr std::string_view archives[] = {"BZ", "ZIP", "TAR", "TGZ", "TBZ2", "TXZ", "7Z", "CPIO", "RAR"};
+  const std::string note = "(extension " + std::string(extension);
+  const auto is = [extension](std::string_view suffix) { return extension == suffix; };
+  if (!decompressing && (std::any_of(base::compression_suffixes.begin(), base::compression_suffixes.end(), is) ||
+                         std::any_of(std::begin(archives), std::end(archives), is))) {
+    return note + "; -z reads compressed files)";
   }
   return note + ")";
 }

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "base/bytes.hpp"
+#include "base/files.hpp"
 #include "base/input_file.hpp"
 #include "input/replay_source.hpp"
 
@@ -104,10 +105,10 @@ Capture open_capture(std::string_view name, std::string_view path, bool decompre
 }
 
 std::string without_compression_suffix(std::string_view name) {
-  static constexpr std::array<std::string_view, 8> suffixes{".GZ", ".BZ2", ".XZ", ".LZMA", ".ZST", ".LZ4", ".LZ", ".Z"};
   const std::string upper = base::upper_cased(name);
-  for (const std::string_view suffix : suffixes) {
-    if (upper.size() > suffix.size() && upper.ends_with(suffix)) return std::string(name.substr(0, name.size() - suffix.size()));
+  for (const std::string_view suffix : base::compression_suffixes) {
+    const std::size_t cut = upper.size() - std::min(upper.size(), suffix.size() + 1);
+    if (cut > 0 && upper.ends_with(suffix) && upper[cut] == '.') return std::string(name.substr(0, cut));
   }
   return std::string(name);
 }
