@@ -8,6 +8,7 @@
 
 #include "base/bytes.hpp"
 #include "base/failure.hpp"
+#include "base/fold.hpp"
 #include "datafile/byte_census.hpp"
 #include "datafile/data_file.hpp"
 #include "datafile/line_reader.hpp"
@@ -172,7 +173,8 @@ void note_names(const datafile::SearchSetup& setup, const base::TextRules& text,
     // With -i every letter of the encoding is folded: such a name is found in any case.
     if (!text.fold && has_byte_beyond_ascii(name)) report.names_beyond_ascii.add({name, line, 0});
     if (names_as_captures && is_utf8_beyond_ascii(name)) report.names_utf8.add({name, line, 0});
-    const auto [at, fresh] = seen.emplace(base::upper_cased(name), line);
+    // The same name is the same in the capitals that the run searches for.
+    const auto [at, fresh] = seen.emplace(text.fold ? base::Fold::of(text.encoding).folded(name) : base::upper_cased(name), line);
     if (!fresh) report.names_twice.add({name, line, at->second});
   }
 }

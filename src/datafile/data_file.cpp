@@ -8,6 +8,7 @@
 #include "base/bytes.hpp"
 #include "base/encoding.hpp"
 #include "base/files.hpp"
+#include "base/fold.hpp"
 #include "base/input_file.hpp"
 
 namespace datafile {
@@ -161,7 +162,13 @@ LoadResult load_data_file(LineReader& reader, std::string_view extension, Search
     }
   }
   setup.search_names = setup.names;
-  for (std::string& name : setup.search_names) base::upper_case(name);
+  if (rules.fold) {
+    // In the capitals of the encoding's fold, as they are searched for.
+    const base::Fold& fold = base::Fold::of(rules.encoding);
+    for (std::string& name : setup.search_names) fold.fold_into(std::string(name), name);
+  } else {
+    for (std::string& name : setup.search_names) base::upper_case(name);
+  }
   return LoadResult::loaded;
 }
 

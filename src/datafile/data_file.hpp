@@ -40,7 +40,8 @@ struct SearchSetup {
   std::string last_line;
   std::vector<std::string> names;  // names 1..N at indices 0..N-1, as read
   // The same names upper-cased, what the scan searches for and its reports
-  // and summaries give.
+  // and summaries give: a..z to A..Z, or with -i (TextRules::fold) every
+  // small letter to its capital by the encoding's fold (base/fold.hpp).
   std::vector<std::string> search_names;
   // Where they stand in the data file (line numbers from 1): the chosen
   // section's extension line, and name 1 (name k is at first_name_line + k - 1).

@@ -216,6 +216,7 @@ void create_report_files(ProgramState& state) {
   base::FileGuard read_files(state.files.message.identity());
   read_files.add(state.data_file);
   state.files.reports.convert_to_utf8(state.text.utf8_reports ? base::report_table(state.text.encoding) : nullptr);
+  state.files.reports.count_characters(state.text.encoding == base::Encoding::utf8);
   state.files.reports.create(names, read_files);
 }
 
