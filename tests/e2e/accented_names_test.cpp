@@ -100,4 +100,57 @@ TEST(AccentedNames, TheUnderlineCountsCharactersInUtf8Reports) {
             std::string(11, ' ') + "~~~~");
 }
 
+// A capture written in UTF-8 with a list of UTF-8 names wants -E utf-8, not
+// --names-utf8 (which converts the names to code page 437, never found in
+// it): the check tells the capture's encoding from its bytes.
+TEST(AccentedNames, TheCheckAdvisesEncodingUtf8ForAUtf8Capture) {
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", data_head + crlf({"Smith", "M\xC3\xBCller"}));
+  scratch.write("u.cap", crlf({"Msg 1", "Subj: a", "Herr M\xC3\xBCller schrieb", "---"}));
+  // A code page 437 capture, and one where a byte is no UTF-8: the advice is
+  // --names-utf8, as it was.
+  scratch.write("c.cap", crlf({"Msg 1", "Subj: a", "Herr M\x81ller schrieb", "---"}));
+  scratch.write("m.cap", crlf({"Msg 1", "Subj: a", "Herr M\xC3\xBCller schrieb \x81", "---"}));
+
+  RunResult run = run_wordsnip(scratch, {"--check", "u.cap"}, "");
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_NE(run.screen.find("  warning: 1 name is UTF-8, never found in a cp437 capture as written; the capture is "
+                            "UTF-8 too (-E utf-8 reads it and the names so): \"M\xC3\xBCller\" (line 7)\n"),
+            std::string::npos)
+      << run.screen;
+  EXPECT_EQ(run.screen.find("--names-utf8"), std::string::npos) << run.screen;
+  run = run_wordsnip(scratch, {"--check", "--json", "u.cap"}, "");
+  json w = json::parse(run.screen)["warnings"].back();
+  EXPECT_EQ(w["kind"], "names_utf8");
+  EXPECT_EQ(w["option"], "-E utf-8");
+
+  // With --names-utf8 the names become code page 437, which the capture
+  // does not hold: the check says so.
+  run = run_wordsnip(scratch, {"--check", "--names-utf8", "u.cap"}, "");
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_NE(run.screen.find("  warning: the capture is UTF-8 (1 character beyond ASCII, from line 3), never matched "
+                            "by names converted to cp437 (-E utf-8 reads it so)\n"),
+            std::string::npos)
+      << run.screen;
+  run = run_wordsnip(scratch, {"--check", "--json", "--names-utf8", "u.cap"}, "");
+  w = json::parse(run.screen)["warnings"].back();
+  EXPECT_EQ(w["kind"], "capture_utf8");
+  EXPECT_EQ(w["count"], 1);
+  EXPECT_EQ(w["lines"], json({3}));
+  EXPECT_EQ(w["option"], "-E utf-8");
+
+  // Read so, all is well, and the run finds the name.
+  run = run_wordsnip(scratch, {"--check", "-E", "utf-8", "u.cap"}, "");
+  EXPECT_EQ(run.exit_status, 0) << run.screen;
+  EXPECT_EQ(run_wordsnip(scratch, {"-b", "-E", "utf-8", "u.cap"}, "").exit_status, 0);
+
+  for (const char* file : {"c.cap", "m.cap"}) {
+    SCOPED_TRACE(file);
+    run = run_wordsnip(scratch, {"--check", file}, "");
+    EXPECT_NE(run.screen.find("(--names-utf8 converts them)"), std::string::npos) << run.screen;
+    run = run_wordsnip(scratch, {"--check", "--names-utf8", file}, "");
+    EXPECT_EQ(run.screen.find("capture is UTF-8"), std::string::npos) << run.screen;
+  }
+}
+
 }  // namespace
