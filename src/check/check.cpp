@@ -166,6 +166,10 @@ void note_names(const datafile::SearchSetup& setup, const base::TextRules& text,
   for (std::size_t i = 0; i < setup.names.size(); ++i) {
     const std::string& name = setup.names[i];
     const std::uint64_t line = setup.first_name_line + i;
+    if (setup.left_out_at(i) != nullptr) {
+      report.names_left_out.add({name, line, 0});
+      continue;
+    }
     if (name.empty()) {
       report.empty_names.add(line);
       continue;

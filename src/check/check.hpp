@@ -96,6 +96,9 @@ struct CheckReport {
   // Names that are UTF-8 with letters beyond ASCII while the captures are
   // not, read without --names-utf8: as written they are never found.
   NameList names_utf8;
+  // Names that --names-utf8 left out, a character of them not in the
+  // captures' encoding (as typed, UTF-8).
+  NameList names_left_out;
   // Names that --names-utf8 converted and that hold a character beyond ASCII.
   bool converted_beyond_ascii = false;
 

@@ -153,4 +153,76 @@ TEST(AccentedNames, TheCheckAdvisesEncodingUtf8ForAUtf8Capture) {
   }
 }
 
+// A name that --names-utf8 cannot convert to the captures' encoding is left
+// out of the search with one warning that names it, in a batch of many files
+// as in one run; the others are searched, and the tally marks it.
+TEST(AccentedNames, ANameTheEncodingCannotHoldIsLeftOutWithAWarning) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    std::string name;      // as typed, UTF-8
+    std::string shown;     // in the tally
+    std::string found;     // the other name, as the capture holds it
+    std::string warning;
+  };
+  const std::vector<Case> cases = {
+      {"\xC3\x98 in cp437", {}, "\xC3\x98rsted", "\xC3\x98RSTED", "M\x81ller",
+       "wordsnip: warning: the name \"\xC3\x98rsted\" (line 6 of WORDSNIP.DAT) has a character (U+00D8) that cp437 "
+       "cannot hold: left out of the search\n"},
+      {"\xC5\x81 in Latin-1", {"-E", "latin1"}, "\xC5\x81ukasz", "\xC5\x81UKASZ", "M\xFCller",
+       "wordsnip: warning: the name \"\xC5\x81ukasz\" (line 6 of WORDSNIP.DAT) has a character (U+0141) that latin1 "
+       "cannot hold: left out of the search\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch scratch;
+    scratch.write("WORDSNIP.DAT", data_head + crlf({c.name, "M\xC3\xBCller", "Smith"}));
+    const std::string capture = crlf({"Msg 1", "Subj: a", "Herr " + c.found + " und Smith", "---"});
+    scratch.write("a.cap", capture);
+    scratch.write("b.cap", capture);
+    std::vector<std::string> args = c.options;
+    for (const char* a : {"-b", "-t", "-a", "--names-utf8", "a.cap", "b.cap"}) args.push_back(a);
+    RunResult run = run_wordsnip(scratch, args, "");
+    EXPECT_EQ(run.exit_status, 0) << run.errors;
+    EXPECT_EQ(run.errors, c.warning);  // once for the batch
+    const std::string file_tally = "\n  " + c.shown + ": 0 (left out: " +
+                                   (c.options.empty() ? std::string("cp437 cannot hold U+00D8")
+                                                      : std::string("latin1 cannot hold U+0141")) +
+                                   ")\n  M\xC3\xBCLLER: 1\n  SMITH: 1\n";
+    EXPECT_NE(run.screen.find("a.cap: 1 message, 1 with a hit, 2 names matched; wrote ASRT.CAP" + file_tally),
+              std::string::npos)
+        << run.screen;
+    EXPECT_NE(run.screen.find("b.cap: 1 message, 1 with a hit, 2 names matched; wrote BSRT.CAP" + file_tally),
+              std::string::npos)
+        << run.screen;
+    args.insert(args.begin(), "--json");
+    run = run_wordsnip(scratch, args, "");
+    const json first = json::parse(run.screen.substr(0, run.screen.find('\n')));
+    EXPECT_EQ(first["tally"][0], json({{"name", c.shown}, {"messages", 0}, {"left_out", true}}));
+    EXPECT_EQ(first["tally"][1], json({{"name", "M\xC3\xBCLLER"}, {"messages", 1}}));
+    EXPECT_EQ(run.errors, c.warning);
+
+    // The run with its menu says it below the screen.
+    std::vector<std::string> menu = c.options;
+    for (const char* a : {"--names-utf8", "a.cap"}) menu.push_back(a);
+    run = run_wordsnip(scratch, menu, "\n");
+    EXPECT_TRUE(testing_support::completed(run)) << run.screen;
+    EXPECT_EQ(testing_support::after_label(run, 2, "Names matched:"), "1");
+    EXPECT_EQ(run.errors, c.warning);
+    // The grid shows it as typed, as near as code page 437 cells go (a
+    // terminal that shows UTF-8 gets the character itself).
+    EXPECT_EQ(run.rows[5].rfind(" \u2502  ?" + c.name.substr(2) + "        *M\xC3\xBCller  ", 0), 0u) << run.screen;
+
+    // The check warns, and exits 1.
+    menu.insert(menu.begin(), "--check");
+    run = run_wordsnip(scratch, menu, "");
+    EXPECT_EQ(run.exit_status, 1) << run.screen << run.errors;
+    EXPECT_NE(run.screen.find("  warning: 1 name is left out of the search, with a character that " +
+                              std::string(c.options.empty() ? "cp437" : "latin1") + " cannot hold: \"" + c.name +
+                              "\" (line 6)\n"),
+              std::string::npos)
+        << run.screen;
+  }
+}
+
 }  // namespace
