@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
 
 #include "base/signals.hpp"
 #include "base/standard_output.hpp"
@@ -13,6 +14,8 @@
 #include "headless/stdin_frontend.hpp"
 #include "cli/modes.hpp"
 #include "cli/options.hpp"
+#include "cli/summary.hpp"
+#include "datafile/data_file.hpp"
 #include "run/run_sequence.hpp"
 #include "terminal/curses_frontend.hpp"
 
@@ -25,8 +28,13 @@ int run_with_menu(const cli::CommandLine& command_line) {
   if (::isatty(0) && ::isatty(1)) frontend = terminal::make_curses_frontend();
   if (!frontend) frontend = std::make_unique<headless::StdinFrontend>();
   console::Console con(*frontend);
-  const int status = run::run_program(con, run::command_tail(command_line.files), command_line.run);
+  run::RunRecord record;
+  const int status = run::run_program(con, run::command_tail(command_line.files), command_line.run, &record);
   frontend->close(con.screen());
+  // Below the screen, once it is closed.
+  std::set<std::uint64_t> told;
+  const std::string& data_file = command_line.run.data_file;
+  base::write_out(2, cli::left_out_warnings(record, data_file.empty() ? datafile::data_file_name : data_file, told));
   return status;
 }
 

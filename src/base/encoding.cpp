@@ -123,6 +123,26 @@ std::string to_screen_cells(std::string_view bytes, Encoding encoding) {
   return out;
 }
 
+std::u32string screen_glyphs(std::string_view bytes, Encoding encoding) {
+  std::u32string out;
+  if (encoding == Encoding::cp437) return out.assign(bytes.size(), 0);
+  out.reserve(bytes.size());
+  if (encoding == Encoding::latin1) {
+    for (const unsigned char b : bytes) out += cp437_byte(b) ? char32_t{0} : char32_t{b};
+    return out;
+  }
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::optional<char32_t> cp = next_utf8(bytes, at);
+    if (!cp) {
+      out += char32_t{0};  // a byte that is no UTF-8 stays '?'
+      ++at;
+      continue;
+    }
+    out += cp437_byte(*cp) ? char32_t{0} : *cp;
+  }
+  return out;
+}
+
 FromUtf8 from_utf8(std::string_view utf8, Encoding target) {
   FromUtf8 result;
   result.text.reserve(utf8.size());

@@ -38,6 +38,10 @@ std::optional<unsigned char> cp437_byte(char32_t code_point);
 
 std::string to_utf8(std::string_view bytes, Encoding encoding);
 std::string to_screen_cells(std::string_view bytes, Encoding encoding);
+// For each cell that to_screen_cells gives, the character it stands for when
+// the code page lacks it (the cell is '?'), else 0: a front end that can
+// show it shows the name as typed.
+std::u32string screen_glyphs(std::string_view bytes, Encoding encoding);
 
 struct FromUtf8 {
   enum class Fault { none, not_utf8, not_held };

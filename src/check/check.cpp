@@ -8,6 +8,7 @@
 
 #include "base/bytes.hpp"
 #include "base/failure.hpp"
+#include "base/fold.hpp"
 #include "datafile/byte_census.hpp"
 #include "datafile/data_file.hpp"
 #include "datafile/line_reader.hpp"
@@ -165,6 +166,10 @@ void note_names(const datafile::SearchSetup& setup, const base::TextRules& text,
   for (std::size_t i = 0; i < setup.names.size(); ++i) {
     const std::string& name = setup.names[i];
     const std::uint64_t line = setup.first_name_line + i;
+    if (setup.left_out_at(i) != nullptr) {
+      report.names_left_out.add({name, line, 0});
+      continue;
+    }
     if (name.empty()) {
       report.empty_names.add(line);
       continue;
@@ -172,7 +177,9 @@ void note_names(const datafile::SearchSetup& setup, const base::TextRules& text,
     // With -i every letter of the encoding is folded: such a name is found in any case.
     if (!text.fold && has_byte_beyond_ascii(name)) report.names_beyond_ascii.add({name, line, 0});
     if (names_as_captures && is_utf8_beyond_ascii(name)) report.names_utf8.add({name, line, 0});
-    const auto [at, fresh] = seen.emplace(base::upper_cased(name), line);
+    if (text.names_utf8 && has_byte_beyond_ascii(name)) report.converted_beyond_ascii = true;
+    // The same name is the same in the capitals that the run searches for.
+    const auto [at, fresh] = seen.emplace(text.fold ? base::Fold::of(text.encoding).folded(name) : base::upper_cased(name), line);
     if (!fresh) report.names_twice.add({name, line, at->second});
   }
 }
@@ -203,6 +210,11 @@ void note_census(const datafile::ByteCensus& census, std::uint64_t file_size, Ch
   report.lf_only = !census.lf_ends && census.cr_bytes == 0 && census.lf_bytes > 0;
   report.nul_bytes = census.nul_bytes;
   report.nul_lines = {census.nul_line_count, census.nul_lines};
+  if (report.encoding != base::Encoding::utf8 && census.is_utf8()) {
+    report.capture_utf8 = true;
+    report.utf8_characters = census.utf8_characters;
+    report.utf8_first_line = census.utf8_first_line;
+  }
   if (census.ctrl_z) {
     const std::uint64_t after =
         file_size > census.ctrl_z_offset ? file_size - census.ctrl_z_offset - 1 : census.after_ctrl_z;

@@ -96,6 +96,11 @@ struct CheckReport {
   // Names that are UTF-8 with letters beyond ASCII while the captures are
   // not, read without --names-utf8: as written they are never found.
   NameList names_utf8;
+  // Names that --names-utf8 left out, a character of them not in the
+  // captures' encoding (as typed, UTF-8).
+  NameList names_left_out;
+  // Names that --names-utf8 converted and that hold a character beyond ASCII.
+  bool converted_beyond_ascii = false;
 
   // Warnings.
   MessageList subject_missing;   // the line at the subject position lacks the Subject entry
@@ -112,6 +117,12 @@ struct CheckReport {
   std::uint64_t after_ctrl_z = 0;  // the bytes behind it, never read
   bool all_mode = false;           // the check reads as a run in ALL mode does
   MessageList joined_too_long;     // ALL mode: lines 1..n-1 joined over the text limit
+  // The capture's bytes are UTF-8 (characters beyond ASCII and no byte that
+  // is no UTF-8) while the check reads another encoding: how many such
+  // characters, and the line of the first.
+  bool capture_utf8 = false;
+  std::uint64_t utf8_characters = 0;
+  std::uint64_t utf8_first_line = 0;
 
   // The error a run of the file ends in once it reads it (a line over the
   // limit, a first message that never ends, a read error); empty if none.

@@ -51,8 +51,10 @@ json warnings_json(const CheckReport& r, const std::vector<CheckWarning>& warnin
     if (w.kind == WarningKind::lf_line_ends) entry["option"] = "--lf";
     if (w.kind == WarningKind::names_utf8) {
       entry["names"] = names_json(r.names_utf8, base::Encoding::utf8)["first"];
-      entry["option"] = "--names-utf8";
+      entry["option"] = r.capture_utf8 ? "-E utf-8" : "--names-utf8";
     }
+    if (w.kind == WarningKind::capture_utf8) entry["option"] = "-E utf-8";
+    if (w.kind == WarningKind::names_left_out) entry["names"] = names_json(r.names_left_out, base::Encoding::utf8)["first"];
     if (w.kind == WarningKind::ctrl_z_before_end) {
       entry["in_line"] = w.in_line;
       entry["offset"] = w.offset;

@@ -197,8 +197,20 @@ void warnings_text(const CheckReport& r, const std::vector<CheckWarning>& warnin
       }
       case WarningKind::names_utf8:
         warn(plural(w.count, "name is", "names are") + " UTF-8, never found in a " +
-             std::string(base::encoding_name(r.encoding)) + " capture as written (--names-utf8 converts them): " +
+             std::string(base::encoding_name(r.encoding)) + " capture as written" +
+             (r.capture_utf8 ? "; the capture is UTF-8 too (-E utf-8 reads it and the names so): "
+                             : " (--names-utf8 converts them): ") +
              listed(r.names_utf8.first, r.names_utf8.count, name_at(base::Encoding::utf8)));
+        break;
+      case WarningKind::names_left_out:
+        warn(plural(w.count, "name is", "names are") + " left out of the search, with a character that " +
+             std::string(base::encoding_name(r.encoding)) + " cannot hold: " +
+             listed(r.names_left_out.first, r.names_left_out.count, name_at(base::Encoding::utf8)));
+        break;
+      case WarningKind::capture_utf8:
+        warn("the capture is UTF-8 (" + plural(w.count, "character", "characters") + " beyond ASCII, from line " +
+             number(w.lines.front()) + "), never matched by names converted to " +
+             std::string(base::encoding_name(r.encoding)) + " (-E utf-8 reads it so)");
         break;
       case WarningKind::joined_text_too_long:
         warn(plural(w.count, "message is", "messages are") + " over " + number(base::max_text_length) +

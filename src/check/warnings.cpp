@@ -32,6 +32,8 @@ std::string_view warning_name(WarningKind kind) {
     case WarningKind::ctrl_z_before_end: return "ctrl_z_before_end";
     case WarningKind::joined_text_too_long: return "joined_text_too_long";
     case WarningKind::names_utf8: return "names_utf8";
+    case WarningKind::capture_utf8: return "capture_utf8";
+    case WarningKind::names_left_out: return "names_left_out";
   }
   return "?";
 }
@@ -67,6 +69,14 @@ std::vector<CheckWarning> check_warnings(const CheckReport& r) {
     std::vector<std::uint64_t> lines;
     for (const NameRef& name : r.names_utf8.first) lines.push_back(name.line);
     list.push_back(of_lines(WarningKind::names_utf8, r.names_utf8.count, std::move(lines)));
+  }
+  if (r.names_left_out.count > 0) {
+    std::vector<std::uint64_t> lines;
+    for (const NameRef& name : r.names_left_out.first) lines.push_back(name.line);
+    list.push_back(of_lines(WarningKind::names_left_out, r.names_left_out.count, std::move(lines)));
+  }
+  if (r.capture_utf8 && r.converted_beyond_ascii) {
+    list.push_back(of_lines(WarningKind::capture_utf8, r.utf8_characters, {r.utf8_first_line}));
   }
   return list;
 }

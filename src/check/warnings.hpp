@@ -22,6 +22,8 @@ enum class WarningKind {
   ctrl_z_before_end,          // a Ctrl-Z with bytes after it
   joined_text_too_long,       // ALL mode: a run ends at the message
   names_utf8,                 // names in UTF-8 that the captures' encoding never holds as written
+  capture_utf8,               // a UTF-8 capture that names converted by --names-utf8 never match
+  names_left_out,             // names that --names-utf8 cannot convert, left out of the search
 };
 
 struct CheckWarning {

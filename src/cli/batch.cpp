@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -324,6 +325,8 @@ class Batch {
 
   void emit(const Slot& slot) const {
     for (const FileResult* result : results_of(slot)) {
+      const std::string left_out = left_out_warnings(result->record, data_file_, told_left_out_);
+      if (!left_out.empty()) base::write_out(2, left_out);
       if (!result->record.error.empty()) base::write_out(2, error_line(*result));
       const std::string hint = hint_line(*result);
       if (!hint.empty()) base::write_out(2, hint);
@@ -372,6 +375,7 @@ class Batch {
   // case, so a folder's listing serves every file of the batch.
   const base::ListingsKept listings_;
   const std::string data_file_;  // as the runs open it
+  mutable std::set<std::uint64_t> told_left_out_;  // the names left out that a warning told, by line
   std::unique_ptr<EntryClaims> claims_;  // the reports of archive entries, claimed as they come
   RunOptions options_;  // the runs' options, with their share of the search threads
   run::SharedSetup shared_;  // the data file and the name set, made once for all runs

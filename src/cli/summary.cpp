@@ -30,6 +30,11 @@ class TextSummaries final : public SummaryPrinter {
     out += '\n';
     if (tally_) {
       for (std::size_t k = 0; r.names && k < r.names->size(); ++k) {
+        if (const datafile::NameFault* fault = left_out_name(r, k)) {
+          out += "  " + fault->shown + ": 0 (left out: " + std::string(base::encoding_name(fault->encoding)) +
+                 " cannot hold " + base::code_point_name(fault->code_point) + ")\n";
+          continue;
+        }
         out += "  " + base::to_utf8((*r.names)[k], encoding_) + ": " + std::to_string(r.name_messages[k]) + "\n";
       }
     }
@@ -57,6 +62,25 @@ class NoSummaries final : public SummaryPrinter {
 };
 
 }  // namespace
+
+const datafile::NameFault* left_out_name(const RunRecord& record, std::size_t k) {
+  if (!record.left_out) return nullptr;
+  const std::uint64_t line = record.first_name_line + k;
+  for (const datafile::NameFault& fault : *record.left_out) {
+    if (fault.line == line) return &fault;
+    if (fault.line > line) break;
+  }
+  return nullptr;
+}
+
+std::string left_out_warnings(const RunRecord& record, std::string_view data_file, std::set<std::uint64_t>& told) {
+  std::string out;
+  if (!record.left_out) return out;
+  for (const datafile::NameFault& fault : *record.left_out) {
+    if (told.insert(fault.line).second) out += datafile::left_out_warning(fault, data_file);
+  }
+  return out;
+}
 
 std::string error_line(const FileResult& result) {
   const std::string hint = result.record.hint.empty() ? "" : "; " + result.record.hint;

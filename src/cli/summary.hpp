@@ -4,6 +4,7 @@
 //
 //   bbs.cap: 1042 messages, 37 with a hit, 52 names matched; wrote BBSSRT.CAP BBSSUB.CAP
 //     SMITH: 12          (with --tally: every name, in list order)
+//     ØRSTED: 0 (left out: cp437 cannot hold U+00D8)
 //   total: 2 files, 1100 messages, 40 with a hit, 57 names matched
 //
 // where a file that ended in an error has no line (its error line is on
@@ -15,8 +16,11 @@
 // code page 437. With --quiet nothing is told.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/text_rules.hpp"
@@ -39,6 +43,14 @@ std::string error_line(const FileResult& result);
 // "wordsnip: FILE: hint" and a line end, for a file that ended without an
 // error but with a hint; empty when it has none.
 std::string hint_line(const FileResult& result);
+
+// The fault of name k (from 0) of the record's list when the run left it
+// out of the search, else null.
+const datafile::NameFault* left_out_name(const RunRecord& record, std::size_t k);
+// The warnings on the names that the record's run left out, a line each for
+// standard error, but for the names (by their data-file line) in `told`,
+// which takes them: each is said once in a batch.
+std::string left_out_warnings(const RunRecord& record, std::string_view data_file, std::set<std::uint64_t>& told);
 
 // The counts of all files together.
 struct Sums {

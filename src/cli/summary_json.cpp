@@ -46,6 +46,10 @@ class JsonSummaries final : public SummaryPrinter {
       const bool searched = r.error.empty() || r.messages > 0;
       Json names = Json::array();
       for (std::size_t k = 0; searched && r.names && k < r.names->size(); ++k) {
+        if (const datafile::NameFault* fault = left_out_name(r, k)) {
+          names.push_back(Json{{"name", fault->shown}, {"messages", 0}, {"left_out", true}});
+          continue;
+        }
         names.push_back(Json{{"name", base::to_utf8((*r.names)[k], encoding_)}, {"messages", r.name_messages[k]}});
       }
       object["tally"] = std::move(names);

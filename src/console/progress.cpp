@@ -35,7 +35,8 @@ void write_counter(Screen& screen, int row, long long value) {
 }
 
 void draw_progress_screen(Screen& screen, const Palette& palette, std::string_view message_file,
-                          const base::Settings& settings, const std::vector<std::string>& names) {
+                          const base::Settings& settings, const std::vector<std::string>& names,
+                          const std::vector<std::u32string>* glyphs) {
   screen.set_colours(palette.colours(Role::frame));
   screen.clear_band();
   screen.release_band();
@@ -99,7 +100,12 @@ void draw_progress_screen(Screen& screen, const Palette& palette, std::string_vi
     // long for the rest of the row moves whole to column 1 of the next one,
     // and the blank stays in its cell.
     screen.write_text(" ");
-    screen.write_text(names[static_cast<std::size_t>(k - 1)]);
+    const auto i = static_cast<std::size_t>(k - 1);
+    if (glyphs != nullptr && i < glyphs->size()) {
+      screen.write_text(names[i], (*glyphs)[i]);
+    } else {
+      screen.write_text(names[i]);
+    }
   }
 }
 

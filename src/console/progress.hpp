@@ -35,9 +35,12 @@ struct ProgressView {
   const Palette& palette;
 };
 
-// Draws the screen with the names as read.
+// Draws the screen with the names as read, as code page 437 cells; with
+// `glyphs`, name k's cells stand for the characters of glyphs[k - 1] (see
+// Cell::glyph).
 void draw_progress_screen(Screen& screen, const Palette& palette, std::string_view message_file,
-                          const base::Settings& settings, const std::vector<std::string>& names);
+                          const base::Settings& settings, const std::vector<std::string>& names,
+                          const std::vector<std::u32string>* glyphs = nullptr);
 // The cell of name k (from 1), or the marker place of names beyond the grid.
 struct Place {
   int row;

@@ -34,10 +34,10 @@ void Screen::line_end() {
   column_ = 1;
 }
 
-void Screen::put(unsigned char ch) {
+void Screen::put(unsigned char ch, char32_t glyph) {
   if (column_ > columns) line_end();
   cells_[index(row_, column_)] =
-      Cell{ch, static_cast<std::uint8_t>(foreground_), static_cast<std::uint8_t>(background_)};
+      Cell{ch, static_cast<std::uint8_t>(foreground_), static_cast<std::uint8_t>(background_), glyph};
   ++column_;
 }
 
@@ -45,6 +45,12 @@ void Screen::write_text(std::string_view text) {
   const auto room = static_cast<std::size_t>(columns + 1 - column_);
   if (text.size() > room && column_ != 1) line_end();
   for (char c : text) put(static_cast<unsigned char>(c));
+}
+
+void Screen::write_text(std::string_view text, std::u32string_view glyphs) {
+  const auto room = static_cast<std::size_t>(columns + 1 - column_);
+  if (text.size() > room && column_ != 1) line_end();
+  for (std::size_t i = 0; i < text.size(); ++i) put(static_cast<unsigned char>(text[i]), i < glyphs.size() ? glyphs[i] : 0);
 }
 
 void Screen::write_line(std::string_view text) {

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace console {
@@ -34,6 +35,10 @@ struct Cell {
   unsigned char ch = ' ';
   std::uint8_t foreground = start_colours.foreground;  // 0..31; 16..31 blink
   std::uint8_t background = start_colours.background;  // 0..7
+  // The character that the cell stands for when code page 437 lacks it (a
+  // name's Ø, shown as '?' in `ch`), for a front end that can show it; 0
+  // for none.
+  char32_t glyph = 0;
   bool operator==(const Cell&) const = default;
 };
 
@@ -54,6 +59,9 @@ class Screen {
   void set_colours(int foreground, int background);
   void set_colours(Colours colours) { set_colours(colours.foreground, colours.background); }
   void write_text(std::string_view text);
+  // The same, each cell i standing for glyphs[i] (0: none) when given; the
+  // two have the same length.
+  void write_text(std::string_view text, std::u32string_view glyphs);
   void write_line(std::string_view text);
   void line_end();
   void move_to_column(int n);
@@ -64,7 +72,7 @@ class Screen {
 
  private:
   static int index(int row, int column) { return (row - 1) * columns + (column - 1); }
-  void put(unsigned char ch);
+  void put(unsigned char ch, char32_t glyph = 0);
   void blank_row(int row);
 
   std::array<Cell, rows * columns> cells_{};

@@ -50,6 +50,52 @@ void ByteCensus::note_nul() {
   if (nul_lines.size() < lines_kept) nul_lines.push_back(lines);
 }
 
+void ByteCensus::take_utf8(const unsigned char* p, const unsigned char* end) {
+  while (p < end) {
+    if (utf8_needed_ == 0) {
+      // Runs of ASCII, eight bytes at a time.
+      if constexpr (std::endian::native == std::endian::little) {
+        while (end - p >= 8) {
+          std::uint64_t word;
+          std::memcpy(&word, p, 8);
+          if ((word & 0x8080808080808080ULL) != 0) break;
+          p += 8;
+        }
+      }
+      if (p == end) return;
+      const unsigned char b = *p++;
+      if (b < 0x80) continue;
+      utf8_low_ = 0x80;
+      utf8_high_ = 0xBF;
+      if (b >= 0xC2 && b <= 0xDF) {
+        utf8_needed_ = 1;
+      } else if (b >= 0xE0 && b <= 0xEF) {
+        utf8_needed_ = 2;
+        if (b == 0xE0) utf8_low_ = 0xA0;   // no overlong form
+        if (b == 0xED) utf8_high_ = 0x9F;  // no surrogate
+      } else if (b >= 0xF0 && b <= 0xF4) {
+        utf8_needed_ = 3;
+        if (b == 0xF0) utf8_low_ = 0x90;
+        if (b == 0xF4) utf8_high_ = 0x8F;  // nothing past U+10FFFF
+      } else {
+        ++utf8_faults;
+      }
+      continue;
+    }
+    const unsigned char b = *p;
+    if (b < utf8_low_ || b > utf8_high_) {
+      // The sequence is cut short; this byte begins anew.
+      ++utf8_faults;
+      utf8_needed_ = 0;
+      continue;
+    }
+    ++p;
+    utf8_low_ = 0x80;
+    utf8_high_ = 0xBF;
+    if (--utf8_needed_ == 0 && ++utf8_characters == 1) utf8_first_line = lines;
+  }
+}
+
 void ByteCensus::take(std::string_view block) {
   if (ctrl_z) {
     after_ctrl_z += block.size();
@@ -69,9 +115,14 @@ void ByteCensus::take(std::string_view block) {
       after_lf_ = false;
       after_ending_cr_ = false;
       after_ending_lf_ = false;
+      take_utf8(run, p);
     }
     if (p == end) break;
     const unsigned char b = *p;
+    if (utf8_needed_ > 0) {  // a byte of the rules cuts a UTF-8 sequence short
+      ++utf8_faults;
+      utf8_needed_ = 0;
+    }
     if (b == eof_mark) {
       ctrl_z = true;
       ctrl_z_offset = bytes + static_cast<std::uint64_t>(p - reinterpret_cast<const unsigned char*>(block.data()));

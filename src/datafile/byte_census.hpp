@@ -37,6 +37,15 @@ struct ByteCensus {
   bool ctrl_z_in_line = false;      // it ends a line begun before it
   std::uint64_t after_ctrl_z = 0;   // bytes behind it seen in the blocks
   bool lf_ends = false;             // an LF alone ends a line too
+  // UTF-8 before the Ctrl-Z: the well-formed characters beyond ASCII, and
+  // the bytes that begin none or stand in none (a sequence cut short, an
+  // overlong form, a surrogate, a stray continuation byte).
+  std::uint64_t utf8_characters = 0;
+  std::uint64_t utf8_faults = 0;
+  std::uint64_t utf8_first_line = 0;  // the line of the first character beyond ASCII
+  // The bytes so far are UTF-8 with a character beyond ASCII: the capture is
+  // written in UTF-8 (a sequence still open counts as cut short).
+  bool is_utf8() const { return utf8_characters > 0 && utf8_faults == 0 && utf8_needed_ == 0; }
 
   // Takes the next bytes of the file.
   void take(std::string_view block);
@@ -48,12 +57,18 @@ struct ByteCensus {
 
  private:
   void note_nul();
+  void take_utf8(const unsigned char* p, const unsigned char* end);
 
   bool in_line_ = false;
   bool after_lf_ = false;
   bool after_ending_cr_ = false;
   bool after_ending_lf_ = false;
   std::uint64_t last_nul_line_ = 0;
+  // The continuation bytes the open UTF-8 sequence still needs, and the
+  // bounds of the next one (narrower after E0, ED, F0 and F4).
+  int utf8_needed_ = 0;
+  unsigned char utf8_low_ = 0x80;
+  unsigned char utf8_high_ = 0xBF;
 };
 
 // The blocks of a file, counted as they go to the reader.

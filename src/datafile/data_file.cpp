@@ -8,6 +8,7 @@
 #include "base/bytes.hpp"
 #include "base/encoding.hpp"
 #include "base/files.hpp"
+#include "base/fold.hpp"
 #include "base/input_file.hpp"
 
 namespace datafile {
@@ -51,6 +52,18 @@ std::string name_fault_text(const NameFault& fault, std::string_view shown_name)
   if (at < fault.name.size()) shown += "\u2026";
   return "the name \"" + shown + "\" (" + where + ") has a character (" + base::code_point_name(fault.code_point) +
          ") that " + std::string(base::encoding_name(fault.encoding)) + " cannot hold";
+}
+
+std::string left_out_warning(const NameFault& fault, std::string_view shown_name) {
+  return "wordsnip: warning: " + name_fault_text(fault, shown_name) + ": left out of the search\n";
+}
+
+const NameFault* SearchSetup::left_out_at(std::size_t k) const {
+  if (left_out.empty()) return nullptr;
+  const std::uint64_t line = first_name_line + k;
+  const auto at = std::lower_bound(left_out.begin(), left_out.end(), line,
+                                   [](const NameFault& fault, std::uint64_t l) { return fault.line < l; });
+  return at != left_out.end() && at->line == line ? &*at : nullptr;
 }
 
 bool has_lf_ends_only(std::string_view name, std::string_view path) {
@@ -149,19 +162,46 @@ LoadResult load_data_file(LineReader& reader, std::string_view extension, Search
   }
   while (!setup.names.empty() && setup.names.back().empty()) setup.names.pop_back();
   if (setup.names.empty()) return LoadResult::no_names;
+  setup.left_out.clear();
   if (rules.names_utf8) {
     // Converted before anything compares or upper-cases them.
     for (std::size_t i = 0; i < setup.names.size(); ++i) {
       base::FromUtf8 converted = base::from_utf8(setup.names[i], rules.encoding);
-      if (converted.fault != base::FromUtf8::Fault::none) {
-        setup.name_fault = {setup.first_name_line + i, setup.names[i], converted.code_point, rules.encoding};
+      if (converted.fault == base::FromUtf8::Fault::not_utf8) {
+        setup.name_fault = {setup.first_name_line + i, setup.names[i], 0, rules.encoding};
         return LoadResult::bad_name;
+      }
+      if (converted.fault == base::FromUtf8::Fault::not_held) {
+        std::string shown =
+            rules.fold ? base::Fold::of(base::Encoding::utf8).folded(setup.names[i]) : base::upper_cased(setup.names[i]);
+        setup.left_out.push_back(
+            {setup.first_name_line + i, setup.names[i], converted.code_point, rules.encoding, std::move(shown)});
+        continue;
       }
       setup.names[i] = std::move(converted.text);
     }
   }
+  if (!setup.left_out.empty()) {
+    // A list with no name left to find is wrong as a whole.
+    bool any_left = false;
+    for (std::size_t i = 0; i < setup.names.size() && !any_left; ++i) {
+      any_left = !setup.names[i].empty() && setup.left_out_at(i) == nullptr;
+    }
+    if (!any_left) {
+      setup.name_fault = setup.left_out.front();
+      setup.left_out.clear();
+      return LoadResult::bad_name;
+    }
+  }
   setup.search_names = setup.names;
-  for (std::string& name : setup.search_names) base::upper_case(name);
+  if (rules.fold) {
+    // In the capitals of the encoding's fold, as they are searched for.
+    const base::Fold& fold = base::Fold::of(rules.encoding);
+    for (std::string& name : setup.search_names) fold.fold_into(std::string(name), name);
+  } else {
+    for (std::string& name : setup.search_names) base::upper_case(name);
+  }
+  for (const NameFault& fault : setup.left_out) setup.search_names[fault.line - setup.first_name_line].clear();
   return LoadResult::loaded;
 }
 

@@ -8,8 +8,11 @@
 //
 // By the text rules: with LF ending lines, the reader cuts the file so; with
 // names in UTF-8 (--names-utf8), each name is converted to the captures'
-// encoding before it is upper-cased, and a name that is no UTF-8, or that has
-// a character the encoding cannot hold, ends the load (`bad_name`).
+// encoding before it is upper-cased. A name that is no UTF-8 ends the load
+// (`bad_name`: the list is not what the option says); a name with a
+// character the encoding cannot hold is left out of the search (`left_out`),
+// keeping its place in the list, and the rest is searched; when no name but
+// empty ones is left, the load ends in `bad_name` with the first of them.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +35,9 @@ struct NameFault {
   std::string name;         // as read, UTF-8 or not
   char32_t code_point = 0;  // the character it cannot hold; 0: the name is no UTF-8
   base::Encoding encoding = base::Encoding::cp437;
+  // A name left out: the name in UTF-8 in the capitals the others are given
+  // in (a..z to A..Z, or by the UTF-8 fold with -i), for the tally.
+  std::string shown{};
 };
 
 struct SearchSetup {
@@ -40,7 +46,8 @@ struct SearchSetup {
   std::string last_line;
   std::vector<std::string> names;  // names 1..N at indices 0..N-1, as read
   // The same names upper-cased, what the scan searches for and its reports
-  // and summaries give.
+  // and summaries give: a..z to A..Z, or with -i (TextRules::fold) every
+  // small letter to its capital by the encoding's fold (base/fold.hpp).
   std::vector<std::string> search_names;
   // Where they stand in the data file (line numbers from 1): the chosen
   // section's extension line, and name 1 (name k is at first_name_line + k - 1).
@@ -48,6 +55,11 @@ struct SearchSetup {
   std::string section_extensions;  // the extension line as read
   std::uint64_t first_name_line = 0;
   NameFault name_fault;  // when the load ends in bad_name
+  // The names left out, in list order: name k of them keeps its text as read
+  // (UTF-8) in `names` and an empty search name, which is never found.
+  std::vector<NameFault> left_out;
+  // The fault of name k (from 0) when it was left out, else null.
+  const NameFault* left_out_at(std::size_t k) const;
 };
 
 enum class LoadResult {
@@ -55,7 +67,7 @@ enum class LoadResult {
   no_section,   // no line before the separator holds the extension
   bad_section,  // the chosen section runs into the separator or the file's end
   no_names,     // nothing but empty names follows the separator
-  bad_name,     // a name in UTF-8 that the captures' encoding cannot take
+  bad_name,     // a name that is no UTF-8, or only names the captures' encoding cannot take
 };
 
 // The error box text for a result other than `loaded`, naming the data file
@@ -65,6 +77,9 @@ std::string load_error_message(LoadResult result, std::string_view shown_name = 
 // The fuller text of a bad name for standard error and the summaries:
 // the name "Østergaard" (line 12 of WORDSNIP.DAT) has a character (U+00D8) that cp437 cannot hold
 std::string name_fault_text(const NameFault& fault, std::string_view shown_name);
+// The warning on a name left out, a line for standard error:
+// wordsnip: warning: the name "Østergaard" (line 12 of WORDSNIP.DAT) has a character (U+00D8) that cp437 cannot hold: left out of the search
+std::string left_out_warning(const NameFault& fault, std::string_view shown_name);
 
 // What a batch's or a check's error line adds to the error of no section:
 // the extension taken, and a hint when it is a compressed file's or an

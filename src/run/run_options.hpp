@@ -11,6 +11,7 @@
 
 #include "base/settings.hpp"
 #include "base/text_rules.hpp"
+#include "datafile/data_file.hpp"
 #include "scan/scan.hpp"
 
 namespace run {
@@ -54,6 +55,10 @@ struct RunRecord {
   // runs of a batch with the same data file share; none before it was read.
   std::shared_ptr<const std::vector<std::string>> names;
   std::vector<long long> name_messages;  // for each name, the messages it was found in
+  // The names of the list left out of the search (--names-utf8, a character
+  // the encoding cannot hold), in list order; none before the list was read.
+  std::shared_ptr<const std::vector<datafile::NameFault>> left_out;
+  std::uint64_t first_name_line = 0;  // the data-file line of name 1
   std::vector<std::string> reports;  // the report files created, as their paths stand on disk
   std::string error;                 // the text of the error box or the failure report; empty when none
   // A hint on the cause of the error, or of a result that may not be what

@@ -216,6 +216,7 @@ void create_report_files(ProgramState& state) {
   base::FileGuard read_files(state.files.message.identity());
   read_files.add(state.data_file);
   state.files.reports.convert_to_utf8(state.text.utf8_reports ? base::report_table(state.text.encoding) : nullptr);
+  state.files.reports.count_characters(state.text.encoding == base::Encoding::utf8);
   state.files.reports.create(names, read_files);
 }
 
@@ -278,17 +279,25 @@ bool open_capture_first(ProgramState& state, console::Console& con, const RunOpt
 
 // Steps 9 to 22, then the finish.
 void search_message_file(ProgramState& state, console::Console& con) {
-  if (state.text.encoding == base::Encoding::cp437) {
-    console::draw_progress_screen(con.screen(), state.palette, state.names.message_file, state.settings,
-                                  state.setup->names);
+  const datafile::SearchSetup& setup = *state.setup;
+  if (state.text.encoding == base::Encoding::cp437 && setup.left_out.empty()) {
+    console::draw_progress_screen(con.screen(), state.palette, state.names.message_file, state.settings, setup.names);
   } else {
-    // The screen's cells are code page 437: each name as near as it shows.
+    // The screen's cells are code page 437: each name as near as it shows,
+    // with the characters it lacks for a terminal that shows them. A name
+    // left out is as typed, UTF-8.
     std::vector<std::string> shown;
-    shown.reserve(std::min<std::size_t>(state.setup->names.size(), console::grid_capacity));
-    for (std::size_t k = 0; k < state.setup->names.size() && k < console::grid_capacity; ++k) {
-      shown.push_back(base::to_screen_cells(state.setup->names[k], state.text.encoding));
+    std::vector<std::u32string> glyphs;
+    const std::size_t count = std::min<std::size_t>(setup.names.size(), console::grid_capacity);
+    shown.reserve(count);
+    glyphs.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) {
+      const base::Encoding encoding = setup.left_out_at(k) != nullptr ? base::Encoding::utf8 : state.text.encoding;
+      shown.push_back(base::to_screen_cells(setup.names[k], encoding));
+      glyphs.push_back(base::screen_glyphs(setup.names[k], encoding));
     }
-    console::draw_progress_screen(con.screen(), state.palette, state.names.message_file, state.settings, shown);
+    console::draw_progress_screen(con.screen(), state.palette, state.names.message_file, state.settings, shown,
+                                  &glyphs);
   }
   con.present();  // at once: what follows may read for a long time before the first poll
   state.buffer.clear();
@@ -370,7 +379,13 @@ void fill_record(const ProgramState& state, RunRecord& record) {
   record.messages = state.tally.messages;
   record.names_matched = state.tally.names_matched;
   record.messages_with_hits = state.tally.messages_with_hits;
-  if (state.setup) record.names = std::shared_ptr<const std::vector<std::string>>(state.setup, &state.setup->search_names);
+  if (state.setup) {
+    record.names = std::shared_ptr<const std::vector<std::string>>(state.setup, &state.setup->search_names);
+    if (!state.setup->left_out.empty()) {
+      record.left_out = std::shared_ptr<const std::vector<datafile::NameFault>>(state.setup, &state.setup->left_out);
+      record.first_name_line = state.setup->first_name_line;
+    }
+  }
   record.name_messages = state.tally.name_messages;
   record.name_messages.resize(record.names ? record.names->size() : 0);
   record.reports = state.files.reports.created_files();
@@ -407,11 +422,13 @@ void close_quietly(ProgramState& state) {
 // The whole run of `file`.
 int run_file(console::Console& con, const RunFile& file, const RunOptions& options, RunRecord* record) {
   auto state = std::make_unique<ProgramState>();
-  const auto keep_record = [&](const base::Failure* failure) {
+  // A run that a signal ended has no hint to look for: the look reads the
+  // file, and a read ends at once.
+  const auto keep_record = [&](const base::Failure* failure, bool look_for_hint = true) {
     if (record == nullptr) return;
     fill_record(*state, *record);
     if (failure != nullptr) record->error = base::description_line(*failure);
-    note_lf_message_file(*state, failure, *record);
+    if (look_for_hint) note_lf_message_file(*state, failure, *record);
   };
   try {
     try {
@@ -431,7 +448,7 @@ int run_file(console::Console& con, const RunFile& file, const RunOptions& optio
     }
   } catch (const base::Interrupted& interrupted) {
     close_quietly(*state);
-    keep_record(nullptr);
+    keep_record(nullptr, false);
     return 128 + interrupted.signal_number;
   }
   return 0;

@@ -1,7 +1,9 @@
 #include "scan/reports.hpp"
 
+#include <algorithm>
 #include <cstring>
 
+#include "base/encoding.hpp"
 #include "base/failure.hpp"
 
 namespace scan {
@@ -10,6 +12,15 @@ namespace {
 constexpr std::string_view line_end = "\r\n";
 constexpr std::string_view two_lf_cr = "\n\r\n\r";
 constexpr std::string_view message_separator = "\n\r\r\n";
+
+// The characters of UTF-8 text, a byte that begins none counting as one.
+std::size_t characters(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < text.size(); ++count) {
+    if (!base::next_utf8(text, at)) ++at;
+  }
+  return count;
+}
 
 void create_one(base::OutputFile& file, const std::string& name, std::string_view label,
                 const ReportNames& names, const base::FileGuard& read_files) {
@@ -65,8 +76,16 @@ void Reports::write_copy(base::OutputFile& file, const MessageView& buffer, cons
     file.write_line(buffer.line(j));
     if (j == hits.line) {
       // The underline begins in the column (from 1) after `position` blanks.
-      scratch_.assign(hits.found.front().position, ' ');
-      scratch_.append(underline_length, '~');
+      std::size_t blanks = hits.found.front().position;
+      std::size_t tildes = underline_length;
+      if (count_characters_) {
+        const std::string_view line = buffer.line(j);
+        const std::size_t at = std::min<std::size_t>(blanks, line.size());
+        blanks = characters(line.substr(0, at));
+        tildes = characters(line.substr(at, underline_length));
+      }
+      scratch_.assign(blanks, ' ');
+      scratch_.append(tildes, '~');
       scratch_ += line_end;
       file.write(scratch_);
     }

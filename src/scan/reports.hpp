@@ -38,6 +38,10 @@ class Reports {
     subject_.convert_to_utf8(table);
     leftover_.convert_to_utf8(table);
   }
+  // The lines are UTF-8 (-E utf-8): the underline counts characters, not
+  // bytes, so that it stands under the name where the report is shown one
+  // character per column. A byte that is no UTF-8 counts as one.
+  void count_characters(bool utf8) { count_characters_ = utf8; }
   // The hit header text for a hit on `name` (upper-cased).
   void hit_header(std::string_view name, bool first_hit_of_message, bool all_mode);
   // The subject line of a message, when the subject file is made.
@@ -63,6 +67,7 @@ class Reports {
                   std::size_t underline_length);
 
   bool created_ = false;
+  bool count_characters_ = false;
   std::string scratch_;
 };
 

@@ -10,6 +10,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "base/signals.hpp"
@@ -74,7 +75,8 @@ void choose_locale() {
 
 class CursesFrontend final : public console::Frontend {
  public:
-  explicit CursesFrontend(SCREEN* screen) : curses_screen_(screen) {
+  explicit CursesFrontend(SCREEN* screen)
+      : curses_screen_(screen), utf8_terminal_(std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) {
     mode_ = colour_mode(terminal_colours(), console::no_color_requested());
     if (mode_ != ColourMode::monochrome && start_color() == OK) {
       mode_ = colour_mode(COLORS, false);
@@ -265,10 +267,18 @@ class CursesFrontend final : public console::Frontend {
     if (style.bold) attributes |= A_BOLD;
     if (style.blink) attributes |= A_BLINK;
     if (style.reverse) attributes |= A_REVERSE;
-    const wchar_t text[2] = {static_cast<wchar_t>(base::cp437_glyph(cell.ch)), L'\0'};
+    const wchar_t text[2] = {static_cast<wchar_t>(shown_glyph(cell)), L'\0'};
     cchar_t wide{};
     setcchar(&wide, text, attributes, pair_for(style), nullptr);
     mvadd_wch(row - 1, column - 1, &wide);
+  }
+
+  // What a cell shows: the character it stands for where the code page
+  // lacks it (a name as typed), at a UTF-8 terminal that gives it one
+  // column; else the code page's glyph.
+  char32_t shown_glyph(const console::Cell& cell) const {
+    if (cell.glyph != 0 && utf8_terminal_ && ::wcwidth(static_cast<wchar_t>(cell.glyph)) == 1) return cell.glyph;
+    return base::cp437_glyph(cell.ch);
   }
 
   // Colour pairs are made as the screen first needs them.
@@ -309,7 +319,7 @@ class CursesFrontend final : public console::Frontend {
           current = style;
           styled = true;
         }
-        base::append_utf8(out, base::cp437_glyph(cell.ch));
+        base::append_utf8(out, shown_glyph(cell));
       }
       out += capability("sgr0");
       out += "\r\n";
@@ -342,6 +352,7 @@ class CursesFrontend final : public console::Frontend {
   }
 
   SCREEN* curses_screen_;
+  bool utf8_terminal_;
   ColourMode mode_ = ColourMode::monochrome;
   Cells model_{};
   Cells drawn_{};

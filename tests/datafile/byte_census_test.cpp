@@ -105,4 +105,41 @@ TEST(ByteCensus, CountsLineEndsNulsAndTheFirstCtrlZ) {
   EXPECT_EQ(unix_lines.lf_bytes, 2u);
 }
 
+// A capture is UTF-8 when it holds well-formed sequences beyond ASCII and no
+// byte that is no UTF-8, whatever blocks the bytes come in: a sequence cut
+// between two blocks is one character.
+TEST(ByteCensus, TellsACaptureWrittenInUtf8) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::uint64_t characters;  // well-formed ones beyond ASCII
+    bool utf8;
+  };
+  const std::vector<Case> cases = {
+      {"ASCII alone", "Smith\r\nLee\r\n", 0, false},
+      {"two-, three- and four-byte characters", "M\xC3\xBCller \xE2\x82\xAC \xF0\x9F\x98\x80\r\n", 3, true},
+      {"code page 437", "M\x81ller \x82mile\r\n", 0, false},
+      {"UTF-8 with one stray byte", "M\xC3\xBCller M\x81ller\r\n", 1, false},
+      {"an overlong form", "\xC0\xAF \xC3\xA9", 1, false},
+      {"a surrogate", "\xED\xA0\x80 \xC3\xA9", 1, false},
+      {"a lead byte with no continuation", "\xC3 \xC3\xA9", 1, false},
+      {"a continuation with no lead", "\xA9 \xC3\xA9", 1, false},
+      {"a sequence the file's end cuts", "\xC3\xA9 \xE2\x82", 1, false},
+      {"behind a Ctrl-Z nothing counts", "\xC3\xA9\x1a\x81", 1, true},
+      {"a line end cuts a sequence", "\xC3\xA9 \xC3\r\n\xA9", 1, false},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{64}}) {
+      SCOPED_TRACE(std::string(c.what) + ", blocks of " + std::to_string(block));
+      const ByteCensus census = census_of(c.bytes, block);
+      EXPECT_EQ(census.utf8_characters, c.characters);
+      EXPECT_EQ(census.is_utf8(), c.utf8);
+      if (c.characters > 0) {
+        EXPECT_EQ(census.utf8_first_line, 1u);
+      }
+    }
+  }
+  EXPECT_EQ(census_of("a\r\nb\r\n\n\rc \xC3\xA9\r\n", 3).utf8_first_line, 3u);
+}
+
 }  // namespace

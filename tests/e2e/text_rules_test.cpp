@@ -230,7 +230,9 @@ TEST(TextRules, ANameTheCapturesCannotHoldIsAnErrorThatNamesIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    scratch.write("WORDSNIP.DAT", crlf({"CAP", "Msg", "Subj:", "---", "~~", "Smith", c.name}));
+    // No name is left to search for (an empty one is never found); beside
+    // others, one that cannot be held is left out (accented_names_test.cpp).
+    scratch.write("WORDSNIP.DAT", crlf({"CAP", "Msg", "Subj:", "---", "~~", "", c.name}));
     for (const char* mode : {"-b", "--check"}) {
       std::vector<std::string> args = c.options;
       for (const char* a : {mode, "--names-utf8", "m.cap"}) args.push_back(a);
