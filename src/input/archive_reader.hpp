@@ -47,9 +47,16 @@ class ArchiveReader {
   // outlive the source, and `next` must wait until the source is done.
   std::unique_ptr<datafile::ByteSource> entry_bytes();
 
+  // The libarchive handles in being in the process, for the tests.
+  static int handles_in_being();
+
   struct State;
 
  private:
+  // Reads the first header, with the archive formats or as one stream
+  // alone; false when the bytes only looked like an archive behind a
+  // compression, to be looked at again as one stream.
+  bool look(bool archives);
   std::unique_ptr<State> state_;
   CaptureKind kind_ = CaptureKind::plain;
   std::string compression_;
