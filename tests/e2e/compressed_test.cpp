@@ -4,8 +4,6 @@
 // outside the report folder; damaged input fails alone with libarchive's
 // words; and a capture that decompresses to far more than memory holds is
 // searched in flat memory. The archives are written here, by libarchive.
-#include <archive.h>
-#include <archive_entry.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
@@ -20,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/archives.hpp"
 #include "support/run_binary.hpp"
 
 namespace {
@@ -30,54 +29,8 @@ using testing_support::Scratch;
 namespace fs = std::filesystem;
 
 using testing_support::example;
-
-struct Entry {
-  std::string name;
-  std::string bytes;
-  const char* link = nullptr;  // a symbolic link to this, in place of bytes
-};
-
-// An archive of `format` (a libarchive format name, "raw" for a lone stream)
-// behind `filter` ("none" for none), written in memory.
-std::string pack(const std::string& format, const std::string& filter, const std::vector<Entry>& entries) {
-  archive* a = archive_write_new();
-  EXPECT_EQ(archive_write_set_format_by_name(a, format.c_str()), ARCHIVE_OK) << format;
-  if (filter != "none") {
-    EXPECT_EQ(archive_write_add_filter_by_name(a, filter.c_str()), ARCHIVE_OK) << filter;
-  }
-  archive_write_set_bytes_in_last_block(a, 1);
-  std::vector<char> out(64 << 20);
-  std::size_t used = 0;
-  EXPECT_EQ(archive_write_open_memory(a, out.data(), out.size(), &used), ARCHIVE_OK);
-  for (const Entry& e : entries) {
-    archive_entry* entry = archive_entry_new();
-    archive_entry_set_pathname(entry, e.name.c_str());
-    if (e.link != nullptr) {
-      archive_entry_set_filetype(entry, AE_IFLNK);
-      archive_entry_set_symlink(entry, e.link);
-      archive_entry_set_size(entry, 0);
-    } else {
-      archive_entry_set_filetype(entry, AE_IFREG);
-      archive_entry_set_size(entry, static_cast<la_int64_t>(e.bytes.size()));
-    }
-    archive_entry_set_perm(entry, 0644);
-    EXPECT_EQ(archive_write_header(a, entry), ARCHIVE_OK) << archive_error_string(a);
-    if (e.link == nullptr) {
-      EXPECT_EQ(archive_write_data(a, e.bytes.data(), e.bytes.size()), static_cast<la_ssize_t>(e.bytes.size()));
-    }
-    archive_entry_free(entry);
-  }
-  EXPECT_EQ(archive_write_close(a), ARCHIVE_OK) << archive_error_string(a);
-  archive_write_free(a);
-  return std::string(out.data(), used);
-}
-
-bool can_write(const std::string& filter) {
-  archive* a = archive_write_new();
-  const bool ok = archive_write_add_filter_by_name(a, filter.c_str()) == ARCHIVE_OK;
-  archive_write_free(a);
-  return ok;
-}
+using testing_support::can_write;
+using testing_support::pack;
 
 // The reports of `wordsnip --batch bbs.cap` over the example.
 struct Plain {
