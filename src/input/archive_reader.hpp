@@ -1,6 +1,10 @@
 // Captures read through libarchive: a compressed stream (gzip, bzip2, xz,
-// zstd, lz4, compress, ...) or an archive (zip, tar, 7z, cpio, ...), told
-// apart by their bytes, never by their names. libarchive reads forward only:
+// lzma, lzip, zstd, lz4, compress) or an archive (zip, tar, 7z, cpio), told
+// apart by their bytes, never by their names, and only those: each through a
+// decoder built into the libraries, never a program; a stream that starts as
+// another compression is refused by its name. gzip is decompressed here with
+// zlib, which checks each member's CRC and length; libarchive reads what it
+// holds. libarchive reads forward only:
 // the reader walks the entries in the archive's order, and the bytes of the
 // entry at hand are read once, by a source that decompresses them on a thread
 // of its own a few blocks ahead of the scan, so decompressing and scanning
@@ -8,7 +12,8 @@
 //
 // A lone compressed stream is one entry (libarchive's "raw" format behind at
 // least one filter). Input with no filter in raw format is no compressed
-// file at all: it is read as it stands.
+// file at all: it is read as it stands; so are bytes that only look like an
+// archive and give no entry (a tar's end block of NUL bytes, cpio's digits).
 #pragma once
 
 #include <memory>
