@@ -41,7 +41,7 @@ const std::array<Compression, 10> compressions{{
     {"lzip", "LZIP", archive_read_support_filter_lzip},
     {"zstd", "\x28\xb5\x2f\xfd", archive_read_support_filter_zstd},
     {"lz4", "\x04\x22\x4d\x18", archive_read_support_filter_lz4},
-    {"compress (.Z)", "\x1f\x9d", archive_read_support_filter_compress},
+    {"compress", "\x1f\x9d", archive_read_support_filter_compress},
     // Only ever through a program of that name.
     {"lzop", bytes_of("\x89LZO\0\r\n\x1a\n", 9), nullptr},
     {"lrzip", bytes_of("LRZI\0", 5), nullptr},
