@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cstdio>
 #include <condition_variable>
-#include <string_view>
+#include <cstdio>
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -27,7 +27,8 @@ namespace {
 // The compressions whose decoders libarchive may hold, by the names it gives
 // them, and the start of each one's stream. A filter is taken only when its
 // decoder is built in: libarchive would otherwise run a program of that name
-// from PATH, and the program runs none. gzip is decoded here (see below).
+// from PATH, and no program is ever started here. gzip is decoded here (see
+// State).
 struct Compression {
   std::string_view name;
   std::string_view magic;
@@ -47,7 +48,11 @@ const std::array<Compression, 10> compressions{{
     {"lrzip", bytes_of("LRZI\0", 5), nullptr},
     {"grzip", bytes_of("GRZipII\0", 8), nullptr},
 }};
-constexpr std::string_view gzip_magic = "\x1f\x8b";
+// A gzip member starts with its magic, the method deflate and flags whose
+// reserved bits are clear.
+bool starts_as_gzip(std::string_view head) {
+  return head.size() >= 4 && head.starts_with("\x1f\x8b\x08") && (static_cast<unsigned char>(head[3]) & 0xe0) == 0;
+}
 
 // The filters whose decoders are built into this libarchive, asked once.
 const std::vector<const Compression*>& built_in_filters() {
@@ -360,7 +365,7 @@ ArchiveReader::ArchiveReader(datafile::ByteSource& source, std::string name)
   State& s = *state_;
   s.seekable = source.reads_at();
   s.read_head();
-  s.gzip = s.head.starts_with(gzip_magic);
+  s.gzip = starts_as_gzip(s.head);
   // A compression with no decoder here is refused by its name, never read
   // as a capture nor given to a program.
   const std::vector<const Compression*>& built_in = built_in_filters();

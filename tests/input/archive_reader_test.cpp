@@ -38,7 +38,7 @@ TEST(ArchiveReader, AFileThatFailsAtOpeningLeavesNoHandle) {
     std::string bytes;
   } cases[] = {
       {"gzip, bad block", std::string("\x1f\x8b\x08\0\0\0\0\0\0\x03\xff\xff\xff\xff", 14)},
-      {"gzip, bad method", std::string("\x1f\x8b\x07\0\0\0\0\0\0\x03", 10) + std::string(100, 'x')},
+      {"gzip, cut in its header", std::string("\x1f\x8b\x08\x08\0\0\0\0\0\x03name", 14)},
       {"xz, cut", xz.substr(0, 20)},
       {"zip, damaged header", zip.substr(0, 4) + std::string(60, '\x7f')},
       {"lzop", std::string("\x89LZO\0\r\n\x1a\n", 9) + std::string(40, '\0')},
