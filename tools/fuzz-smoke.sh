@@ -2,15 +2,16 @@
 # The short fuzzing run of the test command: builds the libFuzzer targets
 # (clang, AddressSanitizer + UndefinedBehaviorSanitizer) in build-fuzz/ and
 # runs each for FUZZ_SECONDS (20) on a copy of its seed corpus in
-# fuzz/corpus/<target>/. An input that breaks a check is kept in
-# build-fuzz/artifacts/ and the script fails. Then the scan target, whose
-# scan runs on threads, replays its inputs under ThreadSanitizer
-# (build-fuzz-tsan/). Skipped when clang++ is missing.
+# fuzz/corpus/<target>/; the input target's seeds (small archives of each
+# format and compression) are made by fuzz_input_seeds instead. An input that
+# breaks a check is kept in build-fuzz/artifacts/ and the script fails. Then
+# the scan and input targets, which run threads, replay their inputs under
+# ThreadSanitizer (build-fuzz-tsan/). Skipped when clang++ is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-20}
-targets=(line_reader data_file scan)
+targets=(line_reader data_file scan input)
 jobs=$(nproc 2>/dev/null || echo 2)
 
 if ! command -v clang++ >/dev/null 2>&1; then
@@ -20,7 +21,7 @@ fi
 
 CXX=clang++ cmake -S . -B build-fuzz -DWORDSNIP_FUZZ=ON -DWORDSNIP_SANITIZE=ON -DWORDSNIP_TESTS=OFF \
   -DWORDSNIP_WERROR=ON >/dev/null
-cmake --build build-fuzz -j"$jobs" --target "${targets[@]/#/fuzz_}"
+cmake --build build-fuzz -j"$jobs" --target "${targets[@]/#/fuzz_}" fuzz_input_seeds
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -28,7 +29,11 @@ mkdir -p build-fuzz/artifacts
 status=0
 for target in "${targets[@]}"; do
   mkdir -p "$work/$target"
-  cp fuzz/corpus/"$target"/* "$work/$target/"
+  if [[ $target == input ]]; then
+    build-fuzz/fuzz/fuzz_input_seeds "$work/$target"
+  else
+    cp fuzz/corpus/"$target"/* "$work/$target/"
+  fi
   echo "fuzz-smoke: $target for ${seconds} s"
   if ! build-fuzz/fuzz/fuzz_"$target" -max_total_time="$seconds" -timeout=60 \
       -artifact_prefix=build-fuzz/artifacts/"$target"- "$work/$target" >"$work/$target.log" 2>&1; then
@@ -40,19 +45,24 @@ for target in "${targets[@]}"; do
   fi
 done
 
-# The scan target frames on threads: the corpus that its run above grew and
-# the inputs of past faults, each once, under ThreadSanitizer (the threads
-# would race on libFuzzer's counters, so that build has none and replays).
+# The scan target frames on threads and the input target decompresses on
+# one: the corpus that each one's run above grew and the inputs of past
+# faults, each once, under ThreadSanitizer (the threads would race on
+# libFuzzer's counters, so that build has none and replays).
 CXX=clang++ cmake -S . -B build-fuzz-tsan -DWORDSNIP_FUZZ=ON -DWORDSNIP_SANITIZE=thread -DWORDSNIP_TESTS=OFF \
   -DWORDSNIP_WERROR=ON >/dev/null
-cmake --build build-fuzz-tsan -j"$jobs" --target fuzz_scan
-echo "fuzz-smoke: scan under ThreadSanitizer, its grown corpus and past faults replayed"
-if ! TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1} build-fuzz-tsan/fuzz/fuzz_scan \
-    "$work"/scan/* tests/fuzz_regressions/scan/* >"$work/scan-tsan.log" 2>&1; then
-  tail -n 40 "$work/scan-tsan.log"
-  echo "fuzz-smoke: scan failed under ThreadSanitizer"
-  status=1
-else
-  echo "fuzz-smoke: $(grep -c '^Running:' "$work/scan-tsan.log") inputs replayed"
-fi
+cmake --build build-fuzz-tsan -j"$jobs" --target fuzz_scan fuzz_input
+for target in scan input; do
+  echo "fuzz-smoke: $target under ThreadSanitizer, its grown corpus and past faults replayed"
+  inputs=("$work/$target"/*)
+  if [[ -d tests/fuzz_regressions/$target ]]; then inputs+=(tests/fuzz_regressions/"$target"/*); fi
+  if ! TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1} build-fuzz-tsan/fuzz/fuzz_"$target" \
+      "${inputs[@]}" >"$work/$target-tsan.log" 2>&1; then
+    tail -n 40 "$work/$target-tsan.log"
+    echo "fuzz-smoke: $target failed under ThreadSanitizer"
+    status=1
+  else
+    echo "fuzz-smoke: $(grep -c '^Running:' "$work/$target-tsan.log") inputs replayed"
+  fi
+done
 exit "$status"

@@ -243,6 +243,8 @@ void LineReader::open_source(std::unique_ptr<ByteSource> source, std::string nam
   identity_ = source_->identity();
   total_ = source_->size();
   first_offset_ = source_->first_offset();
+  sampled_ = 0;
+  sample_cr_ = sample_lf_ = sample_ended_ = false;
   start_over();
 }
 
@@ -279,6 +281,7 @@ bool LineReader::refill() {
   line_base_ += next_;
   pos_ = next_ = 0;
   fill_ = got;
+  if (sampled_ < line_end_sample && !sample_ended_ && block_offset_ == sampled_) sample_line_ends();
   if (block_read_) block_read_();
   if (fill_ == 0) {
     end_state_ = true;
@@ -287,6 +290,16 @@ bool LineReader::refill() {
   listed_[detail::list_specials(lister_, block_data(), fill_, listed_.data(), lf_ends_)] =
       static_cast<std::uint32_t>(fill_);
   return true;
+}
+
+void LineReader::sample_line_ends() {
+  const std::size_t n = std::min<std::size_t>(fill_, line_end_sample - sampled_);
+  const char* bytes = block_data();
+  const char* end = std::find(bytes, bytes + n, static_cast<char>(eof_mark));
+  sample_ended_ = end != bytes + n;
+  sample_cr_ = sample_cr_ || std::find(bytes, end, '\r') != end;
+  sample_lf_ = sample_lf_ || std::find(bytes, end, '\n') != end;
+  sampled_ += n;
 }
 
 bool LineReader::byte_ready() {

@@ -172,6 +172,11 @@ class LineReader {
   // good (also where its source would have more).
   bool stopped_at_mark() const { return stopped_at_mark_; }
 
+  // True when the first 64 KiB read since the source was opened hold an LF
+  // and no CR before any Ctrl-Z: the bytes as read (a compressed file's
+  // decompressed), which the CR rule reads as one line.
+  bool lf_ends_only_at_start() const { return sample_lf_ && !sample_cr_; }
+
   bool is_open() const { return source_ != nullptr; }
   const ByteSource* source() const { return source_.get(); }
   const std::string& name() const { return name_; }
@@ -251,6 +256,8 @@ class LineReader {
   std::size_t end_of_nul_run(std::size_t at) const;
   // True when a byte can be taken; sets the end state at the end or at Ctrl-Z.
   bool byte_ready();
+  // Looks at the block's part of the first 64 KiB for lf_ends_only_at_start.
+  void sample_line_ends();
   // Throws the Failure of a line too long to hold; the line counts as read.
   [[noreturn]] void line_too_long(std::uint64_t line_number);
 
@@ -289,6 +296,12 @@ class LineReader {
   // on by one, and the rest make up for what they move it.
   std::uint64_t line_base_ = 0;
   std::function<void()> block_read_;
+  // What the first bytes read hold (lf_ends_only_at_start).
+  static constexpr std::uint64_t line_end_sample = std::uint64_t{1} << 16;
+  std::uint64_t sampled_ = 0;
+  bool sample_cr_ = false;
+  bool sample_lf_ = false;
+  bool sample_ended_ = false;  // a Ctrl-Z came
 };
 
 }  // namespace datafile

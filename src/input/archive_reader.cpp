@@ -3,11 +3,17 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <cstdio>
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -15,6 +21,59 @@
 #include "base/threads.hpp"
 
 namespace input {
+
+namespace {
+
+// The compressions whose decoders libarchive may hold, by the names it gives
+// them, and the start of each one's stream. A filter is taken only when its
+// decoder is built in: libarchive would otherwise run a program of that name
+// from PATH, and no program is ever started here. gzip is decoded here (see
+// State).
+struct Compression {
+  std::string_view name;
+  std::string_view magic;
+  int (*support)(archive*);  // nullptr: never taken
+};
+constexpr std::string_view bytes_of(const char* text, std::size_t size) { return {text, size}; }
+const std::array<Compression, 10> compressions{{
+    {"bzip2", "BZh", archive_read_support_filter_bzip2},
+    {"xz", bytes_of("\xfd" "7zXZ\0", 6), archive_read_support_filter_xz},
+    {"lzma", bytes_of("\x5d\0\0", 3), archive_read_support_filter_lzma},
+    {"lzip", "LZIP", archive_read_support_filter_lzip},
+    {"zstd", "\x28\xb5\x2f\xfd", archive_read_support_filter_zstd},
+    {"lz4", "\x04\x22\x4d\x18", archive_read_support_filter_lz4},
+    {"compress", "\x1f\x9d", archive_read_support_filter_compress},
+    // Only ever through a program of that name.
+    {"lzop", bytes_of("\x89LZO\0\r\n\x1a\n", 9), nullptr},
+    {"lrzip", bytes_of("LRZI\0", 5), nullptr},
+    {"grzip", bytes_of("GRZipII\0", 8), nullptr},
+}};
+// A gzip member starts with its magic, the method deflate and flags whose
+// reserved bits are clear.
+bool starts_as_gzip(std::string_view head) {
+  return head.size() >= 4 && head.starts_with("\x1f\x8b\x08") && (static_cast<unsigned char>(head[3]) & 0xe0) == 0;
+}
+
+// The filters whose decoders are built into this libarchive, asked once.
+const std::vector<const Compression*>& built_in_filters() {
+  static const std::vector<const Compression*> filters = [] {
+    std::vector<const Compression*> found;
+    for (const Compression& c : compressions) {
+      if (c.support == nullptr) continue;
+      archive* probe = archive_read_new();
+      if (probe == nullptr) continue;
+      if (c.support(probe) == ARCHIVE_OK) found.push_back(&c);  // ARCHIVE_WARN: through a program
+      archive_read_free(probe);
+    }
+    return found;
+  }();
+  return filters;
+}
+
+// The archive handles in being, for the tests.
+std::atomic<int> live_handles{0};
+
+}  // namespace
 
 struct ArchiveReader::State {
   datafile::ByteSource& source;
@@ -29,14 +88,139 @@ struct ArchiveReader::State {
   // it (a 7z archive has its index at the end).
   bool seekable = false;
   std::uint64_t position = 0;
+  // The first bytes of a stream, read to tell its compression, until they
+  // are given to whoever reads on.
+  std::string head;
+  std::size_t head_at = 0;
+  // A gzip stream is decompressed here, so that the CRC and the length that
+  // end each of its members are checked (libarchive checks neither), and
+  // libarchive reads what it holds.
+  bool gzip = false;
+  z_stream inflater{};
+  bool inflater_ready = false;
+  bool in_member = false;
+  bool gzip_done = false;
+  std::vector<char> compressed = std::vector<char>(std::size_t{1} << 18);
 
   State(datafile::ByteSource& s, std::string n) : source(s), name(std::move(n)) {}
+  ~State() {
+    close_handle();
+    if (inflater_ready) inflateEnd(&inflater);
+  }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+  void close_handle() {
+    if (handle == nullptr) return;
+    archive_read_free(handle);
+    handle = nullptr;
+    --live_handles;
+  }
 
   // Throws what went wrong: the source's failure, else libarchive's words.
   [[noreturn]] void fail(const char* doing) {
     if (source_failure) std::rethrow_exception(std::exchange(source_failure, nullptr));
     const char* words = handle != nullptr ? archive_error_string(handle) : nullptr;
     throw base::Failure(words != nullptr && words[0] != '\0' ? words : "Damaged compressed file", doing + name);
+  }
+
+  // The bytes of the file as they stand, from the start on.
+  std::size_t read_raw(char* buffer, std::size_t size) {
+    if (head_at < head.size()) {
+      const std::size_t n = std::min(size, head.size() - head_at);
+      std::copy_n(head.data() + head_at, n, buffer);
+      head_at += n;
+      return n;
+    }
+    if (!seekable) return source.read(buffer, size);
+    const std::size_t got = source.read_at(position, buffer, size);
+    position += got;
+    return got;
+  }
+
+  // Reads the first bytes, to tell the compression by; a stream keeps them
+  // for the first reads.
+  void read_head() {
+    constexpr std::size_t wanted = 16;
+    std::array<char, wanted> bytes{};
+    std::size_t got = 0;
+    while (got < wanted) {
+      const std::size_t n = seekable ? source.read_at(got, bytes.data() + got, wanted - got)
+                                     : source.read(bytes.data() + got, wanted - got);
+      if (n == 0) break;
+      got += n;
+    }
+    head.assign(bytes.data(), got);
+    head_at = seekable ? head.size() : 0;  // a file is read again from its first byte
+    position = 0;
+  }
+
+  // Back to the first byte, for another look with other formats.
+  void start_over() {
+    close_handle();
+    if (seekable) {
+      position = 0;
+    } else {
+      source.seek_to_start();
+      head_at = head.size();  // the source gives them again
+    }
+    in_member = gzip_done = false;
+  }
+
+  [[noreturn]] void gzip_damaged(const std::string& what) const {
+    throw base::Failure(what, "reading " + name);
+  }
+
+  // Up to `size` decompressed bytes of the gzip stream; 0 at its end.
+  std::size_t inflate_some(char* buffer, std::size_t size) {
+    if (!inflater_ready) {
+      if (inflateInit2(&inflater, 16 + MAX_WBITS) != Z_OK) throw base::Failure("Out of memory", "reading " + name);
+      inflater_ready = true;
+      inflater.avail_in = 0;
+    }
+    inflater.next_out = reinterpret_cast<Bytef*>(buffer);
+    inflater.avail_out = static_cast<uInt>(std::min<std::size_t>(size, std::size_t{1} << 30));
+    const uInt room = inflater.avail_out;
+    while (inflater.avail_out == room && !gzip_done) {
+      if (inflater.avail_in == 0) {
+        const std::size_t n = read_raw(compressed.data(), compressed.size());
+        if (n == 0) {
+          if (in_member) gzip_damaged("truncated gzip input");
+          gzip_done = true;
+          break;
+        }
+        inflater.next_in = reinterpret_cast<Bytef*>(compressed.data());
+        inflater.avail_in = static_cast<uInt>(n);
+      }
+      if (!in_member) {
+        // Between members: NUL bytes pad a stream to its blocks; anything
+        // else must be the start of another member.
+        while (inflater.avail_in > 0 && *inflater.next_in == 0) {
+          ++inflater.next_in;
+          --inflater.avail_in;
+        }
+        if (inflater.avail_in == 0) continue;
+        if (*inflater.next_in != 0x1f) gzip_damaged("damaged gzip input (bytes after its end)");
+        inflateReset(&inflater);
+        in_member = true;
+      }
+      const int done = inflate(&inflater, Z_NO_FLUSH);
+      if (done == Z_STREAM_END) {
+        in_member = false;
+      } else if (done == Z_MEM_ERROR) {
+        throw base::Failure("Out of memory", "reading " + name);
+      } else if (done != Z_OK && !(done == Z_BUF_ERROR && inflater.avail_in == 0)) {
+        gzip_damaged(std::string("damaged gzip input (") + (inflater.msg != nullptr ? inflater.msg : "bad data") + ")");
+      }
+    }
+    return room - inflater.avail_out;
+  }
+
+  // Reads what is left of a gzip stream, for its last member's check.
+  void finish_gzip() {
+    if (!gzip) return;
+    while (inflate_some(input_block.data(), input_block.size()) > 0) {
+    }
   }
 };
 
@@ -45,13 +229,8 @@ namespace {
 la_ssize_t read_callback(archive* /*handle*/, void* client, const void** buffer) {
   auto& state = *static_cast<ArchiveReader::State*>(client);
   try {
-    std::size_t got = 0;
-    if (state.seekable) {
-      got = state.source.read_at(state.position, state.input_block.data(), state.input_block.size());
-      state.position += got;
-    } else {
-      got = state.source.read(state.input_block.data(), state.input_block.size());
-    }
+    const std::size_t got = state.gzip ? state.inflate_some(state.input_block.data(), state.input_block.size())
+                                       : state.read_raw(state.input_block.data(), state.input_block.size());
     *buffer = state.input_block.data();
     return static_cast<la_ssize_t>(got);
   } catch (...) {
@@ -183,44 +362,79 @@ class EntrySource final : public datafile::ByteSource {
 
 ArchiveReader::ArchiveReader(datafile::ByteSource& source, std::string name)
     : state_(std::make_unique<State>(source, std::move(name))) {
-  archive* a = archive_read_new();
-  if (a == nullptr) throw base::Failure("Out of memory", "opening " + state_->name);
-  state_->handle = a;
-  archive_read_support_filter_all(a);
-  archive_read_support_format_all(a);
-  archive_read_support_format_raw(a);
-  archive_read_support_format_empty(a);
-  state_->seekable = source.reads_at();
-  archive_read_set_callback_data(a, state_.get());
-  archive_read_set_read_callback(a, read_callback);
-  if (state_->seekable) archive_read_set_seek_callback(a, seek_callback);
-  if (archive_read_open1(a) != ARCHIVE_OK) state_->fail("opening ");
-  archive_entry* entry = nullptr;
-  const int got = archive_read_next_header(a, &entry);
-  const bool filtered = archive_filter_count(a) > 1 || archive_filter_code(a, 0) != ARCHIVE_FILTER_NONE;
-  if (filtered) compression_ = archive_filter_name(a, 0);
-  const int format = archive_format(a) & ARCHIVE_FORMAT_BASE_MASK;
-  const bool as_read = format == 0 || format == ARCHIVE_FORMAT_RAW || format == ARCHIVE_FORMAT_EMPTY;
-  if (got != ARCHIVE_OK && got != ARCHIVE_WARN) {
-    // A damaged compressed file or archive fails; bytes that libarchive does
-    // not know at all are a capture as it stands.
-    if (got != ARCHIVE_EOF && (state_->source_failure || filtered || !as_read)) state_->fail("reading ");
-    kind_ = filtered ? CaptureKind::compressed : as_read ? CaptureKind::plain : CaptureKind::archive;
-    at_end_ = true;
-    return;
+  State& s = *state_;
+  s.seekable = source.reads_at();
+  s.read_head();
+  s.gzip = starts_as_gzip(s.head);
+  // A compression with no decoder here is refused by its name, never read
+  // as a capture nor given to a program.
+  const std::vector<const Compression*>& built_in = built_in_filters();
+  for (const Compression& c : compressions) {
+    if (std::find(built_in.begin(), built_in.end(), &c) != built_in.end()) continue;
+    if (s.head.starts_with(c.magic)) {
+      throw base::Failure(std::string(c.name) + " compression is not supported", "opening " + s.name);
+    }
   }
-  if (format == ARCHIVE_FORMAT_RAW || format == ARCHIVE_FORMAT_EMPTY) {
-    kind_ = filtered ? CaptureKind::compressed : CaptureKind::plain;
-    at_end_ = format == ARCHIVE_FORMAT_EMPTY;
-  } else {
-    kind_ = CaptureKind::archive;
-  }
-  state_->first_entry = entry;
+  if (look(true)) return;
+  // The bytes only looked like an archive: they are one stream after all.
+  s.start_over();
+  look(false);
 }
 
-ArchiveReader::~ArchiveReader() {
-  if (state_->handle != nullptr) archive_read_free(state_->handle);
+bool ArchiveReader::look(bool archives) {
+  State& s = *state_;
+  archive* a = archive_read_new();
+  if (a == nullptr) throw base::Failure("Out of memory", "opening " + s.name);
+  s.handle = a;
+  ++live_handles;
+  // Only the filters and formats the manual names: no guess from text (uu,
+  // mtree), and nothing that runs a program.
+  for (const Compression* c : built_in_filters()) c->support(a);
+  if (archives) {
+    archive_read_support_format_zip(a);
+    archive_read_support_format_tar(a);
+    archive_read_support_format_7zip(a);
+    archive_read_support_format_cpio(a);
+  }
+  archive_read_support_format_raw(a);
+  archive_read_set_callback_data(a, &s);
+  archive_read_set_read_callback(a, read_callback);
+  if (s.seekable && !s.gzip) archive_read_set_seek_callback(a, seek_callback);
+  if (archive_read_open1(a) != ARCHIVE_OK) s.fail("opening ");
+  archive_entry* entry = nullptr;
+  const int got = archive_read_next_header(a, &entry);
+  const bool filtered = s.gzip || archive_filter_count(a) > 1 || archive_filter_code(a, 0) != ARCHIVE_FILTER_NONE;
+  compression_ = s.gzip ? std::string("gzip") : filtered ? std::string(archive_filter_name(a, 0)) : std::string();
+  const int format = archive_format(a) & ARCHIVE_FORMAT_BASE_MASK;
+  const bool raw = format == 0 || format == ARCHIVE_FORMAT_RAW;
+  const bool header = got == ARCHIVE_OK || got == ARCHIVE_WARN;
+  // A tar's end block with no entry before it is 512 NUL bytes, and a cpio
+  // header begins with six digits: bytes that start so, and give no entry,
+  // are no archive.
+  if (archives && !raw && !header && !s.source_failure &&
+      (format == ARCHIVE_FORMAT_TAR || format == ARCHIVE_FORMAT_CPIO)) {
+    if (filtered) return false;
+    kind_ = CaptureKind::plain;
+    at_end_ = true;
+    return true;
+  }
+  if (!header) {
+    // A damaged compressed file or archive fails; bytes that are neither
+    // are a capture as it stands.
+    if (got != ARCHIVE_EOF && (s.source_failure || filtered || !raw)) s.fail("reading ");
+    kind_ = filtered ? CaptureKind::compressed : raw ? CaptureKind::plain : CaptureKind::archive;
+    at_end_ = true;
+    if (kind_ == CaptureKind::archive) s.finish_gzip();
+    return true;
+  }
+  kind_ = !raw ? CaptureKind::archive : filtered ? CaptureKind::compressed : CaptureKind::plain;
+  s.first_entry = entry;
+  return true;
 }
+
+ArchiveReader::~ArchiveReader() = default;
+
+int ArchiveReader::handles_in_being() { return live_handles.load(); }
 
 bool ArchiveReader::next(ArchiveEntry& out) {
   if (at_end_) return false;
@@ -232,6 +446,7 @@ bool ArchiveReader::next(ArchiveEntry& out) {
     const int got = archive_read_next_header(state_->handle, &entry);
     if (got == ARCHIVE_EOF) {
       at_end_ = true;
+      state_->finish_gzip();
       return false;
     }
     if (got != ARCHIVE_OK && got != ARCHIVE_WARN) state_->fail("reading ");

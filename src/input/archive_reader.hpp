@@ -1,6 +1,10 @@
 // Captures read through libarchive: a compressed stream (gzip, bzip2, xz,
-// zstd, lz4, compress, ...) or an archive (zip, tar, 7z, cpio, ...), told
-// apart by their bytes, never by their names. libarchive reads forward only:
+// lzma, lzip, zstd, lz4, compress) or an archive (zip, tar, 7z, cpio), told
+// apart by their bytes, never by their names, and only those: each through a
+// decoder built into the libraries, never a program; a stream that starts as
+// another compression is refused by its name. gzip is decompressed here with
+// zlib, which checks each member's CRC and length; libarchive reads what it
+// holds. libarchive reads forward only:
 // the reader walks the entries in the archive's order, and the bytes of the
 // entry at hand are read once, by a source that decompresses them on a thread
 // of its own a few blocks ahead of the scan, so decompressing and scanning
@@ -8,7 +12,8 @@
 //
 // A lone compressed stream is one entry (libarchive's "raw" format behind at
 // least one filter). Input with no filter in raw format is no compressed
-// file at all: it is read as it stands.
+// file at all: it is read as it stands; so are bytes that only look like an
+// archive and give no entry (a tar's end block of NUL bytes, cpio's digits).
 #pragma once
 
 #include <memory>
@@ -47,9 +52,16 @@ class ArchiveReader {
   // outlive the source, and `next` must wait until the source is done.
   std::unique_ptr<datafile::ByteSource> entry_bytes();
 
+  // The libarchive handles in being in the process, for the tests.
+  static int handles_in_being();
+
   struct State;
 
  private:
+  // Reads the first header, with the archive formats or as one stream
+  // alone; false when the bytes only looked like an archive behind a
+  // compression, to be looked at again as one stream.
+  bool look(bool archives);
   std::unique_ptr<State> state_;
   CaptureKind kind_ = CaptureKind::plain;
   std::string compression_;

@@ -25,7 +25,6 @@ class FileSource final : public datafile::ByteSource {
   std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) const override {
     return file_->read_at(offset, buffer, size);
   }
-  bool is_regular() const { return file_->is_regular(); }
 
  private:
   std::unique_ptr<base::InputFile> file_;
@@ -59,8 +58,11 @@ Capture open_capture(std::string_view name, std::string_view path, bool decompre
   } else {
     file->open(name, path);
   }
-  auto source = std::make_unique<FileSource>(std::move(file));
-  const bool regular = source->is_regular();
+  return open_source(std::make_unique<FileSource>(std::move(file)), name, decompress);
+}
+
+Capture open_source(std::unique_ptr<datafile::ByteSource> source, std::string_view name, bool decompress) {
+  const bool regular = source->reads_at();
   Capture capture;
   if (!decompress) {
     capture.bytes = regular ? std::unique_ptr<datafile::ByteSource>(std::move(source))

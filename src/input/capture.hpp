@@ -37,6 +37,9 @@ struct Capture {
 // Opens what the user knows as `name`, found by `path` (by `name` when
 // empty); "-" as `path` is standard input. Throws Failure.
 Capture open_capture(std::string_view name, std::string_view path, bool decompress);
+// The same for bytes of the caller's: a source that reads at offsets is a
+// file, any other a stream read once.
+Capture open_source(std::unique_ptr<datafile::ByteSource> source, std::string_view name, bool decompress);
 
 // `name` without its last suffix when that is one of a compressed file's
 // (.gz .bz2 .xz .lzma .zst .lz4 .lz .Z, in any case), else `name` itself.

@@ -406,9 +406,7 @@ void note_lf_message_file(const ProgramState& state, const base::Failure* failur
   const bool one_line = failure == nullptr ? record.error.empty() && record.messages <= 1
                                            : too_long != nullptr && too_long->line_number() == 1;
   if (!one_line) return;
-  if (datafile::has_lf_ends_only(state.names.message_file, state.names.message_file_as_typed)) {
-    record.hint = lf_hint("the file");
-  }
+  if (state.files.message.lf_ends_only_at_start()) record.hint = lf_hint("the file");
 }
 
 // Closes what is open without letting a second failure through.

@@ -4,8 +4,6 @@
 // outside the report folder; damaged input fails alone with libarchive's
 // words; and a capture that decompresses to far more than memory holds is
 // searched in flat memory. The archives are written here, by libarchive.
-#include <archive.h>
-#include <archive_entry.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
@@ -20,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/archives.hpp"
 #include "support/run_binary.hpp"
 
 namespace {
@@ -30,54 +29,8 @@ using testing_support::Scratch;
 namespace fs = std::filesystem;
 
 using testing_support::example;
-
-struct Entry {
-  std::string name;
-  std::string bytes;
-  const char* link = nullptr;  // a symbolic link to this, in place of bytes
-};
-
-// An archive of `format` (a libarchive format name, "raw" for a lone stream)
-// behind `filter` ("none" for none), written in memory.
-std::string pack(const std::string& format, const std::string& filter, const std::vector<Entry>& entries) {
-  archive* a = archive_write_new();
-  EXPECT_EQ(archive_write_set_format_by_name(a, format.c_str()), ARCHIVE_OK) << format;
-  if (filter != "none") {
-    EXPECT_EQ(archive_write_add_filter_by_name(a, filter.c_str()), ARCHIVE_OK) << filter;
-  }
-  archive_write_set_bytes_in_last_block(a, 1);
-  std::vector<char> out(64 << 20);
-  std::size_t used = 0;
-  EXPECT_EQ(archive_write_open_memory(a, out.data(), out.size(), &used), ARCHIVE_OK);
-  for (const Entry& e : entries) {
-    archive_entry* entry = archive_entry_new();
-    archive_entry_set_pathname(entry, e.name.c_str());
-    if (e.link != nullptr) {
-      archive_entry_set_filetype(entry, AE_IFLNK);
-      archive_entry_set_symlink(entry, e.link);
-      archive_entry_set_size(entry, 0);
-    } else {
-      archive_entry_set_filetype(entry, AE_IFREG);
-      archive_entry_set_size(entry, static_cast<la_int64_t>(e.bytes.size()));
-    }
-    archive_entry_set_perm(entry, 0644);
-    EXPECT_EQ(archive_write_header(a, entry), ARCHIVE_OK) << archive_error_string(a);
-    if (e.link == nullptr) {
-      EXPECT_EQ(archive_write_data(a, e.bytes.data(), e.bytes.size()), static_cast<la_ssize_t>(e.bytes.size()));
-    }
-    archive_entry_free(entry);
-  }
-  EXPECT_EQ(archive_write_close(a), ARCHIVE_OK) << archive_error_string(a);
-  archive_write_free(a);
-  return std::string(out.data(), used);
-}
-
-bool can_write(const std::string& filter) {
-  archive* a = archive_write_new();
-  const bool ok = archive_write_add_filter_by_name(a, filter.c_str()) == ARCHIVE_OK;
-  archive_write_free(a);
-  return ok;
-}
+using testing_support::can_write;
+using testing_support::pack;
 
 // The reports of `wordsnip --batch bbs.cap` over the example.
 struct Plain {
@@ -315,6 +268,185 @@ TEST(Damaged, ATruncatedStreamOrACorruptArchiveFailsAloneKeepingTheWholeMessages
   if (s.exists("BBSSRT.CAP")) {
     EXPECT_TRUE(s.read("BBSSRT.CAP").ends_with("--- End of message\r\n"));
   }
+}
+
+// The example with `inserted` put in before its second message.
+std::string example_with(const std::string& inserted) {
+  std::string capture = example("bbs.cap");
+  capture.insert(capture.find("Msg #", 1), inserted);
+  return capture;
+}
+
+// Every report file of the folder, by name.
+std::map<std::string, std::string> reports_in(const Scratch& s) {
+  std::map<std::string, std::string> reports;
+  for (const std::string& name : s.entries()) {
+    if (name.find("SRT.") != std::string::npos) reports[name] = s.read(name);
+  }
+  return reports;
+}
+
+TEST(Compressed, BytesThatOnlyLookLikeAnArchiveOrAnEncodingAreReadAsThePlainFile) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const std::string uu = "begin 644 photo.gif\r\nM1TE&.#EA`0`!`(```/___P```\"'Y!`$`````+``````!``$```(\"1`$`.P``\r\n`\r\nend\r\n";
+  const std::string base64 = "begin-base64 644 photo.gif\r\nR0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==\r\n====\r\n";
+  const Case cases[] = {
+      {"a tar's end block", std::string(512, '\0') + example("bbs.cap")},
+      {"a uuencoded attachment", example_with(uu)},
+      {"a base64 attachment", example_with(base64)},
+      {"a cpio header's digits", "070701 notes of the week\r\n" + example("bbs.cap")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const WithDataFile s;
+    s.write("bbs.cap", c.bytes);
+    const RunResult plain_run = run_wordsnip(s, {"--batch", "bbs.cap"}, "");
+    ASSERT_EQ(plain_run.exit_status, 0) << plain_run.errors;
+    const std::map<std::string, std::string> want = reports_in(s);
+    const RunResult check = run_wordsnip(s, {"--check", "bbs.cap"}, "");
+    // With -z the same reports, written over those of the run before.
+    const RunResult run = run_wordsnip(s, {"--batch", "-z", "bbs.cap"}, "");
+    EXPECT_EQ(run.exit_status, 0) << run.errors;
+    EXPECT_EQ(run.screen, plain_run.screen);
+    EXPECT_TRUE(reports_in(s) == want);
+    const RunResult check_z = run_wordsnip(s, {"--check", "-z", "bbs.cap"}, "");
+    EXPECT_EQ(check_z.exit_status, check.exit_status);
+    EXPECT_EQ(check_z.screen, check.screen);
+    EXPECT_NE(check_z.screen.find("section: line 1"), std::string::npos) << check_z.screen;
+  }
+  // Compressed, a tar's end block at the start is the capture's too.
+  const WithDataFile s;
+  s.write("bbs.cap.gz", pack("raw", "gzip", {{"data", std::string(512, '\0') + example("bbs.cap")}}));
+  const RunResult run = run_wordsnip(s, {"--batch", "-z", "bbs.cap.gz"}, "");
+  EXPECT_EQ(run.exit_status, 0) << run.errors;
+  EXPECT_TRUE(s.read("BBSSRT.CAP") == plain().results) << run.screen;
+  const RunResult piped = run_wordsnip(s, {"--batch", "-z", "--label", "bbs.cap", "-"}, s.read("bbs.cap.gz"));
+  EXPECT_EQ(piped.exit_status, 0) << piped.errors;
+  EXPECT_TRUE(s.read("BBSSRT.CAP") == plain().results) << piped.screen;
+}
+
+TEST(Compressed, ACompressionWithNoDecoderHereIsAnErrorNamingItAndNoProgramRuns) {
+  const WithDataFile s;
+  // Programs of those names on PATH, each leaving a mark when it runs.
+  fs::create_directory(s.dir / "bin");
+  for (const char* program : {"lzop", "lrzip", "grzip"}) {
+    s.write(std::string("bin/") + program,
+            "#!/bin/sh\ntouch \"" + (s.dir / "ran-").string() + program + "\"\ncat >/dev/null\n");
+    fs::permissions(s.dir / "bin" / program, fs::perms::owner_all);
+  }
+  testing_support::RunOptions options;
+  options.env["PATH"] = (s.dir / "bin").string() + ":" + std::getenv("PATH");
+  struct Case {
+    const char* file;
+    std::string start;
+    const char* compression;
+  };
+  const Case cases[] = {
+      {"a.cap", std::string("\x89LZO\0\r\n\x1a\n\x10\x30\x20\x80\x09\x40\x01\x05\x03\0\0\x01\0\0\0\0", 25), "lzop"},
+      {"b.cap", std::string("LRZI\0\x06", 6) + std::string(40, '\0'), "lrzip"},
+      {"c.cap", std::string("GRZipII\0\x02\x04:)", 12), "grzip"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.compression);
+    s.write(c.file, c.start + std::string(200, 'x'));
+    for (const char* mode : {"--batch", "--check"}) {
+      const RunResult run = run_wordsnip(s, {mode, "-z", c.file}, "", options);
+      EXPECT_EQ(run.exit_status, 2) << run.errors;
+      EXPECT_NE(run.errors.find("wordsnip: " + std::string(c.file) + ": " + c.compression +
+                                " compression is not supported (opening " + c.file + ")"),
+                std::string::npos)
+          << run.errors;
+    }
+  }
+  for (const std::string& entry : s.entries()) EXPECT_FALSE(entry.starts_with("ran-")) << entry;
+}
+
+TEST(Damaged, AGzipStreamWhoseCheckOrLengthFailsIsAnErrorKeepingTheWholeMessages) {
+  const std::string capture = long_capture(20000);
+  const std::string gz = pack("raw", "gzip", {{"data", capture}});
+  const std::string tgz = pack("pax", "gzip", {{"bbs.cap", capture}});
+  // A member ends in the CRC and the length of its bytes, 4 bytes each.
+  const auto flipped = [](std::string bytes, std::size_t from_end) {
+    bytes[bytes.size() - from_end] = static_cast<char>(bytes[bytes.size() - from_end] ^ 0x20);
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"CRC", flipped(gz, 8), "damaged gzip input (incorrect data check)"},
+      {"length", flipped(gz, 2), "damaged gzip input (incorrect length check)"},
+      {"bytes after the end", gz + "trailing junk", "damaged gzip input (bytes after its end)"},
+      {"cut in the trailer", gz.substr(0, gz.size() - 3), "truncated gzip input"},
+      {"tar, CRC", flipped(tgz, 8), "damaged gzip input (incorrect data check)"},
+      {"tar, length", flipped(tgz, 2), "damaged gzip input (incorrect length check)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const WithDataFile s;
+    s.write("cut.cap.gz", c.bytes);
+    const RunResult run = run_wordsnip(s, {"--batch", "-z", "cut.cap.gz"}, "");
+    EXPECT_EQ(run.exit_status, 2) << run.screen << run.errors;
+    EXPECT_NE(run.errors.find(c.words), std::string::npos) << run.errors;
+    const std::string report = s.exists("CUTSRT.CAP") ? s.read("CUTSRT.CAP") : s.read("BBSSRT.CAP");
+    EXPECT_GT(report.size(), 1000u);
+    EXPECT_TRUE(report.ends_with("--- End of message\r\n"));
+  }
+  // Members one after another are one stream, NUL bytes after the last
+  // pad it.
+  const std::string bbs = example("bbs.cap");
+  const std::size_t half = bbs.find("Msg #", bbs.size() / 2);
+  const std::string joined = pack("raw", "gzip", {{"data", bbs.substr(0, half)}}) +
+                             pack("raw", "gzip", {{"data", bbs.substr(half)}}) + std::string(600, '\0');
+  const WithDataFile s;
+  s.write("bbs.cap.gz", joined);
+  const RunResult run = run_wordsnip(s, {"--batch", "-z", "bbs.cap.gz"}, "");
+  EXPECT_EQ(run.exit_status, 0) << run.errors;
+  EXPECT_TRUE(s.read("BBSSRT.CAP") == plain().results);
+}
+
+TEST(Damaged, FilesThatFailAtOpeningFailEachAloneAndHoldNothing) {
+  // Under LeakSanitizer the run would end in its report, not in 2.
+  const WithDataFile s;
+  std::vector<std::string> args{"--batch", "-z", "-j", "1"};
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = "bad" + std::to_string(i) + ".cap";
+    s.write(name, std::string("\x1f\x8b\x08\0\0\0\0\0\0\x03", 10) + std::string(64, static_cast<char>(0xff - i)));
+    args.push_back(name);
+  }
+  const RunResult run = run_wordsnip(s, args, "");
+  EXPECT_EQ(run.exit_status, 2) << run.errors;
+  EXPECT_NE(run.errors.find("wordsnip: bad19.cap: "), std::string::npos) << run.errors;
+}
+
+TEST(Compressed, TheLfHintIsJudgedFromTheDecompressedBytes) {
+  // A capture of each line end whose compressed bytes hold the other one:
+  // LF ends packed into bytes with a CR, CR LF ends into bytes with an LF
+  // and no CR.
+  const auto packed_with = [](const std::string& unit, bool want_cr) {
+    for (int n = 1; n < 400; ++n) {
+      std::string text;
+      for (int i = 0; i < n; ++i) text += unit + std::to_string(i * 7919 % 1000);
+      const std::string gz = pack("raw", "gzip", {{"data", text}});
+      const bool cr = gz.find('\r') != std::string::npos;
+      if (cr == want_cr && (cr || gz.find('\n') != std::string::npos)) return gz;
+    }
+    return std::string();
+  };
+  const std::string lf = packed_with("Msg #1\nSubj: a\nSmith wrote\n--- End of message\n", true);
+  const std::string cr_lf = packed_with("no marker here\r\nnor here ", false);
+  ASSERT_FALSE(lf.empty());
+  ASSERT_FALSE(cr_lf.empty());
+  const WithDataFile s;
+  s.write("lf.cap.gz", lf);
+  s.write("crlf.cap.gz", cr_lf);
+  const RunResult run = run_wordsnip(s, {"--batch", "-z", "-j", "1", "lf.cap.gz", "crlf.cap.gz"}, "");
+  EXPECT_EQ(run.errors, "wordsnip: lf.cap.gz: the file has LF line ends and no CR: --lf reads them as lines\n");
 }
 
 TEST(Damaged, AHighRatioCaptureIsSearchedInFlatMemory) {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "../../fuzz/fuzz_checks.hpp"
+#include "../../fuzz/input_checks.hpp"
+#include "../../fuzz/input_seeds.hpp"
 
 namespace {
 
@@ -17,12 +19,14 @@ using Check = void (*)(const std::uint8_t*, std::size_t);
 struct Target {
   const char* name;
   Check check;
+  bool seeds_made = false;  // its seeds are made by the test support, not kept in fuzz/corpus/
 };
 
 const Target targets[] = {
     {"line_reader", fuzzcheck::check_line_reader},
     {"data_file", fuzzcheck::check_data_file},
     {"scan", fuzzcheck::check_scan},
+    {"input", fuzzcheck::check_input, true},
 };
 
 std::vector<std::filesystem::path> inputs_of(const std::filesystem::path& folder) {
@@ -40,7 +44,7 @@ void replay(const char* folder, bool must_exist) {
   const std::filesystem::path root = std::filesystem::path(WORDSNIP_SOURCE_DIR) / folder;
   for (const Target& target : targets) {
     const auto files = inputs_of(root / target.name);
-    if (must_exist) {
+    if (must_exist && !target.seeds_made) {
       EXPECT_FALSE(files.empty()) << "no inputs in " << (root / target.name);
     }
     for (const auto& file : files) {
@@ -79,5 +83,18 @@ TEST(FuzzRegressions, ScanMatcherFindsANameAtTheEndOfAText) {
 TEST(FuzzRegressions, SeedCorporaPassTheChecks) { replay("fuzz/corpus", true); }
 
 TEST(FuzzRegressions, InputsThatFoundFaultsStayFixed) { replay("tests/fuzz_regressions", false); }
+
+TEST(FuzzRegressions, TheInputTargetsSeedsPassItsCheck) {
+  const std::vector<fuzzcheck::Seed> seeds = fuzzcheck::input_seeds();
+  EXPECT_GE(seeds.size(), 40u);
+  for (const fuzzcheck::Seed& seed : seeds) {
+    SCOPED_TRACE(seed.name);
+    try {
+      fuzzcheck::check_input(reinterpret_cast<const std::uint8_t*>(seed.bytes.data()), seed.bytes.size());
+    } catch (const fuzzcheck::CheckFailed& failed) {
+      ADD_FAILURE() << failed.what();
+    }
+  }
+}
 
 }  // namespace
