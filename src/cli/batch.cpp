@@ -85,6 +85,15 @@ std::uint64_t size_of(const run::ArgumentNames& names) {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
+// The identity of the file at `path` ("-": standard input), unknown when
+// there is none.
+base::FileIdentity identity_of(const std::string& path) {
+  struct stat st {};
+  const int got = path == input::standard_input ? ::fstat(0, &st) : ::stat(base::resolve_path(path).c_str(), &st);
+  if (got != 0) return {};
+  return base::FileIdentity{st.st_dev, st.st_ino, true};
+}
+
 // One run of `names` into `result`.
 void run_search(Slot& slot, const run::ArgumentNames& names, const RunOptions& options, FileResult& result) {
   QuietFrontend frontend(slot.percent);
@@ -184,6 +193,10 @@ class Batch {
       if (refused[i].empty()) accepted.push_back(named[i]);
     }
     claims_ = std::make_unique<EntryClaims>(accepted, line_.run.settings, data_file_);
+    read_by_batch_.add(identity_of(data_file_));
+    for (std::size_t i = 0; i < captures.size(); ++i) {
+      if (refused[i].empty() && captures[i].error.empty()) read_by_batch_.add(identity_of(captures[i].path));
+    }
     for (std::size_t i = 0; i < captures.size(); ++i) {
       if (refused[i].empty()) refused[i] = captures[i].error;
       auto slot = std::make_unique<Slot>();
@@ -275,6 +288,7 @@ class Batch {
     // each run gets its part of them, one at least (the one-by-one pass).
     options_ = line_.run;
     options_.shared = &shared_;
+    options_.read_by_batch = &read_by_batch_;
     options_.search_threads =
         std::clamp(base::available_processors() / static_cast<int>(std::max<std::size_t>(jobs, 1)), 1,
                    scan::default_search_threads());
@@ -375,6 +389,11 @@ class Batch {
   std::unique_ptr<EntryClaims> claims_;  // the reports of archive entries, claimed as they come
   RunOptions options_;  // the runs' options, with their share of the search threads
   run::SharedSetup shared_;  // the data file and the name set, made once for all runs
+  // What every run reads, which none of them writes: each file searched (an
+  // archive, standard input), the data file. A run checks each report it
+  // opens against them, before and after the open, so a link made or a
+  // name renamed since the clash check still never leads a report there.
+  base::FileGuard read_by_batch_;
   std::vector<std::unique_ptr<Slot>> slots_;
   std::vector<Slot*> to_run_;
   std::uint64_t total_bytes_ = 0;

@@ -215,6 +215,7 @@ void create_report_files(ProgramState& state) {
                                 state.names.leftover_file, report_directory_as_typed(state.names)};
   base::FileGuard read_files(state.files.message.identity());
   read_files.add(state.data_file);
+  if (state.read_by_batch != nullptr) read_files.add(*state.read_by_batch);
   state.files.reports.convert_to_utf8(state.text.utf8_reports ? base::report_table(state.text.encoding) : nullptr);
   state.files.reports.create(names, read_files);
 }
@@ -350,6 +351,7 @@ void run_steps(ProgramState& state, console::Console& con, const RunFile& file, 
   state.text = options.text;
   state.scan_plan = options.scan;
   state.shared = options.shared;
+  state.read_by_batch = options.read_by_batch;
   state.palette = console::Palette(con.display_is_monochrome());
   console::draw_title_frame(con.screen(), state.palette);
   if (!name_the_file(state, con, file, options)) return;

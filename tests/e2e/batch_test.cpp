@@ -267,6 +267,11 @@ TEST(Batch, ReportNameClashesAreRefusedBeforeAnythingIsWritten) {
        "wordsnip: other/data.txt: report file OTHER/DATASRT.TXT would also be written for mail.txt; not "
        "searched\n",
        "MAILSRT.TXT", "MAIL.TXT"},
+      // The system makes the file the link names when it opens the link.
+      {"a report that is a link to another file's report still to be made",
+       {"sub/mail.txt", "late.txt"},
+       "wordsnip: late.txt: report file LATESRT.TXT would also be written for sub/mail.txt; not searched\n",
+       "sub/MAILSRT.TXT", "SUB/MAIL.TXT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -275,12 +280,13 @@ TEST(Batch, ReportNameClashesAreRefusedBeforeAnythingIsWritten) {
     fs::create_directory(scratch.dir / "sub");
     fs::create_directory(scratch.dir / "other");
     fs::create_directory_symlink("sub", scratch.dir / "link");
-    for (const char* name : {"capture1.txt", "capture2.txt", "mail.txt", "sub/mail.txt", "other/data.txt"}) {
+    for (const char* name : {"capture1.txt", "capture2.txt", "mail.txt", "sub/mail.txt", "other/data.txt", "late.txt"}) {
       scratch.write(name, capture({true}));
     }
     // An old report of mail.txt, where other/DATASRT.TXT leads too.
     scratch.write("MAILSRT.TXT", "an old report\r\n");
     fs::create_symlink("../MAILSRT.TXT", scratch.dir / "other/DATASRT.TXT");
+    fs::create_symlink("sub/MAILSRT.TXT", scratch.dir / "LATESRT.TXT");
     std::vector<std::string> args{"--batch"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const RunResult run = run_wordsnip(scratch, args, "");

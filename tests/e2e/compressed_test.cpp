@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -255,6 +256,70 @@ TEST(Archives, AnEntryWhoseReportAnotherFileWritesIsRefusedAsTwoFilesAre) {
   EXPECT_TRUE(s.read("MAILSRT.TXT") == plain().mail_results);
   std::string results = plain().results;
   EXPECT_TRUE(s.read("ASRT.CAP") == results.replace(results.find("BBS.CAP"), 7, "A.CAP"));
+}
+
+TEST(Archives, AReportNeverLeadsToAFileTheBatchReads) {
+  // An entry's report, or a plain capture's, that is a symbolic or a hard
+  // link to the archive, to another file of the batch or to the data file:
+  // refused, the file it leads to left whole, the rest searched.
+  struct Case {
+    const char* what;
+    std::string report;  // the link
+    std::string target;  // what it leads to
+    bool hard;
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const std::string over_zip = "wordsnip: t.zip:a.cap: report file ASRT.CAP would overwrite t.zip, searched in this batch; "
+                               "not searched\n";
+  const std::string over_mail =
+      "wordsnip: t.zip:a.cap: report file ASRT.CAP would overwrite mail.txt, searched in this batch; not searched\n";
+  const std::string over_data = "wordsnip: t.zip:a.cap: report file ASRT.CAP would overwrite the data file WORDSNIP.DAT; "
+                                "not searched\n";
+  const std::vector<Case> cases = {
+      {"a symbolic link to the archive", "ASRT.CAP", "t.zip", false, {"t.zip"}, over_zip},
+      {"a hard link to the archive", "ASRT.CAP", "t.zip", true, {"t.zip"}, over_zip},
+      {"a symbolic link to a file searched after", "ASRT.CAP", "mail.txt", false, {"t.zip", "mail.txt"}, over_mail},
+      {"a hard link to a file searched before", "ASRT.CAP", "mail.txt", true, {"mail.txt", "t.zip"}, over_mail},
+      {"a symbolic link to the data file", "ASRT.CAP", "WORDSNIP.DAT", false, {"t.zip"}, over_data},
+      {"a hard link to the data file", "ASRT.CAP", "WORDSNIP.DAT", true, {"t.zip"}, over_data},
+      // A plain capture named .gz is searched under its own name: reports
+      // that the check before the batch did not see.
+      {"a plain capture's report, a symbolic link", "X.CAPSRT.GZ", "mail.txt", false, {"x.cap.gz", "mail.txt"},
+       "wordsnip: x.cap.gz: report file X.CAPSRT.GZ would overwrite mail.txt, searched in this batch; not "
+       "searched\n"},
+      {"a plain capture's report, a hard link", "X.CAPSRT.GZ", "WORDSNIP.DAT", true, {"x.cap.gz", "mail.txt"},
+       "wordsnip: x.cap.gz: report file X.CAPSRT.GZ would overwrite the data file WORDSNIP.DAT; not searched\n"},
+  };
+  // The example's data file with a section for GZ as well.
+  std::string data = example("WORDSNIP.DAT");
+  data.insert(data.find_first_of("\r\n"), " GZ");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch s;
+    s.write("WORDSNIP.DAT", data);
+    const std::string archive = pack("zip", "none", {{"a.cap", example("bbs.cap")}});
+    s.write("t.zip", archive);
+    s.write("mail.txt", example("mail.txt"));
+    s.write("x.cap.gz", example("bbs.cap"));
+    if (c.hard) {
+      fs::create_hard_link(s.dir / c.target, s.dir / c.report);
+    } else {
+      fs::create_symlink(c.target, s.dir / c.report);
+    }
+    std::vector<std::string> args{"--batch", "-z", "-j", "1"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult run = run_wordsnip(s, args, "");
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(run.errors, c.error);
+    EXPECT_TRUE(s.read("t.zip") == archive);
+    EXPECT_TRUE(s.read("mail.txt") == example("mail.txt"));
+    EXPECT_TRUE(s.read("WORDSNIP.DAT") == data);
+    EXPECT_TRUE(s.read("x.cap.gz") == example("bbs.cap"));
+    if (std::find(c.args.begin(), c.args.end(), "mail.txt") != c.args.end()) {
+      EXPECT_TRUE(s.read("MAILSRT.TXT") == plain().mail_results);
+    }
+  }
 }
 
 TEST(Archives, TheCheckChecksEachEntryAndJsonCountsTheSkipped) {
