@@ -6,9 +6,12 @@
 
 namespace check {
 
-int run_check(const std::function<void(const CheckEach&)>& requests, CheckPrinter& printer) {
+int run_check(const std::function<void(const CheckEach&)>& requests, CheckPrinter& printer, bool walked,
+              long long passed_over) {
   int status = 0;
   int stopped_by = 0;
+  CheckTotal total;
+  total.passed_over = passed_over;
   requests([&](const CheckRequest& file) {
     // A signal ends the check between files or inside one, whose report is
     // then never written; the status says it.
@@ -27,14 +30,20 @@ int run_check(const std::function<void(const CheckEach&)>& requests, CheckPrinte
       const std::string hint = report.hint.empty() ? "" : "; " + report.hint;
       base::write_out(2, "wordsnip: " + report.file + ": " + report.error + hint + "\n");
     }
+    ++total.files;
     if (!report.error.empty() || !report.run_error.empty()) {
       status = 2;
-    } else if (!warnings.empty() && status == 0) {
-      status = 1;
+      ++total.failed;
+    } else if (!warnings.empty()) {
+      if (status == 0) status = 1;
+      ++total.warned;
     }
   });
   if (stopped_by != 0) return 128 + stopped_by;
   if (base::pending_signal() != 0) return 128 + base::pending_signal();
+  if (walked) printer.total(total);
+  // Walks that met files and checked none of them, nor any other file.
+  if (total.files == 0 && passed_over > 0) return 2;
   return status;
 }
 

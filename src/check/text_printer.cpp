@@ -223,6 +223,12 @@ class TextPrinter final : public CheckPrinter {
     warnings_text(r, warnings, out);
     base::write_out(1, out);
   }
+  // "total: 4 files checked, 1 failed, 2 with warnings"
+  void total(const CheckTotal& t) override {
+    base::write_out(1, "total: " + plural(static_cast<std::uint64_t>(t.files), "file", "files") + " checked, " +
+                           number(static_cast<std::uint64_t>(t.failed)) + " failed, " +
+                           number(static_cast<std::uint64_t>(t.warned)) + " with warnings\n");
+  }
 };
 
 }  // namespace

@@ -144,10 +144,10 @@ std::string output_dir_error(const std::string& output_dir) {
 }
 
 // The format of the summaries, chosen once for the batch.
-std::unique_ptr<SummaryPrinter> summary_printer(const CommandLine& line) {
+std::unique_ptr<SummaryPrinter> summary_printer(const CommandLine& line, bool walked) {
   if (line.quiet) return no_summaries();
   const base::Encoding encoding = line.run.text.encoding;
-  return line.json ? json_summaries(line.tally, encoding) : text_summaries(line.tally, encoding);
+  return line.json ? json_summaries(line.tally, encoding) : text_summaries(line.tally, encoding, walked);
 }
 
 // The one-line progress on standard error, when that is a terminal: files
@@ -178,11 +178,12 @@ class Batch {
  public:
   explicit Batch(const CommandLine& command_line)
       : line_(command_line),
-        printer_(summary_printer(command_line)),
         data_file_(line_.run.data_file.empty() ? std::string(datafile::data_file_name) : line_.run.data_file) {
-    std::vector<Capture> captures =
-        list_captures(line_.files, {line_.recursive, line_.run.output_dir, data_file_, line_.run.settings,
-                                    line_.label, line_.run.decompress, line_.run.text.lf_ends_lines});
+    const CaptureRules rules{line_.recursive, line_.run.output_dir, data_file_, line_.run.settings,
+                             line_.label,     line_.run.decompress, line_.run.text.lf_ends_lines};
+    std::vector<Capture> captures = list_captures(line_.files, rules, &walks_);
+    printer_ = summary_printer(line_, walks_.any);
+    passed_over_ = passed_over_notes(walks_, rules);
     std::vector<NamedFile> named;
     for (const Capture& capture : captures) {
       named.push_back({&capture.shown, capture.error.empty() ? &capture.names : nullptr});
@@ -218,6 +219,10 @@ class Batch {
 
   int run() {
     const Clock::time_point start = Clock::now();
+    // What the walks passed over is told before the files: on standard
+    // error when a hint goes with it, or when nothing else is searched.
+    base::write_out(2, passed_over_lines(passed_over_, slots_.empty()));
+    for (const PassedOverNote& note : passed_over_) printer_->passed_over(note.extension, note.files, note.hint);
     if (slots_.empty()) {  // folders with nothing to search
       printer_->total({}, seconds_since(start));
       return exit_status({});
@@ -377,11 +382,16 @@ class Batch {
     }
     if (line_.quiet && found) return 0;
     if (failed) return 2;
+    // Walks that met files and searched none of them, nor any other file:
+    // trouble, not a search that found no name.
+    if (results.empty() && walks_.passed_over_files() > 0) return 2;
     return found ? 0 : 1;
   }
 
   const CommandLine& line_;
-  const std::unique_ptr<SummaryPrinter> printer_;
+  Walks walks_;
+  std::vector<PassedOverNote> passed_over_;
+  std::unique_ptr<SummaryPrinter> printer_;
   // The clash check refuses any report name that two files share ignoring
   // case, so a folder's listing serves every file of the batch.
   const base::ListingsKept listings_;

@@ -148,18 +148,18 @@ std::vector<std::string> find_report_clashes(const std::vector<NamedFile>& files
   return refused;
 }
 
-std::vector<bool> find_report_files(const std::vector<const run::ArgumentNames*>& files,
+std::vector<bool> find_report_files(const std::vector<ReportWriter>& writers, const std::vector<ReportWriter>& files,
                                     const base::Settings& settings) {
   std::map<Spot, std::set<std::size_t>> written;  // each report spot with the files that write it
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    for (const auto& [name, spot] : reports_of(*files[i], settings)) written[spot].insert(i);
+  for (const ReportWriter& writer : writers) {
+    for (const auto& [name, spot] : reports_of(*writer.names, settings)) written[spot].insert(writer.file);
   }
   std::vector<bool> reports(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
-    const std::optional<Spot> spot = spot_of(files[i]->message_file_as_typed);
+    const std::optional<Spot> spot = spot_of(files[i].names->message_file_as_typed);
     if (!spot) continue;
     const auto it = written.find(*spot);
-    reports[i] = it != written.end() && (it->second.size() > 1 || it->second.count(i) == 0);
+    reports[i] = it != written.end() && (it->second.size() > 1 || it->second.count(files[i].file) == 0);
   }
   return reports;
 }

@@ -36,9 +36,17 @@ struct NamedFile {
 std::vector<std::string> find_report_clashes(const std::vector<NamedFile>& files, const base::Settings& settings,
                                              const std::string& data_file);
 
-// For each file, whether it is a report file that another of them writes
-// (an existing file by its identity, as the runs would find it).
-std::vector<bool> find_report_files(const std::vector<const run::ArgumentNames*>& files,
+// The names of a file whose reports are looked for, and which file it is
+// (one file may write under several names).
+struct ReportWriter {
+  const run::ArgumentNames* names;
+  std::size_t file;
+};
+
+// For each of `files` (by its message file), whether it is a report file
+// that a writer of another file writes (an existing file by its identity,
+// as the runs would find it).
+std::vector<bool> find_report_files(const std::vector<ReportWriter>& writers, const std::vector<ReportWriter>& files,
                                     const base::Settings& settings);
 
 // The reports of archive entries, claimed as each entry comes: an archive

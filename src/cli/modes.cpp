@@ -74,9 +74,14 @@ int run_mode(const CommandLine& command_line) {
                                command_line.label,
                                run.decompress,
                                run.text.lf_ends_lines};
-      std::vector<Capture> captures = list_captures(command_line.files, rules);
+      Walks walks;
+      std::vector<Capture> captures = list_captures(command_line.files, rules, &walks);
+      // What the walks passed over, as a batch tells it.
+      const std::vector<PassedOverNote> notes = passed_over_notes(walks, rules);
+      base::write_out(2, passed_over_lines(notes, captures.empty()));
+      for (const PassedOverNote& note : notes) printer->passed_over(note.extension, note.files, note.hint);
       return check::run_check([&](const check::CheckEach& check) { check_captures(captures, rules, run.text, check); },
-                              *printer);
+                              *printer, walks.any, walks.passed_over_files());
     }
     case Mode::menu: break;
   }

@@ -17,7 +17,8 @@ std::string counts_text(long long messages, long long with_hits, long long names
 
 class TextSummaries final : public SummaryPrinter {
  public:
-  TextSummaries(bool tally, base::Encoding encoding) : tally_(tally), encoding_(encoding) {}
+  TextSummaries(bool tally, base::Encoding encoding, bool walked)
+      : tally_(tally), encoding_(encoding), walked_(walked) {}
 
   void file(const FileResult& result) override {
     const RunRecord& r = result.record;
@@ -37,7 +38,7 @@ class TextSummaries final : public SummaryPrinter {
   }
 
   void total(const std::vector<FileResult>& results, double) override {
-    if (results.size() < 2) return;  // the file's own line says it all
+    if (results.size() < 2 && !walked_) return;  // the file's own line says it all
     const Sums sums = sums_of(results);
     std::string out = "total: " + counted(sums.files, "file", "files") + ", " +
                       counts_text(sums.messages, sums.messages_with_hits, sums.names_matched);
@@ -48,6 +49,7 @@ class TextSummaries final : public SummaryPrinter {
  private:
   bool tally_;
   base::Encoding encoding_;
+  bool walked_;
 };
 
 class NoSummaries final : public SummaryPrinter {
@@ -80,8 +82,8 @@ Sums sums_of(const std::vector<FileResult>& results) {
   return sums;
 }
 
-std::unique_ptr<SummaryPrinter> text_summaries(bool tally, base::Encoding encoding) {
-  return std::make_unique<TextSummaries>(tally, encoding);
+std::unique_ptr<SummaryPrinter> text_summaries(bool tally, base::Encoding encoding, bool walked) {
+  return std::make_unique<TextSummaries>(tally, encoding, walked);
 }
 
 std::unique_ptr<SummaryPrinter> no_summaries() { return std::make_unique<NoSummaries>(); }

@@ -152,6 +152,16 @@ TEST(Compressed, AWalkWithDecompressTakesTheFilesCompressedWhoseNameWithoutTheSu
   }
   std::string results = plain().results;
   EXPECT_TRUE(s.read("tree/a/JANSRT.CAP") == results.replace(results.find("BBS.CAP"), 7, "TREE/A/JAN.CAP"));
+  // The reports that -z left are no captures of a walk without it, into
+  // the tree or into an output folder.
+  fs::create_directories(s.dir / "out");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--batch", "-r", "tree"},
+                                               std::vector<std::string>{"--batch", "-r", "-o", "out", "tree"}}) {
+    const RunResult run = run_wordsnip(s, args, "");
+    EXPECT_EQ(run.exit_status, 2) << run.screen;
+    EXPECT_EQ(run.screen, "total: 0 files, 0 messages, 0 with a hit, 0 names matched\n");
+  }
+  EXPECT_EQ(fs::directory_iterator(s.dir / "out"), fs::directory_iterator());
 }
 
 TEST(Archives, EveryEntryIsACaptureOfItsOwnInTheArchivesOrder) {

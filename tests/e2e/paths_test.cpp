@@ -200,6 +200,112 @@ TEST(Paths, ReportsOfAnEarlierRunAreNotWalked) {
   }
 }
 
+TEST(Paths, AWalkWithOutputFolderPassesOverTheReportsLeftInTheTree) {
+  // An earlier run without -o left its reports beside the files; a run into
+  // an output folder searches the captures alone, as over a fresh tree.
+  Scratch fresh;
+  lay_out_tree(fresh);
+  const std::vector<std::string> into_out{"--batch", "-sl", "-r", "-o", "out", "tree"};
+  const FifoRun want = run_beside_fifo(fresh, into_out, "tree/fifo.cap");
+  ASSERT_EQ(want.result.exit_status, 0) << want.result.errors;
+  Scratch scratch;
+  lay_out_tree(scratch);
+  ASSERT_EQ(run_beside_fifo(scratch, {"--batch", "-sl", "-r", "tree"}, "tree/fifo.cap").result.exit_status, 0);
+  ASSERT_TRUE(scratch.exists("tree/a/b/ONELFT.CAP"));
+  const FifoRun got = run_beside_fifo(scratch, into_out, "tree/fifo.cap");
+  EXPECT_EQ(got.result.exit_status, 0) << got.result.errors;
+  EXPECT_EQ(got.result.screen, want.result.screen);
+  EXPECT_EQ(files_below(scratch, "out"), files_below(fresh, "out"));
+}
+
+TEST(Paths, AWalkAlwaysEndsWithItsTotalAndSaysWhatItPassedOver) {
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> files;  // below the scratch folder
+    std::vector<std::string> args;
+    int status;
+    std::string screen;
+    std::string errors;
+  };
+  const std::string gz = "\x1f\x8b not searched without -z";
+  const std::string lf_data = [] {
+    std::string lf = data_file;
+    for (std::size_t at; (at = lf.find('\r')) != std::string::npos;) lf.erase(at, 1);
+    return lf;
+  }();
+  const std::string passed_over =
+      "wordsnip: 1 file passed over: extension DOC has no section\n"
+      "wordsnip: 2 files passed over: extension GZ has no section (-z reads compressed files)\n";
+  const std::vector<Case> cases = {
+      {"compressed files without -z",
+       {{"tree/a/x.cap.gz", gz}, {"tree/y.cap.gz", gz}, {"tree/notes.doc", "x"}},
+       {"--batch", "-r", "tree"},
+       2,
+       "total: 0 files, 0 messages, 0 with a hit, 0 names matched\n",
+       passed_over},
+      {"the check of the same",
+       {{"tree/a/x.cap.gz", gz}, {"tree/y.cap.gz", gz}, {"tree/notes.doc", "x"}},
+       {"--check", "-r", "tree"},
+       2,
+       "total: 0 files checked, 0 failed, 0 with warnings\n",
+       passed_over},
+      {"a data file of LF line ends without --lf",
+       {{"WORDSNIP.DAT", lf_data}, {"tree/x.cap", capture({true})}},
+       {"--batch", "-r", "tree"},
+       2,
+       "total: 0 files, 0 messages, 0 with a hit, 0 names matched\n",
+       "wordsnip: 1 file passed over: extension CAP has no section (WORDSNIP.DAT has LF line ends and no CR: --lf "
+       "reads them as lines)\n"},
+      // Files searched beside them: only what has a hint is said.
+      {"compressed files beside a capture",
+       {{"tree/x.cap", capture({true})}, {"tree/y.cap.gz", gz}, {"tree/notes.doc", "x"}},
+       {"--batch", "-r", "tree"},
+       0,
+       "tree/x.cap: 1 message, 1 with a hit, 1 name matched; wrote tree/XSRT.CAP\n"
+       "total: 1 file, 1 message, 1 with a hit, 1 name matched\n",
+       "wordsnip: 1 file passed over: extension GZ has no section (-z reads compressed files)\n"},
+      {"a folder with no file",
+       {},
+       {"--batch", "-r", "tree"},
+       1,
+       "total: 0 files, 0 messages, 0 with a hit, 0 names matched\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch scratch;
+    scratch.write("WORDSNIP.DAT", data_file);
+    make_folders(scratch, {"tree/a"});
+    for (const auto& [name, bytes] : c.files) scratch.write(name, bytes);
+    const RunResult run = run_wordsnip(scratch, c.args, "");
+    EXPECT_EQ(run.exit_status, c.status);
+    EXPECT_EQ(run.screen, c.screen);
+    EXPECT_EQ(run.errors, c.errors);
+  }
+  // JSON Lines tell every extension passed over, and the total counts them.
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", data_file);
+  make_folders(scratch, {"tree"});
+  scratch.write("tree/y.cap.gz", gz);
+  scratch.write("tree/notes.doc", "x");
+  for (const char* mode : {"--batch", "--check"}) {
+    SCOPED_TRACE(mode);
+    const RunResult run = run_wordsnip(scratch, {mode, "--json", "-r", "tree"}, "");
+    EXPECT_EQ(run.exit_status, 2);
+    const std::vector<std::string> lines = testing_support::lines_of(run.screen);
+    ASSERT_EQ(lines.size(), 3u) << run.screen;
+    EXPECT_EQ(nlohmann::json::parse(lines[0]),
+              nlohmann::json::parse(R"({"type":"passed_over","extension":"DOC","files":1,"hint":null})"));
+    EXPECT_EQ(nlohmann::json::parse(lines[1]),
+              nlohmann::json::parse(
+                  R"({"type":"passed_over","extension":"GZ","files":1,"hint":"-z reads compressed files"})"));
+    const nlohmann::json total = nlohmann::json::parse(lines[2]);
+    EXPECT_EQ(total["type"], "total");
+    EXPECT_EQ(total["files"], 0);
+    EXPECT_EQ(total["passed_over"], 2);
+  }
+}
+
 TEST(Paths, CheckWalksAsTheBatchDoes) {
   Scratch scratch;
   lay_out_tree(scratch);
@@ -213,7 +319,14 @@ TEST(Paths, CheckWalksAsTheBatchDoes) {
   std::istringstream lines(run.result.screen);
   std::string line;
   std::vector<std::string> files;
-  while (std::getline(lines, line)) files.push_back(nlohmann::json::parse(line)["file"]);
+  nlohmann::json total;
+  while (std::getline(lines, line)) {
+    const nlohmann::json object = nlohmann::json::parse(line);
+    if (object["type"] == "check") files.push_back(object["file"]);
+    if (object["type"] == "total") total = object;
+  }
+  // The walk passed over notes.doc and README, and ends with its total.
+  EXPECT_EQ(total, nlohmann::json::parse(R"({"type":"total","files":4,"failed":0,"warned":0,"passed_over":2})"));
   EXPECT_EQ(files, (std::vector<std::string>{"tree/a/b/one.cap", "tree/a/two.txt", "tree/c d/three.msg",
                                              "tree/top.cap"}));
 
