@@ -1,5 +1,6 @@
 #include "check/run_check.hpp"
 
+#include "base/bytes.hpp"
 #include "base/failure.hpp"
 #include "base/signals.hpp"
 #include "base/standard_output.hpp"
@@ -28,7 +29,8 @@ int run_check(const std::function<void(const CheckEach&)>& requests, CheckPrinte
     printer.file(report, warnings);
     if (!report.error.empty()) {
       const std::string hint = report.hint.empty() ? "" : "; " + report.hint;
-      base::write_out(2, "wordsnip: " + report.file + ": " + report.error + hint + "\n");
+      base::write_out(2, "wordsnip: " + base::shown_name(report.file) + ": " +
+                             base::without_control_bytes(report.error + hint) + "\n");
     }
     ++total.files;
     if (!report.error.empty() || !report.run_error.empty()) {

@@ -17,6 +17,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/bytes.hpp"
 #include "base/files.hpp"
 #include "base/signals.hpp"
 #include "base/standard_output.hpp"
@@ -418,7 +419,8 @@ class Batch {
 
 int run_batch(const CommandLine& command_line) {
   if (const std::string error = output_dir_error(command_line.run.output_dir); !error.empty()) {
-    base::write_out(2, "wordsnip: " + command_line.run.output_dir + ": " + error + "\n");
+    base::write_out(2, "wordsnip: " + base::shown_name(command_line.run.output_dir) + ": " +
+                           base::without_control_bytes(error) + "\n");
     return 2;
   }
   Batch batch(command_line);

@@ -1,5 +1,6 @@
 #include "cli/capture_job.hpp"
 
+#include "base/bytes.hpp"
 #include "base/failure.hpp"
 #include "base/files.hpp"
 #include "datafile/data_file.hpp"
@@ -109,7 +110,7 @@ void run_capture_job(const Capture& given, const RunOptions& options, const std:
 
 std::string skipped_line(const CaptureOutcome& outcome) {
   if (outcome.skipped == 0) return {};
-  return "wordsnip: " + outcome.own.file + ": " + std::to_string(outcome.skipped) +
+  return "wordsnip: " + base::shown_name(outcome.own.file) + ": " + std::to_string(outcome.skipped) +
          (outcome.skipped == 1 ? " entry" : " entries") + " skipped (no section for their extension)\n";
 }
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "base/bytes.hpp"
 #include "base/failure.hpp"
 #include "base/files.hpp"
 #include "cli/clashes.hpp"
@@ -210,8 +211,8 @@ std::vector<PassedOverNote> passed_over_notes(const Walks& walks, const CaptureR
       note.hint = datafile::no_section_hint(extension, rules.decompress);
     }
     note.text = std::to_string(files) + (files == 1 ? " file" : " files") + " passed over: " +
-                (extension.empty() ? "no extension" : "extension " + extension + " has no section");
-    if (!note.hint.empty()) note.text += " (" + note.hint + ")";
+                (extension.empty() ? "no extension" : "extension " + base::shown_name(extension) + " has no section");
+    if (!note.hint.empty()) note.text += " (" + base::without_control_bytes(note.hint) + ")";
     notes.push_back(std::move(note));
   }
   return notes;

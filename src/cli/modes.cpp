@@ -1,5 +1,6 @@
 #include "cli/modes.hpp"
 
+#include "base/bytes.hpp"
 #include "base/standard_output.hpp"
 #include "datafile/data_file.hpp"
 #include "cli/batch.hpp"
@@ -60,7 +61,7 @@ int run_mode(const CommandLine& command_line) {
     case Mode::help: base::write_out(1, usage_text()); return 0;
     case Mode::version: base::write_out(1, version_text()); return 0;
     case Mode::usage_error:
-      base::write_out(2, "wordsnip: " + command_line.error + "\nTry 'wordsnip --help' for more information.\n");
+      base::write_out(2, "wordsnip: " + base::without_control_bytes(command_line.error) + "\nTry 'wordsnip --help' for more information.\n");
       return 2;
     case Mode::batch: return run_batch(command_line);
     case Mode::check: {

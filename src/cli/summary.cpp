@@ -1,5 +1,6 @@
 #include "cli/summary.hpp"
 
+#include "base/bytes.hpp"
 #include "base/encoding.hpp"
 #include "base/standard_output.hpp"
 
@@ -23,10 +24,10 @@ class TextSummaries final : public SummaryPrinter {
   void file(const FileResult& result) override {
     const RunRecord& r = result.record;
     if (!r.error.empty()) return;  // its error line says it
-    std::string out = result.file + ": " + counts_text(r.messages, r.messages_with_hits, r.names_matched);
+    std::string out = base::shown_name(result.file) + ": " + counts_text(r.messages, r.messages_with_hits, r.names_matched);
     if (!r.reports.empty()) {
       out += "; wrote";
-      for (const std::string& report : r.reports) out += " " + report;
+      for (const std::string& report : r.reports) out += " " + base::shown_name(report);
     }
     out += '\n';
     if (tally_) {
@@ -62,12 +63,13 @@ class NoSummaries final : public SummaryPrinter {
 
 std::string error_line(const FileResult& result) {
   const std::string hint = result.record.hint.empty() ? "" : "; " + result.record.hint;
-  return "wordsnip: " + result.file + ": " + result.record.error + hint + "\n";
+  return "wordsnip: " + base::shown_name(result.file) + ": " + base::without_control_bytes(result.record.error + hint) +
+         "\n";
 }
 
 std::string hint_line(const FileResult& result) {
   if (result.record.hint.empty() || !result.record.error.empty()) return {};
-  return "wordsnip: " + result.file + ": " + result.record.hint + "\n";
+  return "wordsnip: " + base::shown_name(result.file) + ": " + base::without_control_bytes(result.record.hint) + "\n";
 }
 
 Sums sums_of(const std::vector<FileResult>& results) {

@@ -31,6 +31,7 @@ using testing_support::Scratch;
 namespace fs = std::filesystem;
 
 using testing_support::example;
+using testing_support::lines_of;
 
 struct Entry {
   std::string name;
@@ -330,6 +331,30 @@ TEST(Archives, AReportNeverLeadsToAFileTheBatchReads) {
       EXPECT_TRUE(s.read("MAILSRT.TXT") == plain().mail_results);
     }
   }
+}
+
+TEST(Archives, NamesWithControlBytesAreQuotedInEveryTextLine) {
+  const WithDataFile s;
+  s.write("t.zip", pack("zip", "none",
+                        {{"a\nb.cap", example("bbs.cap")}, {"it's\x01.cap", "x"}, {"ok.cap", example("mail.txt")}}));
+  fs::create_directories(s.dir / "tree");
+  s.write("tree/l\nf.cap", example("bbs.cap"));
+  const std::string entries =
+      "wordsnip: 't.zip:a'$'\\n''b.cap': the entry's name is no file name; not searched\n"
+      "wordsnip: 't.zip:it'\\''s'$'\\001''.cap': the entry's name is no file name; not searched\n";
+  const std::string walked = "wordsnip: 'tree/l'$'\\n''f.cap': Bad file name (opening tree/l\\nf.cap)\n";
+  for (const char* mode : {"--batch", "--check"}) {
+    SCOPED_TRACE(mode);
+    const RunResult archive = run_wordsnip(s, {mode, "-z", "t.zip"}, "");
+    EXPECT_EQ(archive.exit_status, 2);
+    EXPECT_EQ(archive.errors, entries);
+    const RunResult walk = run_wordsnip(s, {mode, "-r", "tree"}, "");
+    EXPECT_EQ(walk.exit_status, 2);
+    EXPECT_EQ(walk.errors, walked);
+  }
+  // JSON escapes them as JSON does.
+  const RunResult json = run_wordsnip(s, {"--batch", "--json", "-z", "t.zip"}, "");
+  EXPECT_EQ(nlohmann::json::parse(lines_of(json.screen).at(0))["file"], "t.zip:a\nb.cap");
 }
 
 TEST(Archives, TheCheckChecksEachEntryAndJsonCountsTheSkipped) {
