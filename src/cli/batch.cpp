@@ -1,5 +1,6 @@
 #include "cli/batch.hpp"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <thread>
 
 #include "base/bytes.hpp"
+#include "base/failure.hpp"
 #include "base/files.hpp"
 #include "base/signals.hpp"
 #include "base/standard_output.hpp"
@@ -95,6 +97,17 @@ base::FileIdentity identity_of(const std::string& path) {
   return base::FileIdentity{st.st_dev, st.st_ino, true};
 }
 
+// The error of a run when the data file cannot be opened or read, as the
+// run words it; "" when it can.
+std::string data_file_error(const std::string& data_file, bool lf_ends_lines) {
+  try {
+    (void)datafile::read_extension_lines(data_file, lf_ends_lines);
+  } catch (const base::Failure& failure) {
+    return base::error_words(base::description_line(failure));
+  }
+  return {};
+}
+
 // One run of `names` into `result`.
 void run_search(Slot& slot, const run::ArgumentNames& names, const RunOptions& options, FileResult& result) {
   QuietFrontend frontend(slot.percent);
@@ -141,6 +154,13 @@ std::string output_dir_error(const std::string& output_dir) {
     return base::describe_open_failure(errno, output_dir) + " (-o takes a folder that exists)";
   }
   if (!S_ISDIR(st.st_mode)) return "Not a folder (-o takes a folder that exists)";
+  // The reports are made there: a folder that cannot take them fails here
+  // once, by the system's reason, rather than for every file.
+  if (::faccessat(AT_FDCWD, output_dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    const int error = errno;
+    const std::string why = error == EROFS ? "Read-only file system" : base::describe_errno(error);
+    return why + " (-o takes a folder that reports can be written in)";
+  }
   return {};
 }
 
@@ -185,6 +205,7 @@ class Batch {
     std::vector<Capture> captures = list_captures(line_.files, rules, &walks_);
     printer_ = summary_printer(line_, walks_.any);
     passed_over_ = passed_over_notes(walks_, rules);
+    data_file_error_ = data_file_error(data_file_, line_.run.text.lf_ends_lines);
     std::vector<NamedFile> named;
     for (const Capture& capture : captures) {
       named.push_back({&capture.shown, capture.error.empty() ? &capture.names : nullptr});
@@ -342,9 +363,18 @@ class Batch {
     return results;
   }
 
-  void emit(const Slot& slot) const {
+  void emit(const Slot& slot) {
     for (const FileResult* result : results_of(slot)) {
-      if (!result->record.error.empty()) base::write_out(2, error_line(*result));
+      if (!data_file_error_.empty() && result->record.error == data_file_error_) {
+        // The data file that every file needs cannot be read: said once.
+        if (!data_file_told_) {
+          base::write_out(2, "wordsnip: " + base::shown_name(data_file_) + ": " +
+                                 base::without_control_bytes(data_file_error_) + "\n");
+        }
+        data_file_told_ = true;
+      } else if (!result->record.error.empty()) {
+        base::write_out(2, error_line(*result));
+      }
       const std::string hint = hint_line(*result);
       if (!hint.empty()) base::write_out(2, hint);
       printer_->file(*result);
@@ -397,6 +427,10 @@ class Batch {
   // case, so a folder's listing serves every file of the batch.
   const base::ListingsKept listings_;
   const std::string data_file_;  // as the runs open it
+  // Why the data file cannot be opened, as a run's error says it, or "";
+  // and whether it has been told.
+  std::string data_file_error_;
+  bool data_file_told_ = false;
   std::unique_ptr<EntryClaims> claims_;  // the reports of archive entries, claimed as they come
   RunOptions options_;  // the runs' options, with their share of the search threads
   run::SharedSetup shared_;  // the data file and the name set, made once for all runs

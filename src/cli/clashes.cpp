@@ -81,10 +81,13 @@ std::optional<Spot> spot_of(const std::string& name) {
 // The report files of `names` and where they lead.
 using Reports = std::vector<std::pair<std::string, Spot>>;
 
+// Each is shown by its path as the summaries show it, the folders in their
+// own case.
 Reports reports_of(const run::ArgumentNames& names, const base::Settings& settings) {
   Reports reports;
-  for (std::string& name : run::report_files(names, settings).made()) {
-    if (const auto spot = spot_of(run::report_lookup_name(names, name))) reports.emplace_back(std::move(name), *spot);
+  for (const std::string& name : run::report_files(names, settings).made()) {
+    const std::string lookup = run::report_lookup_name(names, name);
+    if (const auto spot = spot_of(lookup)) reports.emplace_back(base::resolve_path(lookup), *spot);
   }
   return reports;
 }
@@ -207,10 +210,10 @@ EntryClaims::EntryClaims(const std::vector<NamedFile>& accepted, const base::Set
 }
 
 std::string EntryClaims::claim(const std::string& shown, const run::ArgumentNames& names) {
-  std::vector<std::pair<std::string, std::string>> reports;  // name, lookup name
-  for (std::string& report : run::report_files(names, settings_).made()) {
+  std::vector<std::pair<std::string, std::string>> reports;  // shown, lookup name
+  for (const std::string& report : run::report_files(names, settings_).made()) {
     std::string lookup = run::report_lookup_name(names, report);
-    reports.emplace_back(std::move(report), std::move(lookup));
+    reports.emplace_back(base::resolve_path(lookup), std::move(lookup));
   }
   const std::lock_guard lock(mutex_);
   for (const auto& [report, lookup] : reports) {

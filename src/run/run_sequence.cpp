@@ -211,8 +211,9 @@ void create_report_files(ProgramState& state) {
   state.names.results_file = files.results;
   state.names.subject_file = files.subject;
   state.names.leftover_file = files.leftover;
-  const scan::ReportNames names{state.names.message_file, state.names.results_file, state.names.subject_file,
-                                state.names.leftover_file, report_directory_as_typed(state.names)};
+  scan::ReportNames names{state.names.message_file, state.names.results_file, state.names.subject_file,
+                          state.names.leftover_file, report_directory_as_typed(state.names)};
+  names.shown_by_path = state.batch;
   base::FileGuard read_files(state.files.message.identity());
   read_files.add(state.data_file);
   if (state.read_by_batch != nullptr) read_files.add(*state.read_by_batch);

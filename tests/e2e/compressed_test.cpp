@@ -218,7 +218,7 @@ TEST(Archives, EntryNamesNeverPlaceAReportOutsideTheArchivesFolder) {
   EXPECT_FALSE(s.exists("a/b/LINKSRT.CAP"));
   EXPECT_NE(run.errors.find("evil.zip:dir/..: the entry's name is no file name"), std::string::npos) << run.errors;
   // Two entries that write the same report: the later one is refused.
-  EXPECT_NE(run.errors.find("evil.zip:x/up.cap: report file A/B/UPSRT.CAP would also be written"), std::string::npos)
+  EXPECT_NE(run.errors.find("evil.zip:x/up.cap: report file a/b/UPSRT.CAP would also be written"), std::string::npos)
       << run.errors;
 }
 

@@ -370,12 +370,29 @@ TEST(Paths, ACaptureInAReadOnlyFolderIsSearchedIntoAnOutputFolder) {
   options.unprivileged = true;
   const RunResult beside = run_wordsnip(scratch, {"--batch", "ro/bbs.cap"}, "", options);
   EXPECT_EQ(beside.exit_status, 2);
-  EXPECT_EQ(beside.errors, "wordsnip: ro/bbs.cap: Permission denied (creating RO/BBSSRT.CAP)\n");
+  EXPECT_EQ(beside.errors, "wordsnip: ro/bbs.cap: Permission denied (creating ro/BBSSRT.CAP)\n");
   const RunResult into = run_wordsnip(scratch, {"--batch", "-o", "out", "ro/bbs.cap"}, "", options);
   fs::permissions(scratch.dir / "ro", fs::perms::owner_all);
   EXPECT_EQ(into.exit_status, 0) << into.errors;
   EXPECT_EQ(into.screen, "ro/bbs.cap: 2 messages, 1 with a hit, 1 name matched; wrote out/BBSSRT.CAP\n");
   EXPECT_EQ(scratch.read("out/BBSSRT.CAP"), results_of(capture({true, false}), "RO/BBS.CAP"));
+}
+
+TEST(Paths, AnOutputFolderThatCannotTakeReportsFailsOnceByItsCause) {
+  if (!others_can_run_the_binary()) GTEST_SKIP() << "the run moves to a user who cannot reach the binary";
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", data_file);
+  make_folders(scratch, {"Ro", "tree"});
+  scratch.write("a.cap", capture({true}));
+  scratch.write("tree/b.cap", capture({true}));
+  fs::permissions(scratch.dir / "Ro", fs::perms::owner_read | fs::perms::owner_exec);
+  testing_support::RunOptions options;
+  options.unprivileged = true;
+  const RunResult run = run_wordsnip(scratch, {"--batch", "-r", "-o", "Ro", "a.cap", "tree"}, "", options);
+  fs::permissions(scratch.dir / "Ro", fs::perms::owner_all);
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(run.screen, "");
+  EXPECT_EQ(run.errors, "wordsnip: Ro: Permission denied (-o takes a folder that reports can be written in)\n");
 }
 
 TEST(Paths, TheMenuRunWritesIntoTheOutputFolder) {
@@ -398,20 +415,20 @@ TEST(Paths, ReportsThatWouldMeetInTheOutputFolderAreRefused) {
   const std::vector<Case> cases = {
       // Two folders' files whose names give one report name.
       {{"-o", "out", "a/capture1.txt", "b/capture2.txt"},
-       "wordsnip: b/capture2.txt: report file OUT/CAPTUSRT.TXT would also be written for a/capture1.txt; not "
+       "wordsnip: b/capture2.txt: report file out/CAPTUSRT.TXT would also be written for a/capture1.txt; not "
        "searched\n",
        {{"out/CAPTUSRT.TXT", "A/CAPTURE1.TXT"}}},
       // The same below a folder the run is still to make.
       {{"-r", "-o", "out", "tree"},
-       "wordsnip: tree/sub/capture2.txt: report file OUT/SUB/CAPTUSRT.TXT would also be written for "
+       "wordsnip: tree/sub/capture2.txt: report file out/sub/CAPTUSRT.TXT would also be written for "
        "tree/sub/capture1.txt; not searched\n",
        {{"out/sub/CAPTUSRT.TXT", "TREE/SUB/CAPTURE1.TXT"}}},
       // The files a run reads are never its reports.
       {{"-o", "conf", "-d", "conf/XSRT.CAP", "x.cap"},
-       "wordsnip: x.cap: report file CONF/XSRT.CAP would overwrite the data file conf/XSRT.CAP; not searched\n",
+       "wordsnip: x.cap: report file conf/XSRT.CAP would overwrite the data file conf/XSRT.CAP; not searched\n",
        {}},
       {{"-o", "out", "x.cap", "out/XSRT.CAP"},
-       "wordsnip: out/XSRT.CAP: it is report file OUT/XSRT.CAP of x.cap in this batch; not searched\n",
+       "wordsnip: out/XSRT.CAP: it is report file out/XSRT.CAP of x.cap in this batch; not searched\n",
        {{"out/XSRT.CAP", "X.CAP"}}},
   };
   for (const Case& c : cases) {
