@@ -19,9 +19,15 @@ namespace check {
 // `requests` calls the check it is given for each file in turn.
 // A check that walked folders (`walked`) ends with its total; when the walks
 // passed over files (`passed_over` of them) and no file was checked at all,
-// the status is 2.
+// the status is 2. The error of a data file that cannot be read
+// (`data_file_error`, of `data_file`) is said once, not for each file.
+struct CheckRun {
+  bool walked = false;
+  long long passed_over = 0;
+  std::string data_file;
+  std::string data_file_error;
+};
 using CheckEach = std::function<void(const CheckRequest&)>;
-int run_check(const std::function<void(const CheckEach&)>& requests, CheckPrinter& printer, bool walked = false,
-              long long passed_over = 0);
+int run_check(const std::function<void(const CheckEach&)>& requests, CheckPrinter& printer, const CheckRun& run = {});
 
 }  // namespace check

@@ -97,17 +97,6 @@ base::FileIdentity identity_of(const std::string& path) {
   return base::FileIdentity{st.st_dev, st.st_ino, true};
 }
 
-// The error of a run when the data file cannot be opened or read, as the
-// run words it; "" when it can.
-std::string data_file_error(const std::string& data_file, bool lf_ends_lines) {
-  try {
-    (void)datafile::read_extension_lines(data_file, lf_ends_lines);
-  } catch (const base::Failure& failure) {
-    return base::error_words(base::description_line(failure));
-  }
-  return {};
-}
-
 // One run of `names` into `result`.
 void run_search(Slot& slot, const run::ArgumentNames& names, const RunOptions& options, FileResult& result) {
   QuietFrontend frontend(slot.percent);

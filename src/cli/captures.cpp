@@ -218,6 +218,15 @@ std::vector<PassedOverNote> passed_over_notes(const Walks& walks, const CaptureR
   return notes;
 }
 
+std::string data_file_error(const std::string& data_file, bool lf_ends_lines) {
+  try {
+    (void)datafile::read_extension_lines(data_file, lf_ends_lines);
+  } catch (const base::Failure& failure) {
+    return base::error_words(base::description_line(failure));
+  }
+  return {};
+}
+
 std::string passed_over_lines(const std::vector<PassedOverNote>& notes, bool every) {
   std::string lines;
   for (const PassedOverNote& note : notes) {

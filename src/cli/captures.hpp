@@ -81,6 +81,10 @@ struct PassedOverNote {
 };
 std::vector<PassedOverNote> passed_over_notes(const Walks& walks, const CaptureRules& rules);
 
+// The error of a run or a check when the data file cannot be opened or
+// read, as they word it; "" when it can. A batch and a check say it once.
+std::string data_file_error(const std::string& data_file, bool lf_ends_lines);
+
 // The notes for standard error, each as "wordsnip: TEXT" on a line: those
 // with a hint, and all of them when `every` (nothing else was searched).
 std::string passed_over_lines(const std::vector<PassedOverNote>& notes, bool every);

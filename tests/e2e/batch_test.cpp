@@ -656,6 +656,11 @@ TEST(Batch, AMissingDataFileIsSaidOnce) {
   const std::vector<std::string> lines = lines_of(json.screen);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(nlohmann::json::parse(lines[1])["error"], "File not found (opening Conf.dat)");
+  // The check says it once too.
+  const RunResult check = run_wordsnip(scratch, {"--check", "-r", "-d", "Conf.dat", "a.txt", "b.txt", "tree"}, "");
+  EXPECT_EQ(check.exit_status, 2);
+  EXPECT_EQ(check.errors, "wordsnip: Conf.dat: File not found (opening Conf.dat)\n");
+  EXPECT_EQ(check.screen, "total: 3 files checked, 3 failed, 0 with warnings\n");
 }
 
 TEST(Batch, TerminateSignalEndsTheBatchWith143AndFlushedReports) {
