@@ -66,6 +66,63 @@ bool is_utf8(std::string_view text) {
 
 std::string decimal(long long n) { return std::to_string(n); }
 
+namespace {
+
+constexpr bool is_control(unsigned char b) { return b < 32 || b == 127; }
+
+void append_escaped(unsigned char b, std::string& out) {
+  out += '\\';
+  switch (b) {
+    case '\t': out += 't'; return;
+    case '\n': out += 'n'; return;
+    case '\r': out += 'r'; return;
+    default:
+      out += static_cast<char>('0' + (b >> 6));
+      out += static_cast<char>('0' + ((b >> 3) & 7));
+      out += static_cast<char>('0' + (b & 7));
+  }
+}
+
+}  // namespace
+
+std::string shown_name(std::string_view name) {
+  const auto control = [](char c) { return is_control(static_cast<unsigned char>(c)); };
+  if (std::none_of(name.begin(), name.end(), control)) return std::string(name);
+  std::string out;
+  std::size_t i = 0;
+  while (i < name.size()) {
+    if (control(name[i])) {
+      out += "$'";
+      for (; i < name.size() && control(name[i]); ++i) append_escaped(static_cast<unsigned char>(name[i]), out);
+      out += '\'';
+    } else {
+      out += '\'';
+      for (; i < name.size() && !control(name[i]); ++i) {
+        if (name[i] == '\'') {
+          out += "'\\''";
+        } else {
+          out += name[i];
+        }
+      }
+      out += '\'';
+    }
+  }
+  return out;
+}
+
+std::string without_control_bytes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (is_control(static_cast<unsigned char>(c))) {
+      append_escaped(static_cast<unsigned char>(c), out);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 std::string base64(std::string_view bytes) {
   static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string text;

@@ -67,4 +67,15 @@ std::string decimal(long long n);
 // name that is not UTF-8 byte for byte.
 std::string base64(std::string_view bytes);
 
+// A file or entry name as a line of text shows it: as it is, unless it holds
+// a control byte (0..31, 127), which would split or garble the line; then
+// quoted as a POSIX shell reads it back, each run of control bytes in $'...'
+// with \t, \n, \r or three octal digits, the rest in '...':
+// 'a'$'\n''b'.
+std::string shown_name(std::string_view name);
+
+// A text for a line of its own (an error's words, which may hold a name):
+// each control byte as \t, \n, \r or \ and three octal digits.
+std::string without_control_bytes(std::string_view text);
+
 }  // namespace base

@@ -38,6 +38,7 @@ class FileGuard {
   void add(const FileIdentity& file) {
     if (file.known) files_.push_back(file);
   }
+  void add(const FileGuard& other) { files_.insert(files_.end(), other.files_.begin(), other.files_.end()); }
   bool holds(const FileIdentity& file) const {
     for (const FileIdentity& guarded : files_) {
       if (guarded == file) return true;

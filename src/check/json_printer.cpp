@@ -112,6 +112,23 @@ class JsonPrinter final : public CheckPrinter {
   void file(const CheckReport& r, const std::vector<CheckWarning>& warnings) override {
     base::write_out(1, check_json_line(r, warnings));
   }
+  // {"type":"passed_over","extension":"GZ","files":764,"hint":"-z reads compressed files"}
+  void passed_over(const std::string& extension, long long files, const std::string& hint) override {
+    const json j{{"type", "passed_over"},
+                 {"extension", base::as_utf8(extension)},
+                 {"files", files},
+                 {"hint", hint.empty() ? json(nullptr) : json(base::as_utf8(hint))}};
+    base::write_out(1, j.dump() + "\n");
+  }
+  // {"type":"total","files":4,"failed":1,"warned":2,"passed_over":0}
+  void total(const CheckTotal& t) override {
+    const json j{{"type", "total"},
+                 {"files", t.files},
+                 {"failed", t.failed},
+                 {"warned", t.warned},
+                 {"passed_over", t.passed_over}};
+    base::write_out(1, j.dump() + "\n");
+  }
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "check/check.hpp"
@@ -15,11 +16,23 @@
 
 namespace check {
 
+// The counts of a check over walked folders, told at its end.
+struct CheckTotal {
+  long long files = 0;        // checked, or failed to
+  long long failed = 0;       // could not be checked, or a run would end in an error
+  long long warned = 0;       // checked with warnings
+  long long passed_over = 0;  // regular files the walks passed over (no section)
+};
+
 class CheckPrinter {
  public:
   virtual ~CheckPrinter() = default;
   // The report of one file and its warnings (check_warnings of it).
   virtual void file(const CheckReport& report, const std::vector<CheckWarning>& warnings) = 0;
+  // Files the walks passed over, by extension ("" none), before the first file.
+  virtual void passed_over(const std::string& /*extension*/, long long /*files*/, const std::string& /*hint*/) {}
+  // The total of a check that walked a folder, after the last file.
+  virtual void total(const CheckTotal& total) = 0;
 };
 
 std::unique_ptr<CheckPrinter> check_text_printer();

@@ -84,7 +84,7 @@ std::string plural(std::uint64_t n, const char* one, const char* many) {
 }
 
 void section_text(const CheckReport& r, std::string& out) {
-  out += "  section: line " + number(r.section_line) + " of " + r.data_file + " (" + in_quotes(r.section_extensions, r.encoding) +
+  out += "  section: line " + number(r.section_line) + " of " + base::shown_name(r.data_file) + " (" + in_quotes(r.section_extensions, r.encoding) +
          ")\n";
   out += "    First Line " + in_quotes(r.first_line, r.encoding) + "  Subject " + in_quotes(r.subject, r.encoding) + "  Last Line " +
          in_quotes(r.last_line, r.encoding) + "\n";
@@ -227,13 +227,19 @@ class TextPrinter final : public CheckPrinter {
  public:
   void file(const CheckReport& r, const std::vector<CheckWarning>& warnings) override {
     if (!r.error.empty()) return;  // told on standard error
-    std::string out = r.file + "\n";
+    std::string out = base::shown_name(r.file) + "\n";
     section_text(r, out);
     subject_text(r, out);
     messages_text(r, out);
     names_text(r, out);
     warnings_text(r, warnings, out);
     base::write_out(1, out);
+  }
+  // "total: 4 files checked, 1 failed, 2 with warnings"
+  void total(const CheckTotal& t) override {
+    base::write_out(1, "total: " + plural(static_cast<std::uint64_t>(t.files), "file", "files") + " checked, " +
+                           number(static_cast<std::uint64_t>(t.failed)) + " failed, " +
+                           number(static_cast<std::uint64_t>(t.warned)) + " with warnings\n");
   }
 };
 

@@ -1,5 +1,6 @@
 #include "cli/batch.hpp"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,8 @@
 #include <system_error>
 #include <thread>
 
+#include "base/bytes.hpp"
+#include "base/failure.hpp"
 #include "base/files.hpp"
 #include "base/signals.hpp"
 #include "base/standard_output.hpp"
@@ -86,6 +89,15 @@ std::uint64_t size_of(const run::ArgumentNames& names) {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
+// The identity of the file at `path` ("-": standard input), unknown when
+// there is none.
+base::FileIdentity identity_of(const std::string& path) {
+  struct stat st {};
+  const int got = path == input::standard_input ? ::fstat(0, &st) : ::stat(base::resolve_path(path).c_str(), &st);
+  if (got != 0) return {};
+  return base::FileIdentity{st.st_dev, st.st_ino, true};
+}
+
 // One run of `names` into `result`.
 void run_search(Slot& slot, const run::ArgumentNames& names, const RunOptions& options, FileResult& result) {
   QuietFrontend frontend(slot.percent);
@@ -132,14 +144,21 @@ std::string output_dir_error(const std::string& output_dir) {
     return base::describe_open_failure(errno, output_dir) + " (-o takes a folder that exists)";
   }
   if (!S_ISDIR(st.st_mode)) return "Not a folder (-o takes a folder that exists)";
+  // The reports are made there: a folder that cannot take them fails here
+  // once, by the system's reason, rather than for every file.
+  if (::faccessat(AT_FDCWD, output_dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    const int error = errno;
+    const std::string why = error == EROFS ? "Read-only file system" : base::describe_errno(error);
+    return why + " (-o takes a folder that reports can be written in)";
+  }
   return {};
 }
 
 // The format of the summaries, chosen once for the batch.
-std::unique_ptr<SummaryPrinter> summary_printer(const CommandLine& line) {
+std::unique_ptr<SummaryPrinter> summary_printer(const CommandLine& line, bool walked) {
   if (line.quiet) return no_summaries();
   const base::Encoding encoding = line.run.text.encoding;
-  return line.json ? json_summaries(line.tally, encoding) : text_summaries(line.tally, encoding);
+  return line.json ? json_summaries(line.tally, encoding) : text_summaries(line.tally, encoding, walked);
 }
 
 // The one-line progress on standard error, when that is a terminal: files
@@ -170,11 +189,13 @@ class Batch {
  public:
   explicit Batch(const CommandLine& command_line)
       : line_(command_line),
-        printer_(summary_printer(command_line)),
         data_file_(line_.run.data_file.empty() ? std::string(datafile::data_file_name) : line_.run.data_file) {
-    std::vector<Capture> captures =
-        list_captures(line_.files, {line_.recursive, line_.run.output_dir, data_file_, line_.run.settings,
-                                    line_.label, line_.run.decompress, line_.run.text.lf_ends_lines});
+    const CaptureRules rules{line_.recursive, line_.run.output_dir, data_file_, line_.run.settings,
+                             line_.label,     line_.run.decompress, line_.run.text.lf_ends_lines};
+    std::vector<Capture> captures = list_captures(line_.files, rules, &walks_);
+    printer_ = summary_printer(line_, walks_.any);
+    passed_over_ = passed_over_notes(walks_, rules);
+    data_file_error_ = data_file_error(data_file_, line_.run.text.lf_ends_lines);
     std::vector<NamedFile> named;
     for (const Capture& capture : captures) {
       named.push_back({&capture.shown, capture.error.empty() ? &capture.names : nullptr});
@@ -185,6 +206,10 @@ class Batch {
       if (refused[i].empty()) accepted.push_back(named[i]);
     }
     claims_ = std::make_unique<EntryClaims>(accepted, line_.run.settings, data_file_);
+    read_by_batch_.add(identity_of(data_file_));
+    for (std::size_t i = 0; i < captures.size(); ++i) {
+      if (refused[i].empty() && captures[i].error.empty()) read_by_batch_.add(identity_of(captures[i].path));
+    }
     for (std::size_t i = 0; i < captures.size(); ++i) {
       if (refused[i].empty()) refused[i] = captures[i].error;
       auto slot = std::make_unique<Slot>();
@@ -206,6 +231,10 @@ class Batch {
 
   int run() {
     const Clock::time_point start = Clock::now();
+    // What the walks passed over is told before the files: on standard
+    // error when a hint goes with it, or when nothing else is searched.
+    base::write_out(2, passed_over_lines(passed_over_, slots_.empty()));
+    for (const PassedOverNote& note : passed_over_) printer_->passed_over(note.extension, note.files, note.hint);
     if (slots_.empty()) {  // folders with nothing to search
       printer_->total({}, seconds_since(start));
       return exit_status({});
@@ -276,6 +305,7 @@ class Batch {
     // each run gets its part of them, one at least (the one-by-one pass).
     options_ = line_.run;
     options_.shared = &shared_;
+    options_.read_by_batch = &read_by_batch_;
     options_.search_threads =
         std::clamp(base::available_processors() / static_cast<int>(std::max<std::size_t>(jobs, 1)), 1,
                    scan::default_search_threads());
@@ -323,11 +353,20 @@ class Batch {
     return results;
   }
 
-  void emit(const Slot& slot) const {
+  void emit(const Slot& slot) {
     for (const FileResult* result : results_of(slot)) {
       const std::string left_out = left_out_warnings(result->record, data_file_, told_left_out_);
       if (!left_out.empty()) base::write_out(2, left_out);
-      if (!result->record.error.empty()) base::write_out(2, error_line(*result));
+      if (!data_file_error_.empty() && result->record.error == data_file_error_) {
+        // The data file that every file needs cannot be read: said once.
+        if (!data_file_told_) {
+          base::write_out(2, "wordsnip: " + base::shown_name(data_file_) + ": " +
+                                 base::without_control_bytes(data_file_error_) + "\n");
+        }
+        data_file_told_ = true;
+      } else if (!result->record.error.empty()) {
+        base::write_out(2, error_line(*result));
+      }
       const std::string hint = hint_line(*result);
       if (!hint.empty()) base::write_out(2, hint);
       printer_->file(*result);
@@ -366,19 +405,33 @@ class Batch {
     }
     if (line_.quiet && found) return 0;
     if (failed) return 2;
+    // Walks that met files and searched none of them, nor any other file:
+    // trouble, not a search that found no name.
+    if (results.empty() && walks_.passed_over_files() > 0) return 2;
     return found ? 0 : 1;
   }
 
   const CommandLine& line_;
-  const std::unique_ptr<SummaryPrinter> printer_;
+  Walks walks_;
+  std::vector<PassedOverNote> passed_over_;
+  std::unique_ptr<SummaryPrinter> printer_;
   // The clash check refuses any report name that two files share ignoring
   // case, so a folder's listing serves every file of the batch.
   const base::ListingsKept listings_;
   const std::string data_file_;  // as the runs open it
-  mutable std::set<std::uint64_t> told_left_out_;  // the names left out that a warning told, by line
+  std::set<std::uint64_t> told_left_out_;  // the names left out that a warning told, by line
+  // Why the data file cannot be opened, as a run's error says it, or "";
+  // and whether it has been told.
+  std::string data_file_error_;
+  bool data_file_told_ = false;
   std::unique_ptr<EntryClaims> claims_;  // the reports of archive entries, claimed as they come
   RunOptions options_;  // the runs' options, with their share of the search threads
   run::SharedSetup shared_;  // the data file and the name set, made once for all runs
+  // What every run reads, which none of them writes: each file searched (an
+  // archive, standard input), the data file. A run checks each report it
+  // opens against them, before and after the open, so a link made or a
+  // name renamed since the clash check still never leads a report there.
+  base::FileGuard read_by_batch_;
   std::vector<std::unique_ptr<Slot>> slots_;
   std::vector<Slot*> to_run_;
   std::uint64_t total_bytes_ = 0;
@@ -393,7 +446,8 @@ class Batch {
 
 int run_batch(const CommandLine& command_line) {
   if (const std::string error = output_dir_error(command_line.run.output_dir); !error.empty()) {
-    base::write_out(2, "wordsnip: " + command_line.run.output_dir + ": " + error + "\n");
+    base::write_out(2, "wordsnip: " + base::shown_name(command_line.run.output_dir) + ": " +
+                           base::without_control_bytes(error) + "\n");
     return 2;
   }
   Batch batch(command_line);

@@ -1,5 +1,6 @@
 #include "cli/capture_job.hpp"
 
+#include "base/bytes.hpp"
 #include "base/failure.hpp"
 #include "base/files.hpp"
 #include "datafile/data_file.hpp"
@@ -67,7 +68,16 @@ void run_capture_job(const Capture& given, const RunOptions& options, const std:
   outcome.own.file = capture.shown;
   try {
     if (const std::string error = make_report_folder(capture); !error.empty()) throw base::Failure(error, "");
+    const bool named_without_suffix = capture.without_suffix;
     input::Capture opened = open_named(capture, options.decompress);
+    if (named_without_suffix && !capture.without_suffix) {
+      // Named again with its suffix: reports of names the clash check has
+      // not seen, claimed as an entry's are.
+      if (std::string refused = claims.claim(capture.shown, capture.names); !refused.empty()) {
+        outcome.own.record.error = std::move(refused);
+        return;
+      }
+    }
     if (opened.kind == input::CaptureKind::archive) {
       outcome.is_archive = true;
       const std::vector<std::string> lines = datafile::read_extension_lines(data_file, options.text.lf_ends_lines);
@@ -100,7 +110,7 @@ void run_capture_job(const Capture& given, const RunOptions& options, const std:
 
 std::string skipped_line(const CaptureOutcome& outcome) {
   if (outcome.skipped == 0) return {};
-  return "wordsnip: " + outcome.own.file + ": " + std::to_string(outcome.skipped) +
+  return "wordsnip: " + base::shown_name(outcome.own.file) + ": " + std::to_string(outcome.skipped) +
          (outcome.skipped == 1 ? " entry" : " entries") + " skipped (no section for their extension)\n";
 }
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "base/bytes.hpp"
 #include "base/failure.hpp"
 #include "base/files.hpp"
 #include "cli/clashes.hpp"
@@ -88,7 +89,8 @@ class ExtensionLines {
 // The captures of one walked folder: its files that have a section, and
 // the folders that could not be read.
 void walk_into(const std::string& root, const CaptureRules& rules, ExtensionLines& extensions,
-               std::vector<Capture>& out, std::vector<bool>& walked) {
+               std::vector<Capture>& out, std::vector<bool>& walked, Walks& walks, std::vector<std::string>& met,
+               std::vector<std::size_t>& met_at) {
   std::string error;
   const std::vector<std::string>* lines = extensions.get(error);
   if (lines == nullptr) {
@@ -102,11 +104,34 @@ void walk_into(const std::string& root, const CaptureRules& rules, ExtensionLine
       walked.push_back(false);
       continue;
     }
+    met.push_back(entry.path);
     Capture capture = named(entry.path, rules, entry.folder);
-    if (!capture.error.empty() || !datafile::has_section(*lines, capture.names.extension)) continue;
+    if (!capture.error.empty()) {
+      ++walks.passed_over[""];
+      continue;
+    }
+    if (!datafile::has_section(*lines, capture.names.extension)) {
+      ++walks.passed_over[capture.names.extension];
+      continue;
+    }
     out.push_back(std::move(capture));
     walked.push_back(true);
+    met_at.push_back(met.size() - 1);
   }
+}
+
+// The names of the file at `path` that a run of any settings reports
+// under beside the file: as it stands, and without a compression suffix,
+// as -z names it.
+std::vector<run::ArgumentNames> names_beside(const std::string& path) {
+  std::vector<run::ArgumentNames> all;
+  std::string error;
+  for (const std::string& name : {path, input::without_compression_suffix(path)}) {
+    if (!all.empty() && name == path) break;
+    run::ArgumentNames names;
+    if (run::names_of_path(name, nullptr, names, error)) all.push_back(std::move(names));
+  }
+  return all;
 }
 
 }  // namespace
@@ -115,9 +140,13 @@ std::string report_folder(const std::string& output_dir, const std::string& subf
   return run::as_folder(output_dir) + subfolder;
 }
 
-std::vector<Capture> list_captures(const std::vector<std::string>& operands, const CaptureRules& rules) {
+std::vector<Capture> list_captures(const std::vector<std::string>& operands, const CaptureRules& rules,
+                                   Walks* walks) {
+  Walks passed;
   std::vector<Capture> all;
   std::vector<bool> walked;  // for each capture: a file found by a walk
+  std::vector<std::string> met;     // every regular file the walks met, searched or passed over
+  std::vector<std::size_t> met_at;  // for each file found by a walk, in order: its place in `met`
   ExtensionLines extensions(rules.data_file, rules.lf_ends_lines);
   for (const std::string& operand : operands) {
     if (operand == input::standard_input) {
@@ -127,33 +156,83 @@ std::vector<Capture> list_captures(const std::vector<std::string>& operands, con
       all.push_back(named(operand, rules, {}));
       walked.push_back(false);
     } else if (rules.recursive) {
-      walk_into(operand, rules, extensions, all, walked);
+      passed.any = true;
+      walk_into(operand, rules, extensions, all, walked, passed, met, met_at);
     } else {
       all.push_back(Capture{operand, {}, std::string(folder_without_r), {}, {}, operand, false});
       walked.push_back(false);
     }
   }
-  // The report files of the files found, found again: left out.
-  std::vector<const run::ArgumentNames*> found;
-  std::vector<std::size_t> at;
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    if (walked[i]) {
-      found.push_back(&all[i].names);
-      at.push_back(i);
-    }
-  }
-  // Whatever the settings of this run: an earlier one may have made them.
+  // The report files of the files found, found again: left out. Those
+  // that this run writes, wherever it writes them, and those that a run of
+  // any settings (-z or not) left beside each file the walks met, so that a
+  // run with -o DIR passes over what a run without it wrote in the tree.
   base::Settings every_report = rules.settings;
   every_report.make_subject_file = true;
   every_report.make_leftover_file = true;
-  const std::vector<bool> reports = find_report_files(found, every_report);
+  std::vector<std::vector<run::ArgumentNames>> beside;
+  beside.reserve(met.size());
+  for (const std::string& path : met) beside.push_back(names_beside(path));
+  std::vector<ReportWriter> writers;
+  for (std::size_t m = 0; m < met.size(); ++m) {
+    for (const run::ArgumentNames& names : beside[m]) writers.push_back({&names, m});
+  }
+  std::vector<ReportWriter> found;
+  std::vector<std::size_t> at;
+  for (std::size_t i = 0, k = 0; i < all.size(); ++i) {
+    if (!walked[i]) continue;
+    writers.push_back({&all[i].names, met_at[k]});
+    found.push_back({&all[i].names, met_at[k]});
+    at.push_back(i);
+    ++k;
+  }
+  const std::vector<bool> reports = find_report_files(writers, found, every_report);
   std::vector<bool> dropped(all.size());
   for (std::size_t k = 0; k < found.size(); ++k) dropped[at[k]] = reports[k];
   std::vector<Capture> kept;
   for (std::size_t i = 0; i < all.size(); ++i) {
     if (!dropped[i]) kept.push_back(std::move(all[i]));
   }
+  if (walks != nullptr) *walks = std::move(passed);
   return kept;
+}
+
+std::vector<PassedOverNote> passed_over_notes(const Walks& walks, const CaptureRules& rules) {
+  std::vector<PassedOverNote> notes;
+  if (walks.passed_over.empty()) return notes;
+  // A data file of LF line ends read by the CR rule is one line: no
+  // extension has a section then.
+  const bool lf_data_file = !rules.lf_ends_lines && datafile::has_lf_ends_only(rules.data_file);
+  for (const auto& [extension, files] : walks.passed_over) {
+    PassedOverNote note{extension, files, {}, {}};
+    if (lf_data_file) {
+      note.hint = rules.data_file + " has LF line ends and no CR: --lf reads them as lines";
+    } else if (!extension.empty()) {
+      note.hint = datafile::no_section_hint(extension, rules.decompress);
+    }
+    note.text = std::to_string(files) + (files == 1 ? " file" : " files") + " passed over: " +
+                (extension.empty() ? "no extension" : "extension " + base::shown_name(extension) + " has no section");
+    if (!note.hint.empty()) note.text += " (" + base::without_control_bytes(note.hint) + ")";
+    notes.push_back(std::move(note));
+  }
+  return notes;
+}
+
+std::string data_file_error(const std::string& data_file, bool lf_ends_lines) {
+  try {
+    (void)datafile::read_extension_lines(data_file, lf_ends_lines);
+  } catch (const base::Failure& failure) {
+    return base::error_words(base::description_line(failure));
+  }
+  return {};
+}
+
+std::string passed_over_lines(const std::vector<PassedOverNote>& notes, bool every) {
+  std::string lines;
+  for (const PassedOverNote& note : notes) {
+    if (every || !note.hint.empty()) lines += "wordsnip: " + note.text + "\n";
+  }
+  return lines;
 }
 
 bool name_as(Capture& capture, std::string_view name, const std::string& folder) {

@@ -3,11 +3,13 @@
 // rule of a path (run/argument.hpp: the extension and the report base come
 // from its last part). With -r a FILE that is a folder stands for the
 // regular files found below it (cli/walk.hpp) whose extension has a section
-// in the data file, in the byte order of their paths; a file there that is
-// named as a report file (results, subject or leftover, whatever the
-// settings) of another file found by the walks is left out, so a second run
-// over a folder searches what the first one did; the walks are done before
-// anything is written. A FILE named on the
+// in the data file, in the byte order of their paths; the others are passed
+// over and counted by extension. A file there that is named as a report
+// file (results, subject or leftover, whatever the settings, -z or not) of
+// another file met by the walks, where this run writes it or beside that
+// file, is left out, so a second run over a folder searches what the first
+// one did wherever either wrote; the walks are done before anything is
+// written. A FILE named on the
 // command line is followed through links and is always taken. Reports go
 // beside each file, or with -o DIR into DIR, and a file found below a
 // walked folder into the same folder below DIR.
@@ -23,6 +25,7 @@
 // its error set, which is told in its place and never run.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,7 +54,40 @@ struct CaptureRules {
   bool lf_ends_lines = false;  // --lf: the data file is read so too
 };
 
-std::vector<Capture> list_captures(const std::vector<std::string>& operands, const CaptureRules& rules);
+// What the walks did: whether a folder was walked at all, and the regular
+// files they passed over for want of a section for their extension (or of
+// an extension, ""), counted by the extension.
+struct Walks {
+  bool any = false;
+  std::map<std::string, long long> passed_over;
+  long long passed_over_files() const {
+    long long files = 0;
+    for (const auto& [extension, count] : passed_over) files += count;
+    return files;
+  }
+};
+
+// `walks`, when given, tells what the walks did.
+std::vector<Capture> list_captures(const std::vector<std::string>& operands, const CaptureRules& rules,
+                                   Walks* walks = nullptr);
+
+// One extension that the walks passed over, and how to say it.
+struct PassedOverNote {
+  std::string extension;  // in capitals, "" for names without one
+  long long files = 0;
+  std::string hint;  // "-z reads compressed files", the data file's LF line ends, or ""
+  // "764 files passed over: extension GZ has no section (-z reads compressed files)"
+  std::string text;
+};
+std::vector<PassedOverNote> passed_over_notes(const Walks& walks, const CaptureRules& rules);
+
+// The error of a run or a check when the data file cannot be opened or
+// read, as they word it; "" when it can. A batch and a check say it once.
+std::string data_file_error(const std::string& data_file, bool lf_ends_lines);
+
+// The notes for standard error, each as "wordsnip: TEXT" on a line: those
+// with a hint, and all of them when `every` (nothing else was searched).
+std::string passed_over_lines(const std::vector<PassedOverNote>& notes, bool every);
 
 // The folder the reports of a file go in, as typed: beside the file (null),
 // or `output_dir` with the file's folder below a walked folder.

@@ -1,6 +1,7 @@
 #include "cli/clashes.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <optional>
@@ -23,14 +24,35 @@ struct Spot {
   auto operator<=>(const Spot& other) const = default;
 };
 
-// A file still to be made is named by its leaf in capitals (it is looked up
-// ignoring case), behind the folders still to be made on its way, as given.
-std::optional<Spot> spot_of(const std::string& name) {
-  const std::string path = base::resolve_path(name);
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) return Spot{st.st_dev, st.st_ino, {}};
+// The path that `path` leads to once the symbolic links at its end are
+// followed, as the system follows them when it opens the name: `path` itself
+// when it is no link, and for a link to a name that does not exist yet the
+// name the system would create.
+std::string followed(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    std::string target(4096, '\0');
+    const ssize_t size = ::readlink(path.c_str(), target.data(), target.size());
+    if (size <= 0 || static_cast<std::size_t>(size) >= target.size()) break;
+    target.resize(static_cast<std::size_t>(size));
+    if (target.front() == '/') {
+      path = std::move(target);
+    } else {
+      const std::size_t cut = path.find_last_of('/');
+      path = (cut == std::string::npos ? std::string() : path.substr(0, cut + 1)) + target;
+    }
+  }
+  return path;
+}
+
+// Where the name `path` stands: its folder's identity and its leaf in
+// capitals (it is looked up ignoring case), behind the folders still to be
+// made on its way, as given.
+std::optional<Spot> name_spot(const std::string& path) {
   auto [directory, leaf] = base::split_path(path);
   leaf = base::upper_cased(leaf);
+  struct stat st {};
   for (;;) {
     if (::stat(directory.empty() ? "." : directory.c_str(), &st) == 0) {
       if (!S_ISDIR(st.st_mode)) return std::nullopt;
@@ -46,13 +68,26 @@ std::optional<Spot> spot_of(const std::string& name) {
   }
 }
 
+// An existing file by its identity, a file still to be made by where its
+// name stands (through a link that leads to no file yet, where that link
+// leads).
+std::optional<Spot> spot_of(const std::string& name) {
+  const std::string path = base::resolve_path(name);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) return Spot{st.st_dev, st.st_ino, {}};
+  return name_spot(followed(path));
+}
+
 // The report files of `names` and where they lead.
 using Reports = std::vector<std::pair<std::string, Spot>>;
 
+// Each is shown by its path as the summaries show it, the folders in their
+// own case.
 Reports reports_of(const run::ArgumentNames& names, const base::Settings& settings) {
   Reports reports;
-  for (std::string& name : run::report_files(names, settings).made()) {
-    if (const auto spot = spot_of(run::report_lookup_name(names, name))) reports.emplace_back(std::move(name), *spot);
+  for (const std::string& name : run::report_files(names, settings).made()) {
+    const std::string lookup = run::report_lookup_name(names, name);
+    if (const auto spot = spot_of(lookup)) reports.emplace_back(base::resolve_path(lookup), *spot);
   }
   return reports;
 }
@@ -116,67 +151,82 @@ std::vector<std::string> find_report_clashes(const std::vector<NamedFile>& files
   return refused;
 }
 
-std::vector<bool> find_report_files(const std::vector<const run::ArgumentNames*>& files,
+std::vector<bool> find_report_files(const std::vector<ReportWriter>& writers, const std::vector<ReportWriter>& files,
                                     const base::Settings& settings) {
   std::map<Spot, std::set<std::size_t>> written;  // each report spot with the files that write it
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    for (const auto& [name, spot] : reports_of(*files[i], settings)) written[spot].insert(i);
+  for (const ReportWriter& writer : writers) {
+    for (const auto& [name, spot] : reports_of(*writer.names, settings)) written[spot].insert(writer.file);
   }
   std::vector<bool> reports(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
-    const std::optional<Spot> spot = spot_of(files[i]->message_file_as_typed);
+    const std::optional<Spot> spot = spot_of(files[i].names->message_file_as_typed);
     if (!spot) continue;
     const auto it = written.find(*spot);
-    reports[i] = it != written.end() && (it->second.size() > 1 || it->second.count(i) == 0);
+    reports[i] = it != written.end() && (it->second.size() > 1 || it->second.count(files[i].file) == 0);
   }
   return reports;
 }
 
 namespace {
 
-// Where a file lies or will lie: the identity of its folder (when that
-// exists) and its name in capitals, since reports are looked up ignoring
-// case; the same for a file made after the key was taken.
-std::string report_key(const std::string& name) {
+std::string key_text(const Spot& spot) {
+  return std::to_string(spot.device) + ":" + std::to_string(spot.inode) + "/" + spot.leaf;
+}
+
+// The keys of the file `name` lies or will lie at: the identity of the file
+// when it exists, and where its name stands (after the links at its end), so
+// that a file made after a key was taken is still met by its name, and one
+// reached through a link or a second name by its identity.
+std::vector<std::string> keys_of(const std::string& name) {
+  std::vector<std::string> keys;
   const std::string path = base::resolve_path(name);
-  auto [directory, leaf] = base::split_path(path);
   struct stat st {};
-  if (::stat(directory.empty() ? "." : directory.c_str(), &st) == 0) {
-    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + "/" + base::upper_cased(leaf);
+  if (::stat(path.c_str(), &st) == 0) keys.push_back(key_text(Spot{st.st_dev, st.st_ino, {}}));
+  if (const auto spot = name_spot(followed(path))) {
+    keys.push_back(key_text(*spot));
+  } else {
+    keys.push_back(base::upper_cased(path));
   }
-  return base::upper_cased(path);
+  return keys;
 }
 
 }  // namespace
 
+void EntryClaims::take(const std::string& name, const Owner& owner) {
+  for (std::string& key : keys_of(name)) taken_.emplace(std::move(key), owner);
+}
+
 EntryClaims::EntryClaims(const std::vector<NamedFile>& accepted, const base::Settings& settings,
                          const std::string& data_file)
     : settings_(settings) {
-  taken_.emplace(report_key(data_file), Owner{data_file, false, true});
+  take(data_file, Owner{data_file, false, true});
   for (const NamedFile& file : accepted) {
     if (file.names == nullptr) continue;
-    taken_.emplace(report_key(file.names->message_file_as_typed), Owner{*file.shown, false, false});
+    take(file.names->message_file_as_typed, Owner{*file.shown, false, false});
     for (const std::string& report : run::report_files(*file.names, settings_).made()) {
-      taken_.emplace(report_key(run::report_lookup_name(*file.names, report)), Owner{*file.shown, true, false});
+      take(run::report_lookup_name(*file.names, report), Owner{*file.shown, true, false});
     }
   }
 }
 
 std::string EntryClaims::claim(const std::string& shown, const run::ArgumentNames& names) {
-  std::vector<std::pair<std::string, std::string>> reports;  // name, key
-  for (std::string& report : run::report_files(names, settings_).made()) {
-    std::string key = report_key(run::report_lookup_name(names, report));
-    reports.emplace_back(std::move(report), std::move(key));
+  std::vector<std::pair<std::string, std::string>> reports;  // shown, lookup name
+  for (const std::string& report : run::report_files(names, settings_).made()) {
+    std::string lookup = run::report_lookup_name(names, report);
+    reports.emplace_back(base::resolve_path(lookup), std::move(lookup));
   }
   const std::lock_guard lock(mutex_);
-  for (const auto& [report, key] : reports) {
-    const auto it = taken_.find(key);
-    if (it == taken_.end()) continue;
-    if (it->second.data) return "report file " + report + " would overwrite the data file " + it->second.file + "; not searched";
-    if (it->second.writes) return "report file " + report + " would also be written for " + it->second.file + "; not searched";
-    return "report file " + report + " would overwrite " + it->second.file + ", searched in this batch; not searched";
+  for (const auto& [report, lookup] : reports) {
+    for (const std::string& key : keys_of(lookup)) {
+      const auto it = taken_.find(key);
+      if (it == taken_.end()) continue;
+      const Owner& o = it->second;
+      if (o.data) return "report file " + report + " would overwrite the data file " + o.file + "; not searched";
+      if (o.writes) return "report file " + report + " would also be written for " + o.file + "; not searched";
+      return "report file " + report + " would overwrite " + o.file + ", searched in this batch; not searched";
+    }
   }
-  for (const auto& [report, key] : reports) taken_.emplace(key, Owner{shown, true, false});
+  for (const auto& [report, lookup] : reports) take(lookup, Owner{shown, true, false});
   return {};
 }
 

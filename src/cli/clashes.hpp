@@ -6,8 +6,12 @@
 // may a report be a file that the run reads: the data file, or the file's own
 // message file. Before anything is written, every such clash is found, and the
 // later file of each is refused: the earlier one is searched as usual.
-// Report folders that do not exist yet (under -o DIR, made as a run needs
-// them) are told apart by their path below the nearest one that does.
+// An existing file is known by its identity, through any link or second
+// name; a file still to be made by where its name stands, also at the end of
+// a link that leads to no file yet (the system makes that name when it opens
+// the link). Report folders that do not exist yet (under -o DIR, made as a
+// run needs them) are told apart by their path below the nearest one that
+// does.
 #pragma once
 
 #include <map>
@@ -32,9 +36,17 @@ struct NamedFile {
 std::vector<std::string> find_report_clashes(const std::vector<NamedFile>& files, const base::Settings& settings,
                                              const std::string& data_file);
 
-// For each file, whether it is a report file that another of them writes
-// (an existing file by its identity, as the runs would find it).
-std::vector<bool> find_report_files(const std::vector<const run::ArgumentNames*>& files,
+// The names of a file whose reports are looked for, and which file it is
+// (one file may write under several names).
+struct ReportWriter {
+  const run::ArgumentNames* names;
+  std::size_t file;
+};
+
+// For each of `files` (by its message file), whether it is a report file
+// that a writer of another file writes (an existing file by its identity,
+// as the runs would find it).
+std::vector<bool> find_report_files(const std::vector<ReportWriter>& writers, const std::vector<ReportWriter>& files,
                                     const base::Settings& settings);
 
 // The reports of archive entries, claimed as each entry comes: an archive
@@ -43,7 +55,8 @@ std::vector<bool> find_report_files(const std::vector<const run::ArgumentNames*>
 // decompression). An entry is refused, with the words of the check above,
 // when a report of it would be written by a file of the batch (`accepted`,
 // as find_report_clashes let them through), would overwrite one of those
-// files or the data file, or would be written by an earlier entry of this
+// files or the data file (by name, or by identity through a link: the
+// archive itself is one of them), or would be written by an earlier entry of this
 // or another archive. Between archives searched at the same time the entry
 // that comes first keeps its reports; with -j 1 that is the command line's
 // order. Safe to call from several jobs at once.
@@ -60,9 +73,13 @@ class EntryClaims {
     bool writes = true;  // its report; false: the file itself is read there
     bool data = false;   // the data file
   };
+  // Takes every key of the file `name` for `owner`, keeping earlier owners.
+  void take(const std::string& name, const Owner& owner);
+
   base::Settings settings_;
   std::mutex mutex_;
-  std::map<std::string, Owner> taken_;  // by where a file lies (report_key)
+  // By the identity of a file and by where its name stands (clashes.cpp).
+  std::map<std::string, Owner> taken_;
 };
 
 }  // namespace cli

@@ -1,5 +1,6 @@
 #include "cli/modes.hpp"
 
+#include "base/bytes.hpp"
 #include "base/standard_output.hpp"
 #include "datafile/data_file.hpp"
 #include "cli/batch.hpp"
@@ -60,7 +61,7 @@ int run_mode(const CommandLine& command_line) {
     case Mode::help: base::write_out(1, usage_text()); return 0;
     case Mode::version: base::write_out(1, version_text()); return 0;
     case Mode::usage_error:
-      base::write_out(2, "wordsnip: " + command_line.error + "\nTry 'wordsnip --help' for more information.\n");
+      base::write_out(2, "wordsnip: " + base::without_control_bytes(command_line.error) + "\nTry 'wordsnip --help' for more information.\n");
       return 2;
     case Mode::batch: return run_batch(command_line);
     case Mode::check: {
@@ -74,9 +75,16 @@ int run_mode(const CommandLine& command_line) {
                                command_line.label,
                                run.decompress,
                                run.text.lf_ends_lines};
-      std::vector<Capture> captures = list_captures(command_line.files, rules);
+      Walks walks;
+      std::vector<Capture> captures = list_captures(command_line.files, rules, &walks);
+      // What the walks passed over, as a batch tells it.
+      const std::vector<PassedOverNote> notes = passed_over_notes(walks, rules);
+      base::write_out(2, passed_over_lines(notes, captures.empty()));
+      for (const PassedOverNote& note : notes) printer->passed_over(note.extension, note.files, note.hint);
+      const check::CheckRun check_run{walks.any, walks.passed_over_files(), data_file,
+                                      data_file_error(data_file, run.text.lf_ends_lines)};
       return check::run_check([&](const check::CheckEach& check) { check_captures(captures, rules, run.text, check); },
-                              *printer);
+                              *printer, check_run);
     }
     case Mode::menu: break;
   }

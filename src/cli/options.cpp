@@ -343,8 +343,9 @@ std::string_view usage_text() {
       "\n"
       "Use -- before a FILE whose name begins with '-'.\n"
       "Exit status with --batch: 0 when a name was found, 1 when none was, 2 when a\n"
-      "file failed (with -q a name found gives 0 all the same). With --check: 0 when\n"
-      "nothing was warned about, 1 when something was, 2 on an error. Otherwise: 0.\n"
+      "file failed or -r met files and searched none (with -q a name found gives 0\n"
+      "all the same). With --check: 0 when nothing was warned about, 1 when something\n"
+      "was, 2 on an error. Otherwise: 0.\n"
       "A usage error, or output that cannot be written, gives 2. The manual page\n"
       "wordsnip(1) tells more.\n";
 }

@@ -1,5 +1,6 @@
 #include "cli/summary.hpp"
 
+#include "base/bytes.hpp"
 #include "base/encoding.hpp"
 #include "base/standard_output.hpp"
 
@@ -17,15 +18,16 @@ std::string counts_text(long long messages, long long with_hits, long long names
 
 class TextSummaries final : public SummaryPrinter {
  public:
-  TextSummaries(bool tally, base::Encoding encoding) : tally_(tally), encoding_(encoding) {}
+  TextSummaries(bool tally, base::Encoding encoding, bool walked)
+      : tally_(tally), encoding_(encoding), walked_(walked) {}
 
   void file(const FileResult& result) override {
     const RunRecord& r = result.record;
     if (!r.error.empty()) return;  // its error line says it
-    std::string out = result.file + ": " + counts_text(r.messages, r.messages_with_hits, r.names_matched);
+    std::string out = base::shown_name(result.file) + ": " + counts_text(r.messages, r.messages_with_hits, r.names_matched);
     if (!r.reports.empty()) {
       out += "; wrote";
-      for (const std::string& report : r.reports) out += " " + report;
+      for (const std::string& report : r.reports) out += " " + base::shown_name(report);
     }
     out += '\n';
     if (tally_) {
@@ -42,7 +44,7 @@ class TextSummaries final : public SummaryPrinter {
   }
 
   void total(const std::vector<FileResult>& results, double) override {
-    if (results.size() < 2) return;  // the file's own line says it all
+    if (results.size() < 2 && !walked_) return;  // the file's own line says it all
     const Sums sums = sums_of(results);
     std::string out = "total: " + counted(sums.files, "file", "files") + ", " +
                       counts_text(sums.messages, sums.messages_with_hits, sums.names_matched);
@@ -53,6 +55,7 @@ class TextSummaries final : public SummaryPrinter {
  private:
   bool tally_;
   base::Encoding encoding_;
+  bool walked_;
 };
 
 class NoSummaries final : public SummaryPrinter {
@@ -84,12 +87,13 @@ std::string left_out_warnings(const RunRecord& record, std::string_view data_fil
 
 std::string error_line(const FileResult& result) {
   const std::string hint = result.record.hint.empty() ? "" : "; " + result.record.hint;
-  return "wordsnip: " + result.file + ": " + result.record.error + hint + "\n";
+  return "wordsnip: " + base::shown_name(result.file) + ": " + base::without_control_bytes(result.record.error + hint) +
+         "\n";
 }
 
 std::string hint_line(const FileResult& result) {
   if (result.record.hint.empty() || !result.record.error.empty()) return {};
-  return "wordsnip: " + result.file + ": " + result.record.hint + "\n";
+  return "wordsnip: " + base::shown_name(result.file) + ": " + base::without_control_bytes(result.record.hint) + "\n";
 }
 
 Sums sums_of(const std::vector<FileResult>& results) {
@@ -104,8 +108,8 @@ Sums sums_of(const std::vector<FileResult>& results) {
   return sums;
 }
 
-std::unique_ptr<SummaryPrinter> text_summaries(bool tally, base::Encoding encoding) {
-  return std::make_unique<TextSummaries>(tally, encoding);
+std::unique_ptr<SummaryPrinter> text_summaries(bool tally, base::Encoding encoding, bool walked) {
+  return std::make_unique<TextSummaries>(tally, encoding, walked);
 }
 
 std::unique_ptr<SummaryPrinter> no_summaries() { return std::make_unique<NoSummaries>(); }

@@ -8,7 +8,8 @@
 //   total: 2 files, 1100 messages, 40 with a hit, 57 names matched
 //
 // where a file that ended in an error has no line (its error line is on
-// standard error) and the total comes when there was more than one file; or
+// standard error) and the total comes when there was more than one file or
+// a folder was walked; or
 // as JSON Lines (summary_json.cpp): one object per file ("type": "file"),
 // then one object with "type": "total". Names are in the captures' encoding
 // (-E: code page 437 unless told) and are decoded from it to UTF-8; file
@@ -71,13 +72,19 @@ class SummaryPrinter {
   // The entries of an archive skipped for having no section, after the
   // archive's entries.
   virtual void skipped(const std::string& /*archive*/, long long /*entries*/) {}
+  // Files that the walks passed over, by their extension ("" for none) and
+  // the hint on why, before the first file.
+  virtual void passed_over(const std::string& /*extension*/, long long /*files*/, const std::string& /*hint*/) {}
   // The total, after the last file; `seconds` the whole batch took.
   virtual void total(const std::vector<FileResult>& results, double seconds) = 0;
 };
 
 // `tally`: a line or an entry per name.
 // `encoding`: the names'.
-std::unique_ptr<SummaryPrinter> text_summaries(bool tally, base::Encoding encoding = base::Encoding::cp437);
+// `walked`: a folder was walked, and the text total comes even after one
+// file or none.
+std::unique_ptr<SummaryPrinter> text_summaries(bool tally, base::Encoding encoding = base::Encoding::cp437,
+                                               bool walked = false);
 std::unique_ptr<SummaryPrinter> json_summaries(bool tally, base::Encoding encoding = base::Encoding::cp437);
 std::unique_ptr<SummaryPrinter> no_summaries();
 

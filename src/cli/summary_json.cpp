@@ -63,6 +63,16 @@ class JsonSummaries final : public SummaryPrinter {
     base::write_out(1, object.dump() + "\n");
   }
 
+  // {"type":"passed_over","extension":"GZ","files":764,"hint":"-z reads compressed files"}
+  void passed_over(const std::string& extension, long long files, const std::string& hint) override {
+    passed_over_ += files;
+    const Json object{{"type", "passed_over"},
+                      {"extension", base::as_utf8(extension)},
+                      {"files", files},
+                      {"hint", hint.empty() ? Json(nullptr) : Json(base::as_utf8(hint))}};
+    base::write_out(1, object.dump() + "\n");
+  }
+
   void total(const std::vector<FileResult>& results, double seconds) override {
     const Sums sums = sums_of(results);
     const Json object{
@@ -73,6 +83,7 @@ class JsonSummaries final : public SummaryPrinter {
         {"messages", sums.messages},
         {"messages_with_hits", sums.messages_with_hits},
         {"names_matched", sums.names_matched},
+        {"passed_over", passed_over_},
         {"seconds", rounded_seconds(seconds)},
     };
     base::write_out(1, object.dump() + "\n");
@@ -81,6 +92,7 @@ class JsonSummaries final : public SummaryPrinter {
  private:
   bool tally_;
   base::Encoding encoding_;
+  long long passed_over_ = 0;  // files the walks passed over
 };
 
 }  // namespace

@@ -90,16 +90,20 @@ bool has_lf_ends_only(std::string_view name, std::string_view path) {
   }
 }
 
-std::string no_section_note(std::string_view extension, bool decompressing) {
+std::string no_section_hint(std::string_view extension, bool decompressing) {
   // Besides the compressed files' suffixes, those of archives (and "BZ").
   static constexpr std::string_view archives[] = {"BZ", "ZIP", "TAR", "TGZ", "TBZ2", "TXZ", "7Z", "CPIO", "RAR"};
-  const std::string note = "(extension " + std::string(extension);
   const auto is = [extension](std::string_view suffix) { return extension == suffix; };
   if (!decompressing && (std::any_of(base::compression_suffixes.begin(), base::compression_suffixes.end(), is) ||
                          std::any_of(std::begin(archives), std::end(archives), is))) {
-    return note + "; -z reads compressed files)";
+    return "-z reads compressed files";
   }
-  return note + ")";
+  return {};
+}
+
+std::string no_section_note(std::string_view extension, bool decompressing) {
+  const std::string hint = no_section_hint(extension, decompressing);
+  return "(extension " + std::string(extension) + (hint.empty() ? "" : "; " + hint) + ")";
 }
 
 DataFileRead read_data_file(std::string_view name, std::string_view extension, SearchSetup& setup,

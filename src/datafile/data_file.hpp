@@ -86,6 +86,8 @@ std::string left_out_warning(const NameFault& fault, std::string_view shown_name
 // archive's ("(extension GZ; -z reads compressed files)"), unless -z was
 // given (`decompressing`): then the file was not compressed after all.
 std::string no_section_note(std::string_view extension, bool decompressing = false);
+// The hint alone ("-z reads compressed files"), or "".
+std::string no_section_hint(std::string_view extension, bool decompressing = false);
 
 // Loads from a reader already open on the data file; the caller closes it.
 [[nodiscard]] LoadResult load_data_file(LineReader& reader, std::string_view extension, SearchSetup& setup,

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/files.hpp"
 #include "base/settings.hpp"
 #include "base/text_rules.hpp"
 #include "datafile/data_file.hpp"
@@ -44,6 +45,9 @@ struct RunOptions {
   // A batch's data file and name set, loaded and prepared once for all its
   // runs (shared_setup.hpp); none: the run loads and prepares its own.
   SharedSetup* shared = nullptr;
+  // The files the whole batch reads (its captures and archives, the data
+  // file), which no report of this run may be; none outside a batch.
+  const base::FileGuard* read_by_batch = nullptr;
 };
 
 // What a run recorded, from the scan's own counts.

@@ -211,10 +211,12 @@ void create_report_files(ProgramState& state) {
   state.names.results_file = files.results;
   state.names.subject_file = files.subject;
   state.names.leftover_file = files.leftover;
-  const scan::ReportNames names{state.names.message_file, state.names.results_file, state.names.subject_file,
-                                state.names.leftover_file, report_directory_as_typed(state.names)};
+  scan::ReportNames names{state.names.message_file, state.names.results_file, state.names.subject_file,
+                          state.names.leftover_file, report_directory_as_typed(state.names)};
+  names.shown_by_path = state.batch;
   base::FileGuard read_files(state.files.message.identity());
   read_files.add(state.data_file);
+  if (state.read_by_batch != nullptr) read_files.add(*state.read_by_batch);
   state.files.reports.convert_to_utf8(state.text.utf8_reports ? base::report_table(state.text.encoding) : nullptr);
   state.files.reports.count_characters(state.text.encoding == base::Encoding::utf8);
   state.files.reports.create(names, read_files);
@@ -359,6 +361,7 @@ void run_steps(ProgramState& state, console::Console& con, const RunFile& file, 
   state.text = options.text;
   state.scan_plan = options.scan;
   state.shared = options.shared;
+  state.read_by_batch = options.read_by_batch;
   state.palette = console::Palette(con.display_is_monochrome());
   console::draw_title_frame(con.screen(), state.palette);
   if (!name_the_file(state, con, file, options)) return;

@@ -56,6 +56,7 @@ struct ProgramState {
   // (-z, or a capture the caller opened); the scan's reader takes them.
   std::unique_ptr<datafile::ByteSource> input;
   SharedSetup* shared = nullptr;  // see RunOptions
+  const base::FileGuard* read_by_batch = nullptr;  // see RunOptions
   // A batch run's error text when it says more than the box (a name the
   // captures' encoding cannot hold), and a hint on the cause of an error or
   // a result (LF line ends read without --lf); empty when none.

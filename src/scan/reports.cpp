@@ -5,6 +5,7 @@
 
 #include "base/encoding.hpp"
 #include "base/failure.hpp"
+#include "base/files.hpp"
 
 namespace scan {
 namespace {
@@ -24,13 +25,14 @@ std::size_t characters(std::string_view text) {
 
 void create_one(base::OutputFile& file, const std::string& name, std::string_view label,
                 const ReportNames& names, const base::FileGuard& read_files) {
-  if (name == names.message_file) throw base::Failure("File already open", "creating " + name);
+  const std::string path = names.directory_as_typed + name.substr(names.directory_as_typed.size());
+  const std::string shown = names.shown_by_path ? base::resolve_path(path) : name;
+  if (name == names.message_file) throw base::Failure("File already open", "creating " + shown);
   std::string header(label);
   header += names.message_file;
   header += two_lf_cr;
   header += line_end;
-  const std::string path = names.directory_as_typed + name.substr(names.directory_as_typed.size());
-  file.create(name, read_files, header, path);  // a file that cannot be written fails here
+  file.create(shown, read_files, header, path);  // a file that cannot be written fails here
 }
 
 }  // namespace

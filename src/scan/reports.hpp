@@ -23,6 +23,9 @@ struct ReportNames {
   // The directory part that the names share, as the user typed it; each file
   // is looked up through it, and is shown by its name above.
   std::string directory_as_typed{};
+  // A failure names a file by its path as it stands on disk (the folders in
+  // their own case), as a batch's summaries do; else by its name above.
+  bool shown_by_path = false;
 };
 
 class Reports {

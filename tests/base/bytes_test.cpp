@@ -3,6 +3,8 @@
 // whether a file name goes into JSON as it is.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -83,3 +85,39 @@ TEST(Base64, PadsTheLastGroup) {
 }
 
 }  // namespace
+
+// A name with control bytes is quoted so that a shell gives its bytes back,
+// and one without stays as it is; an error's words keep to one line.
+TEST(ShownNames, ControlBytesAreQuotedAsAShellReadsThemBack) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"tree/a b.cap", "tree/a b.cap"},
+      {"it's.cap", "it's.cap"},
+      {"a\nb.cap", "'a'$'\\n''b.cap'"},
+      {"it's\x01.cap", "'it'\\''s'$'\\001''.cap'"},
+      {std::string("\t\r\x7f\x00x", 5), "$'\\t\\r\\177\\000''x'"},
+      {"x\x1b", "'x'$'\\033'"},
+  };
+  for (const auto& [name, shown] : cases) EXPECT_EQ(base::shown_name(name), shown) << name;
+  // bash reads each quoted name back byte for byte (a NUL aside, which no
+  // file name holds).
+  if (std::system("bash -c true >/dev/null 2>&1") == 0) {
+    const std::string script = testing::TempDir() + "shown_name.sh";
+    for (const auto& [name, shown] : cases) {
+      if (name.find('\0') != std::string::npos || shown == name) continue;
+      FILE* file = std::fopen(script.c_str(), "w");
+      ASSERT_NE(file, nullptr);
+      std::fputs(("printf %s " + shown + "\n").c_str(), file);
+      std::fclose(file);
+      FILE* out = ::popen(("bash " + script).c_str(), "r");
+      ASSERT_NE(out, nullptr);
+      std::string got;
+      char buffer[256];
+      for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) got.append(buffer, n);
+      ::pclose(out);
+      EXPECT_EQ(got, name) << shown;
+    }
+    std::remove(script.c_str());
+  }
+  EXPECT_EQ(base::without_control_bytes("Bad file name (opening a\nb\x01.cap)"),
+            "Bad file name (opening a\\nb\\001.cap)");
+}

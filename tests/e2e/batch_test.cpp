@@ -264,9 +264,14 @@ TEST(Batch, ReportNameClashesAreRefusedBeforeAnythingIsWritten) {
        "sub/MAILSRT.TXT", "SUB/MAIL.TXT"},
       {"a report that is a link to another file's report",
        {"mail.txt", "other/data.txt"},
-       "wordsnip: other/data.txt: report file OTHER/DATASRT.TXT would also be written for mail.txt; not "
+       "wordsnip: other/data.txt: report file other/DATASRT.TXT would also be written for mail.txt; not "
        "searched\n",
        "MAILSRT.TXT", "MAIL.TXT"},
+      // The system makes the file the link names when it opens the link.
+      {"a report that is a link to another file's report still to be made",
+       {"sub/mail.txt", "late.txt"},
+       "wordsnip: late.txt: report file LATESRT.TXT would also be written for sub/mail.txt; not searched\n",
+       "sub/MAILSRT.TXT", "SUB/MAIL.TXT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -275,12 +280,13 @@ TEST(Batch, ReportNameClashesAreRefusedBeforeAnythingIsWritten) {
     fs::create_directory(scratch.dir / "sub");
     fs::create_directory(scratch.dir / "other");
     fs::create_directory_symlink("sub", scratch.dir / "link");
-    for (const char* name : {"capture1.txt", "capture2.txt", "mail.txt", "sub/mail.txt", "other/data.txt"}) {
+    for (const char* name : {"capture1.txt", "capture2.txt", "mail.txt", "sub/mail.txt", "other/data.txt", "late.txt"}) {
       scratch.write(name, capture({true}));
     }
     // An old report of mail.txt, where other/DATASRT.TXT leads too.
     scratch.write("MAILSRT.TXT", "an old report\r\n");
     fs::create_symlink("../MAILSRT.TXT", scratch.dir / "other/DATASRT.TXT");
+    fs::create_symlink("sub/MAILSRT.TXT", scratch.dir / "LATESRT.TXT");
     std::vector<std::string> args{"--batch"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const RunResult run = run_wordsnip(scratch, args, "");
@@ -298,9 +304,9 @@ TEST(Batch, AReportThatWouldBeAnotherFileOfTheBatchIsRefused) {
   };
   const Case cases[] = {
       {{"mail.txt", "mailsrt.txt"},
-       "wordsnip: mailsrt.txt: it is report file MAILSRT.TXT of mail.txt in this batch; not searched\n"},
+       "wordsnip: mailsrt.txt: it is report file mailsrt.txt of mail.txt in this batch; not searched\n"},
       {{"mailsrt.txt", "mail.txt"},
-       "wordsnip: mail.txt: report file MAILSRT.TXT would overwrite mailsrt.txt, searched in this batch; not "
+       "wordsnip: mail.txt: report file mailsrt.txt would overwrite mailsrt.txt, searched in this batch; not "
        "searched\n"},
   };
   for (const Case& c : cases) {
@@ -333,12 +339,12 @@ TEST(Batch, AReportThatWouldBeAFileTheRunReadsIsRefusedBeforeAnythingIsWritten) 
        "searched\n"},
       {"by a link in another folder",
        {"-d", "DATASRT.TXT", "sub/note.txt", "mail.txt"},
-       "wordsnip: sub/note.txt: report file SUB/NOTESRT.TXT would overwrite the data file DATASRT.TXT; not "
+       "wordsnip: sub/note.txt: report file sub/NOTESRT.TXT would overwrite the data file DATASRT.TXT; not "
        "searched\n"},
       // The run itself would refuse it only once the results file was made.
       {"its own message file, the leftover file",
        {"-l", "-d", "DATASRT.TXT", "abcdelft.txt", "mail.txt"},
-       "wordsnip: abcdelft.txt: report file ABCDELFT.TXT would overwrite the file itself; not searched\n"},
+       "wordsnip: abcdelft.txt: report file abcdelft.txt would overwrite the file itself; not searched\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -631,9 +637,30 @@ TEST(Batch, DataFileOption) {
   EXPECT_EQ(run.screen, "capture.txt: 1 message, 0 with a hit, 0 names matched; wrote CAPTUSRT.TXT\n");
   run = run_wordsnip(scratch, {"--batch", "capture.txt"}, "");
   EXPECT_EQ(run.exit_status, 2);
-  EXPECT_EQ(run.errors, "wordsnip: capture.txt: File not found (opening WORDSNIP.DAT)\n");
+  EXPECT_EQ(run.errors, "wordsnip: WORDSNIP.DAT: File not found (opening WORDSNIP.DAT)\n");
   run = run_wordsnip(scratch, {"--batch", "--data=conf/names.dat", "other.zip"}, "");
   EXPECT_EQ(run.errors, "wordsnip: other.zip: FILE NAME EXTENSION NOT FOUND IN conf/names.dat (extension ZIP; -z reads compressed files)\n");
+}
+
+TEST(Batch, AMissingDataFileIsSaidOnce) {
+  Scratch scratch;
+  fs::create_directory(scratch.dir / "tree");
+  for (const char* name : {"a.txt", "b.txt", "tree/c.txt"}) scratch.write(name, capture({true}));
+  const RunResult run = run_wordsnip(scratch, {"--batch", "-r", "-d", "Conf.dat", "a.txt", "b.txt", "tree"}, "");
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(run.errors, "wordsnip: Conf.dat: File not found (opening Conf.dat)\n");
+  EXPECT_EQ(run.screen, "total: 3 files, 0 messages, 0 with a hit, 0 names matched; 3 failed\n");
+  // JSON still gives each file its error.
+  const RunResult json = run_wordsnip(scratch, {"--batch", "--json", "-d", "Conf.dat", "a.txt", "b.txt"}, "");
+  EXPECT_EQ(json.errors, "wordsnip: Conf.dat: File not found (opening Conf.dat)\n");
+  const std::vector<std::string> lines = lines_of(json.screen);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(nlohmann::json::parse(lines[1])["error"], "File not found (opening Conf.dat)");
+  // The check says it once too.
+  const RunResult check = run_wordsnip(scratch, {"--check", "-r", "-d", "Conf.dat", "a.txt", "b.txt", "tree"}, "");
+  EXPECT_EQ(check.exit_status, 2);
+  EXPECT_EQ(check.errors, "wordsnip: Conf.dat: File not found (opening Conf.dat)\n");
+  EXPECT_EQ(check.screen, "total: 3 files checked, 3 failed, 0 with warnings\n");
 }
 
 TEST(Batch, TerminateSignalEndsTheBatchWith143AndFlushedReports) {

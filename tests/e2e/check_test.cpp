@@ -326,7 +326,7 @@ TEST(Check, ErrorsAndExitStatuses) {
       {{"capture"}, 2, "wordsnip: capture: BAD FILENAME FORMAT...extension required\n"},
       {{"-d", "other.dat", "file.zip"}, 0, ""},
       {{"file.zip", "--data=other.dat"}, 0, ""},
-      {{"-d", "none.dat", "clean.cap"}, 2, "wordsnip: clean.cap: File not found (opening none.dat)\n"},
+      {{"-d", "none.dat", "clean.cap"}, 2, "wordsnip: none.dat: File not found (opening none.dat)\n"},
       {{"-d", "other.dat", "clean.cap"}, 2, "wordsnip: clean.cap: FILE NAME EXTENSION NOT FOUND IN other.dat (extension CAP)\n"},
       {{"--", "-odd.cap"}, 0, ""},
   };

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +31,7 @@ namespace fs = std::filesystem;
 
 using testing_support::example;
 using testing_support::can_write;
+using testing_support::lines_of;
 using testing_support::pack;
 
 // The reports of `wordsnip --batch bbs.cap` over the example.
@@ -104,6 +106,16 @@ TEST(Compressed, AWalkWithDecompressTakesTheFilesCompressedWhoseNameWithoutTheSu
   }
   std::string results = plain().results;
   EXPECT_TRUE(s.read("tree/a/JANSRT.CAP") == results.replace(results.find("BBS.CAP"), 7, "TREE/A/JAN.CAP"));
+  // The reports that -z left are no captures of a walk without it, into
+  // the tree or into an output folder.
+  fs::create_directories(s.dir / "out");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--batch", "-r", "tree"},
+                                               std::vector<std::string>{"--batch", "-r", "-o", "out", "tree"}}) {
+    const RunResult run = run_wordsnip(s, args, "");
+    EXPECT_EQ(run.exit_status, 2) << run.screen;
+    EXPECT_EQ(run.screen, "total: 0 files, 0 messages, 0 with a hit, 0 names matched\n");
+  }
+  EXPECT_EQ(fs::directory_iterator(s.dir / "out"), fs::directory_iterator());
 }
 
 TEST(Archives, EveryEntryIsACaptureOfItsOwnInTheArchivesOrder) {
@@ -159,7 +171,7 @@ TEST(Archives, EntryNamesNeverPlaceAReportOutsideTheArchivesFolder) {
   EXPECT_FALSE(s.exists("a/b/LINKSRT.CAP"));
   EXPECT_NE(run.errors.find("evil.zip:dir/..: the entry's name is no file name"), std::string::npos) << run.errors;
   // Two entries that write the same report: the later one is refused.
-  EXPECT_NE(run.errors.find("evil.zip:x/up.cap: report file A/B/UPSRT.CAP would also be written"), std::string::npos)
+  EXPECT_NE(run.errors.find("evil.zip:x/up.cap: report file a/b/UPSRT.CAP would also be written"), std::string::npos)
       << run.errors;
 }
 
@@ -208,6 +220,94 @@ TEST(Archives, AnEntryWhoseReportAnotherFileWritesIsRefusedAsTwoFilesAre) {
   EXPECT_TRUE(s.read("MAILSRT.TXT") == plain().mail_results);
   std::string results = plain().results;
   EXPECT_TRUE(s.read("ASRT.CAP") == results.replace(results.find("BBS.CAP"), 7, "A.CAP"));
+}
+
+TEST(Archives, AReportNeverLeadsToAFileTheBatchReads) {
+  // An entry's report, or a plain capture's, that is a symbolic or a hard
+  // link to the archive, to another file of the batch or to the data file:
+  // refused, the file it leads to left whole, the rest searched.
+  struct Case {
+    const char* what;
+    std::string report;  // the link
+    std::string target;  // what it leads to
+    bool hard;
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const std::string over_zip = "wordsnip: t.zip:a.cap: report file ASRT.CAP would overwrite t.zip, searched in this batch; "
+                               "not searched\n";
+  const std::string over_mail =
+      "wordsnip: t.zip:a.cap: report file ASRT.CAP would overwrite mail.txt, searched in this batch; not searched\n";
+  const std::string over_data = "wordsnip: t.zip:a.cap: report file ASRT.CAP would overwrite the data file WORDSNIP.DAT; "
+                                "not searched\n";
+  const std::vector<Case> cases = {
+      {"a symbolic link to the archive", "ASRT.CAP", "t.zip", false, {"t.zip"}, over_zip},
+      {"a hard link to the archive", "ASRT.CAP", "t.zip", true, {"t.zip"}, over_zip},
+      {"a symbolic link to a file searched after", "ASRT.CAP", "mail.txt", false, {"t.zip", "mail.txt"}, over_mail},
+      {"a hard link to a file searched before", "ASRT.CAP", "mail.txt", true, {"mail.txt", "t.zip"}, over_mail},
+      {"a symbolic link to the data file", "ASRT.CAP", "WORDSNIP.DAT", false, {"t.zip"}, over_data},
+      {"a hard link to the data file", "ASRT.CAP", "WORDSNIP.DAT", true, {"t.zip"}, over_data},
+      // A plain capture named .gz is searched under its own name: reports
+      // that the check before the batch did not see.
+      {"a plain capture's report, a symbolic link", "X.CAPSRT.GZ", "mail.txt", false, {"x.cap.gz", "mail.txt"},
+       "wordsnip: x.cap.gz: report file X.CAPSRT.GZ would overwrite mail.txt, searched in this batch; not "
+       "searched\n"},
+      {"a plain capture's report, a hard link", "X.CAPSRT.GZ", "WORDSNIP.DAT", true, {"x.cap.gz", "mail.txt"},
+       "wordsnip: x.cap.gz: report file X.CAPSRT.GZ would overwrite the data file WORDSNIP.DAT; not searched\n"},
+  };
+  // The example's data file with a section for GZ as well.
+  std::string data = example("WORDSNIP.DAT");
+  data.insert(data.find_first_of("\r\n"), " GZ");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch s;
+    s.write("WORDSNIP.DAT", data);
+    const std::string archive = pack("zip", "none", {{"a.cap", example("bbs.cap")}});
+    s.write("t.zip", archive);
+    s.write("mail.txt", example("mail.txt"));
+    s.write("x.cap.gz", example("bbs.cap"));
+    if (c.hard) {
+      fs::create_hard_link(s.dir / c.target, s.dir / c.report);
+    } else {
+      fs::create_symlink(c.target, s.dir / c.report);
+    }
+    std::vector<std::string> args{"--batch", "-z", "-j", "1"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult run = run_wordsnip(s, args, "");
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(run.errors, c.error);
+    EXPECT_TRUE(s.read("t.zip") == archive);
+    EXPECT_TRUE(s.read("mail.txt") == example("mail.txt"));
+    EXPECT_TRUE(s.read("WORDSNIP.DAT") == data);
+    EXPECT_TRUE(s.read("x.cap.gz") == example("bbs.cap"));
+    if (std::find(c.args.begin(), c.args.end(), "mail.txt") != c.args.end()) {
+      EXPECT_TRUE(s.read("MAILSRT.TXT") == plain().mail_results);
+    }
+  }
+}
+
+TEST(Archives, NamesWithControlBytesAreQuotedInEveryTextLine) {
+  const WithDataFile s;
+  s.write("t.zip", pack("zip", "none",
+                        {{"a\nb.cap", example("bbs.cap")}, {"it's\x01.cap", "x"}, {"ok.cap", example("mail.txt")}}));
+  fs::create_directories(s.dir / "tree");
+  s.write("tree/l\nf.cap", example("bbs.cap"));
+  const std::string entries =
+      "wordsnip: 't.zip:a'$'\\n''b.cap': the entry's name is no file name; not searched\n"
+      "wordsnip: 't.zip:it'\\''s'$'\\001''.cap': the entry's name is no file name; not searched\n";
+  const std::string walked = "wordsnip: 'tree/l'$'\\n''f.cap': Bad file name (opening tree/l\\nf.cap)\n";
+  for (const char* mode : {"--batch", "--check"}) {
+    SCOPED_TRACE(mode);
+    const RunResult archive = run_wordsnip(s, {mode, "-z", "t.zip"}, "");
+    EXPECT_EQ(archive.exit_status, 2);
+    EXPECT_EQ(archive.errors, entries);
+    const RunResult walk = run_wordsnip(s, {mode, "-r", "tree"}, "");
+    EXPECT_EQ(walk.exit_status, 2);
+    EXPECT_EQ(walk.errors, walked);
+  }
+  // JSON escapes them as JSON does.
+  const RunResult json = run_wordsnip(s, {"--batch", "--json", "-z", "t.zip"}, "");
+  EXPECT_EQ(nlohmann::json::parse(lines_of(json.screen).at(0))["file"], "t.zip:a\nb.cap");
 }
 
 TEST(Archives, TheCheckChecksEachEntryAndJsonCountsTheSkipped) {

@@ -200,6 +200,112 @@ TEST(Paths, ReportsOfAnEarlierRunAreNotWalked) {
   }
 }
 
+TEST(Paths, AWalkWithOutputFolderPassesOverTheReportsLeftInTheTree) {
+  // An earlier run without -o left its reports beside the files; a run into
+  // an output folder searches the captures alone, as over a fresh tree.
+  Scratch fresh;
+  lay_out_tree(fresh);
+  const std::vector<std::string> into_out{"--batch", "-sl", "-r", "-o", "out", "tree"};
+  const FifoRun want = run_beside_fifo(fresh, into_out, "tree/fifo.cap");
+  ASSERT_EQ(want.result.exit_status, 0) << want.result.errors;
+  Scratch scratch;
+  lay_out_tree(scratch);
+  ASSERT_EQ(run_beside_fifo(scratch, {"--batch", "-sl", "-r", "tree"}, "tree/fifo.cap").result.exit_status, 0);
+  ASSERT_TRUE(scratch.exists("tree/a/b/ONELFT.CAP"));
+  const FifoRun got = run_beside_fifo(scratch, into_out, "tree/fifo.cap");
+  EXPECT_EQ(got.result.exit_status, 0) << got.result.errors;
+  EXPECT_EQ(got.result.screen, want.result.screen);
+  EXPECT_EQ(files_below(scratch, "out"), files_below(fresh, "out"));
+}
+
+TEST(Paths, AWalkAlwaysEndsWithItsTotalAndSaysWhatItPassedOver) {
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> files;  // below the scratch folder
+    std::vector<std::string> args;
+    int status;
+    std::string screen;
+    std::string errors;
+  };
+  const std::string gz = "\x1f\x8b not searched without -z";
+  const std::string lf_data = [] {
+    std::string lf = data_file;
+    for (std::size_t at; (at = lf.find('\r')) != std::string::npos;) lf.erase(at, 1);
+    return lf;
+  }();
+  const std::string passed_over =
+      "wordsnip: 1 file passed over: extension DOC has no section\n"
+      "wordsnip: 2 files passed over: extension GZ has no section (-z reads compressed files)\n";
+  const std::vector<Case> cases = {
+      {"compressed files without -z",
+       {{"tree/a/x.cap.gz", gz}, {"tree/y.cap.gz", gz}, {"tree/notes.doc", "x"}},
+       {"--batch", "-r", "tree"},
+       2,
+       "total: 0 files, 0 messages, 0 with a hit, 0 names matched\n",
+       passed_over},
+      {"the check of the same",
+       {{"tree/a/x.cap.gz", gz}, {"tree/y.cap.gz", gz}, {"tree/notes.doc", "x"}},
+       {"--check", "-r", "tree"},
+       2,
+       "total: 0 files checked, 0 failed, 0 with warnings\n",
+       passed_over},
+      {"a data file of LF line ends without --lf",
+       {{"WORDSNIP.DAT", lf_data}, {"tree/x.cap", capture({true})}},
+       {"--batch", "-r", "tree"},
+       2,
+       "total: 0 files, 0 messages, 0 with a hit, 0 names matched\n",
+       "wordsnip: 1 file passed over: extension CAP has no section (WORDSNIP.DAT has LF line ends and no CR: --lf "
+       "reads them as lines)\n"},
+      // Files searched beside them: only what has a hint is said.
+      {"compressed files beside a capture",
+       {{"tree/x.cap", capture({true})}, {"tree/y.cap.gz", gz}, {"tree/notes.doc", "x"}},
+       {"--batch", "-r", "tree"},
+       0,
+       "tree/x.cap: 1 message, 1 with a hit, 1 name matched; wrote tree/XSRT.CAP\n"
+       "total: 1 file, 1 message, 1 with a hit, 1 name matched\n",
+       "wordsnip: 1 file passed over: extension GZ has no section (-z reads compressed files)\n"},
+      {"a folder with no file",
+       {},
+       {"--batch", "-r", "tree"},
+       1,
+       "total: 0 files, 0 messages, 0 with a hit, 0 names matched\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch scratch;
+    scratch.write("WORDSNIP.DAT", data_file);
+    make_folders(scratch, {"tree/a"});
+    for (const auto& [name, bytes] : c.files) scratch.write(name, bytes);
+    const RunResult run = run_wordsnip(scratch, c.args, "");
+    EXPECT_EQ(run.exit_status, c.status);
+    EXPECT_EQ(run.screen, c.screen);
+    EXPECT_EQ(run.errors, c.errors);
+  }
+  // JSON Lines tell every extension passed over, and the total counts them.
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", data_file);
+  make_folders(scratch, {"tree"});
+  scratch.write("tree/y.cap.gz", gz);
+  scratch.write("tree/notes.doc", "x");
+  for (const char* mode : {"--batch", "--check"}) {
+    SCOPED_TRACE(mode);
+    const RunResult run = run_wordsnip(scratch, {mode, "--json", "-r", "tree"}, "");
+    EXPECT_EQ(run.exit_status, 2);
+    const std::vector<std::string> lines = testing_support::lines_of(run.screen);
+    ASSERT_EQ(lines.size(), 3u) << run.screen;
+    EXPECT_EQ(nlohmann::json::parse(lines[0]),
+              nlohmann::json::parse(R"({"type":"passed_over","extension":"DOC","files":1,"hint":null})"));
+    EXPECT_EQ(nlohmann::json::parse(lines[1]),
+              nlohmann::json::parse(
+                  R"({"type":"passed_over","extension":"GZ","files":1,"hint":"-z reads compressed files"})"));
+    const nlohmann::json total = nlohmann::json::parse(lines[2]);
+    EXPECT_EQ(total["type"], "total");
+    EXPECT_EQ(total["files"], 0);
+    EXPECT_EQ(total["passed_over"], 2);
+  }
+}
+
 TEST(Paths, CheckWalksAsTheBatchDoes) {
   Scratch scratch;
   lay_out_tree(scratch);
@@ -213,7 +319,14 @@ TEST(Paths, CheckWalksAsTheBatchDoes) {
   std::istringstream lines(run.result.screen);
   std::string line;
   std::vector<std::string> files;
-  while (std::getline(lines, line)) files.push_back(nlohmann::json::parse(line)["file"]);
+  nlohmann::json total;
+  while (std::getline(lines, line)) {
+    const nlohmann::json object = nlohmann::json::parse(line);
+    if (object["type"] == "check") files.push_back(object["file"]);
+    if (object["type"] == "total") total = object;
+  }
+  // The walk passed over notes.doc and README, and ends with its total.
+  EXPECT_EQ(total, nlohmann::json::parse(R"({"type":"total","files":4,"failed":0,"warned":0,"passed_over":2})"));
   EXPECT_EQ(files, (std::vector<std::string>{"tree/a/b/one.cap", "tree/a/two.txt", "tree/c d/three.msg",
                                              "tree/top.cap"}));
 
@@ -257,12 +370,29 @@ TEST(Paths, ACaptureInAReadOnlyFolderIsSearchedIntoAnOutputFolder) {
   options.unprivileged = true;
   const RunResult beside = run_wordsnip(scratch, {"--batch", "ro/bbs.cap"}, "", options);
   EXPECT_EQ(beside.exit_status, 2);
-  EXPECT_EQ(beside.errors, "wordsnip: ro/bbs.cap: Permission denied (creating RO/BBSSRT.CAP)\n");
+  EXPECT_EQ(beside.errors, "wordsnip: ro/bbs.cap: Permission denied (creating ro/BBSSRT.CAP)\n");
   const RunResult into = run_wordsnip(scratch, {"--batch", "-o", "out", "ro/bbs.cap"}, "", options);
   fs::permissions(scratch.dir / "ro", fs::perms::owner_all);
   EXPECT_EQ(into.exit_status, 0) << into.errors;
   EXPECT_EQ(into.screen, "ro/bbs.cap: 2 messages, 1 with a hit, 1 name matched; wrote out/BBSSRT.CAP\n");
   EXPECT_EQ(scratch.read("out/BBSSRT.CAP"), results_of(capture({true, false}), "RO/BBS.CAP"));
+}
+
+TEST(Paths, AnOutputFolderThatCannotTakeReportsFailsOnceByItsCause) {
+  if (!others_can_run_the_binary()) GTEST_SKIP() << "the run moves to a user who cannot reach the binary";
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", data_file);
+  make_folders(scratch, {"Ro", "tree"});
+  scratch.write("a.cap", capture({true}));
+  scratch.write("tree/b.cap", capture({true}));
+  fs::permissions(scratch.dir / "Ro", fs::perms::owner_read | fs::perms::owner_exec);
+  testing_support::RunOptions options;
+  options.unprivileged = true;
+  const RunResult run = run_wordsnip(scratch, {"--batch", "-r", "-o", "Ro", "a.cap", "tree"}, "", options);
+  fs::permissions(scratch.dir / "Ro", fs::perms::owner_all);
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(run.screen, "");
+  EXPECT_EQ(run.errors, "wordsnip: Ro: Permission denied (-o takes a folder that reports can be written in)\n");
 }
 
 TEST(Paths, TheMenuRunWritesIntoTheOutputFolder) {
@@ -285,20 +415,20 @@ TEST(Paths, ReportsThatWouldMeetInTheOutputFolderAreRefused) {
   const std::vector<Case> cases = {
       // Two folders' files whose names give one report name.
       {{"-o", "out", "a/capture1.txt", "b/capture2.txt"},
-       "wordsnip: b/capture2.txt: report file OUT/CAPTUSRT.TXT would also be written for a/capture1.txt; not "
+       "wordsnip: b/capture2.txt: report file out/CAPTUSRT.TXT would also be written for a/capture1.txt; not "
        "searched\n",
        {{"out/CAPTUSRT.TXT", "A/CAPTURE1.TXT"}}},
       // The same below a folder the run is still to make.
       {{"-r", "-o", "out", "tree"},
-       "wordsnip: tree/sub/capture2.txt: report file OUT/SUB/CAPTUSRT.TXT would also be written for "
+       "wordsnip: tree/sub/capture2.txt: report file out/sub/CAPTUSRT.TXT would also be written for "
        "tree/sub/capture1.txt; not searched\n",
        {{"out/sub/CAPTUSRT.TXT", "TREE/SUB/CAPTURE1.TXT"}}},
       // The files a run reads are never its reports.
       {{"-o", "conf", "-d", "conf/XSRT.CAP", "x.cap"},
-       "wordsnip: x.cap: report file CONF/XSRT.CAP would overwrite the data file conf/XSRT.CAP; not searched\n",
+       "wordsnip: x.cap: report file conf/XSRT.CAP would overwrite the data file conf/XSRT.CAP; not searched\n",
        {}},
       {{"-o", "out", "x.cap", "out/XSRT.CAP"},
-       "wordsnip: out/XSRT.CAP: it is report file OUT/XSRT.CAP of x.cap in this batch; not searched\n",
+       "wordsnip: out/XSRT.CAP: it is report file out/XSRT.CAP of x.cap in this batch; not searched\n",
        {{"out/XSRT.CAP", "X.CAP"}}},
   };
   for (const Case& c : cases) {

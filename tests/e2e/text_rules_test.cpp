@@ -313,7 +313,8 @@ TEST(TextRules, WalksAndChecksReadAnLfDataFileByLf) {
   const RunResult batch = run_wordsnip(scratch, {"-b", "-r", "--lf", "tree"}, "");
   EXPECT_EQ(batch.exit_status, 0) << batch.errors;
   EXPECT_EQ(batch.screen,
-            "tree/sub/c.cap: 3 messages, 2 with a hit, 2 names matched; wrote tree/sub/CSRT.CAP\n");
+            "tree/sub/c.cap: 3 messages, 2 with a hit, 2 names matched; wrote tree/sub/CSRT.CAP\n"
+            "total: 1 file, 3 messages, 2 with a hit, 2 names matched\n");
   const RunResult check = run_wordsnip(scratch, {"--check", "-r", "--lf", "tree"}, "");
   EXPECT_EQ(check.exit_status, 0) << check.errors;
   EXPECT_NE(check.screen.find("tree/sub/c.cap\n"), std::string::npos) << check.screen;
