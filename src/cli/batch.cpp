@@ -113,6 +113,8 @@ void run_one(Slot& slot, const RunOptions& options, const std::string& data_file
       run_capture_job(slot.capture, options, data_file, claims, search, slot.outcome);
     } catch (const std::bad_alloc&) {
       slot.outcome.own.record.error = "Out of memory";
+    } catch (const base::Interrupted&) {
+      // Opening the archive met a signal: the batch ends by its exit status.
     }
     return;
   }

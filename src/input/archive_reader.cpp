@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <chrono>
 #include <cstdio>
 #include <condition_variable>
 #include <deque>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "base/failure.hpp"
+#include "base/signals.hpp"
 #include "base/threads.hpp"
 
 namespace input {
@@ -78,17 +80,27 @@ class EntrySource final : public datafile::ByteSource {
  public:
   static constexpr std::size_t block_size = std::size_t{1} << 18;
   static constexpr std::size_t blocks_ahead = 4;
+  // How often a wait looks for a terminating signal, which wakes no wait on
+  // a condition.
+  static constexpr std::chrono::milliseconds signal_look{20};
 
   explicit EntrySource(ArchiveReader::State& state) : state_(state) {
     worker_ = base::start_quiet_thread([this] { decompress(); }, "decompress");
   }
   ~EntrySource() override {
+    if (!worker_.joinable()) return;
     {
-      const std::lock_guard lock(mutex_);
+      std::unique_lock lock(mutex_);
       stopping_ = true;
+      changed_.notify_all();
+      // The worker may wait in a read of a pipe that gives nothing more. Once
+      // a terminating signal has come, its read is broken off until it ends,
+      // as the signal tells it to.
+      while (!changed_.wait_for(lock, signal_look, [this] { return finished_; })) {
+        if (base::pending_signal() != 0) base::break_off_blocking_call(worker_);
+      }
     }
-    changed_.notify_all();
-    if (worker_.joinable()) worker_.join();
+    worker_.join();
   }
 
   std::size_t read(char* buffer, std::size_t size) override {
@@ -96,7 +108,13 @@ class EntrySource final : public datafile::ByteSource {
     while (done < size) {
       if (front_ == nullptr) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return !full_.empty() || finished_; });
+        // A signal ends the wait for a block that may never come (a stalled pipe).
+        while (!changed_.wait_for(lock, signal_look, [this] { return !full_.empty() || finished_; })) {
+          if (base::pending_signal() != 0) {
+            lock.unlock();
+            base::check_signal();
+          }
+        }
         if (full_.empty()) {
           if (failure_ && done == 0) std::rethrow_exception(std::exchange(failure_, nullptr));
           break;
