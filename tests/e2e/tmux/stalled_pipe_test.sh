@@ -14,6 +14,8 @@ awk 'BEGIN { ORS = "\r\n"
 # A thread of process $1 waits in the read of a pipe.
 reads_a_pipe() { grep -qs pipe_read /proc/"$1"/task/*/wchan; }
 
+writer=
+trap '[ -n "$writer" ] && kill "$writer" 2>/dev/null; ws_cleanup' EXIT
 start_shell
 for signal in TERM HUP INT; do
   rm -f "$WS_DIR/stall.cap" "$WS_DIR/STALLSRT.CAP"
@@ -32,6 +34,7 @@ for signal in TERM HUP INT; do
   expect_exit 10 $((128 + $(kill -l "$signal")))
   kill "$writer" 2>/dev/null
   wait "$writer" 2>/dev/null
+  writer=
   [ "$(tail -c 9 "$WS_DIR/STALLSRT.CAP" | od -An -c | tr -d ' ')" = '---End\r\n' ] ||
     fail "the results file does not end with a whole message ($signal)"
   tm send-keys -t ws "clear; echo alive-$signal" Enter
