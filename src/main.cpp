@@ -6,27 +6,52 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "base/signals.hpp"
 #include "base/standard_output.hpp"
 #include "console/console.hpp"
 #include "headless/stdin_frontend.hpp"
+#include "cli/batch.hpp"
 #include "cli/modes.hpp"
 #include "cli/options.hpp"
+#include "cli/summary.hpp"
+#include "datafile/data_file.hpp"
 #include "run/run_sequence.hpp"
 #include "terminal/curses_frontend.hpp"
 
 namespace {
 
+// What a batch would tell on standard error of the run of `file` that ended
+// with `record`: its error, or a hint on what may not be what was meant.
+void tell_as_a_batch(const std::string& file, const run::RunRecord& record, bool decompress) {
+  cli::FileResult result{file, record};
+  if (result.record.no_section) {
+    result.record.error += " " + datafile::no_section_note(result.record.extension, decompress);
+  }
+  if (!result.record.error.empty()) {
+    base::write_out(2, cli::error_line(result));
+  } else {
+    base::write_out(2, cli::hint_line(result));
+  }
+}
+
 // The run with its set-up menu: in the terminal when both ends are one,
-// else headless.
+// else headless. The options are checked before the screen opens; once it
+// has closed, the file's error or hint follows on standard error, below it.
 int run_with_menu(const cli::CommandLine& command_line) {
+  if (!cli::output_dir_usable(command_line.run.output_dir)) return 2;
   std::unique_ptr<console::Frontend> frontend;
   if (::isatty(0) && ::isatty(1)) frontend = terminal::make_curses_frontend();
   if (!frontend) frontend = std::make_unique<headless::StdinFrontend>();
   console::Console con(*frontend);
-  const int status = run::run_program(con, run::command_tail(command_line.files), command_line.run);
+  run::RunRecord record;
+  const int status = run::run_program(con, run::command_tail(command_line.files), command_line.run, &record);
   frontend->close(con.screen());
+  // Without a file the screen's box says it all, as a batch has no run.
+  if (status < 128 && !command_line.files.empty()) {
+    tell_as_a_batch(command_line.files.front(), record, command_line.run.decompress);
+  }
   return status;
 }
 

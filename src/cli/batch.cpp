@@ -389,11 +389,14 @@ class Batch {
 
 }  // namespace
 
+bool output_dir_usable(const std::string& output_dir) {
+  const std::string error = output_dir_error(output_dir);
+  if (!error.empty()) base::write_out(2, "wordsnip: " + output_dir + ": " + error + "\n");
+  return error.empty();
+}
+
 int run_batch(const CommandLine& command_line) {
-  if (const std::string error = output_dir_error(command_line.run.output_dir); !error.empty()) {
-    base::write_out(2, "wordsnip: " + command_line.run.output_dir + ": " + error + "\n");
-    return 2;
-  }
+  if (!output_dir_usable(command_line.run.output_dir)) return 2;
   Batch batch(command_line);
   return batch.run();
 }

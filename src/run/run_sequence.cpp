@@ -151,7 +151,7 @@ bool load_search_setup(ProgramState& state, console::Console& con) {
   }
   if (result == datafile::LoadResult::bad_name) {
     state.error_detail = datafile::name_fault_text(state.setup->name_fault, state.data_file_name);
-  } else if (state.batch && !state.text.lf_ends_lines && datafile::has_lf_ends_only(state.data_file_name)) {
+  } else if (!state.text.lf_ends_lines && datafile::has_lf_ends_only(state.data_file_name)) {
     state.hint = lf_hint(state.data_file_name);
   }
   state.no_section = result == datafile::LoadResult::no_section;
@@ -386,7 +386,11 @@ void fill_record(const ProgramState& state, RunRecord& record) {
 // reads as one line: it gave a line too long at line 1, or one message at
 // most.
 void note_lf_message_file(const ProgramState& state, const base::Failure* failure, RunRecord& record) {
-  if (state.text.lf_ends_lines || !record.hint.empty() || state.names.message_file.empty()) return;
+  // After a signal nothing more is read (a read would throw) nor told.
+  if (state.text.lf_ends_lines || !record.hint.empty() || state.names.message_file.empty() ||
+      base::pending_signal() != 0) {
+    return;
+  }
   const auto* too_long = dynamic_cast<const datafile::LineTooLong*>(failure);
   const bool one_line = failure == nullptr ? record.error.empty() && record.messages <= 1
                                            : too_long != nullptr && too_long->line_number() == 1;
