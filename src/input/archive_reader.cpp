@@ -3,6 +3,8 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <condition_variable>
@@ -31,6 +33,8 @@ struct ArchiveReader::State {
   // it (a 7z archive has its index at the end).
   bool seekable = false;
   std::uint64_t position = 0;
+  // The bytes handed to libarchive, for the share read.
+  std::atomic<std::uint64_t> taken{0};
 
   State(datafile::ByteSource& s, std::string n) : source(s), name(std::move(n)) {}
 
@@ -55,6 +59,7 @@ la_ssize_t read_callback(archive* /*handle*/, void* client, const void** buffer)
       got = state.source.read(state.input_block.data(), state.input_block.size());
     }
     *buffer = state.input_block.data();
+    state.taken.fetch_add(got, std::memory_order_relaxed);
     return static_cast<la_ssize_t>(got);
   } catch (...) {
     state.source_failure = std::current_exception();
@@ -262,5 +267,11 @@ bool ArchiveReader::next(ArchiveEntry& out) {
 }
 
 std::unique_ptr<datafile::ByteSource> ArchiveReader::entry_bytes() { return std::make_unique<EntrySource>(*state_); }
+
+int ArchiveReader::percent_taken() const {
+  const std::uint64_t size = state_->source.size();
+  if (size == 0) return -1;
+  return static_cast<int>(std::min(state_->taken.load(std::memory_order_relaxed), size) * 100 / size);
+}
 
 }  // namespace input

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +26,8 @@
 #include <thread>
 #include <vector>
 
+#include "datafile/line_reader.hpp"
+#include "input/capture.hpp"
 #include "support/run_binary.hpp"
 
 namespace {
@@ -133,6 +136,45 @@ TEST(Compressed, TheRunAtTheConsoleSearchesACompressedFileUnderItsNameWithoutThe
   EXPECT_EQ(run.exit_status, 0) << run.errors;
   EXPECT_NE(run.screen.find("SEARCH COMPLETED"), std::string::npos) << run.screen;
   EXPECT_TRUE(s.read("BBSSRT.CAP") == plain().results) << "BBSSRT.CAP";
+}
+
+TEST(Compressed, TheShareReadOfACompressedFileIsThatOfItsCompressedBytesTaken) {
+  // Text that compresses little, so that the share of the compressed bytes
+  // goes with the lines read, give or take what the decompressor reads ahead.
+  std::string capture;
+  std::uint32_t seed = 12345;
+  while (capture.size() < (std::size_t{8} << 20)) {
+    capture += "Text: ";
+    for (int i = 0; i < 64; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      capture += static_cast<char>(i % 8 == 7 ? ' ' : 'a' + (seed >> 16) % 26);
+    }
+    capture += "\r\n";
+  }
+  const std::size_t lines = capture.size() / 72;
+  const Scratch s;
+  s.write("big.cap.gz", pack("raw", "gzip", {{"data", capture}}));
+  input::Capture opened = input::open_capture("big.cap.gz", (s.dir / "big.cap.gz").string(), true);
+  ASSERT_EQ(opened.kind, input::CaptureKind::compressed);
+  datafile::LineReader reader;
+  reader.open_source(std::move(opened.bytes), "BIG.CAP");
+  std::string line;
+  int last = 0;
+  for (std::size_t n = 1; n <= lines; ++n) {
+    ASSERT_TRUE(reader.read_line(line));
+    const int percent = reader.percent_read();
+    ASSERT_GE(percent, last) << "line " << n;
+    last = percent;
+    if (n == 1) {
+      EXPECT_LT(percent, 20);
+    }
+    if (n == lines / 2) {
+      EXPECT_GE(percent, 45);
+      EXPECT_LE(percent, 70);
+    }
+  }
+  EXPECT_FALSE(reader.read_line(line));
+  EXPECT_EQ(reader.percent_read(), 100);
 }
 
 TEST(Compressed, APlainFileWithDecompressIsReadAsItStands) {
