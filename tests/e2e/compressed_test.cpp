@@ -399,6 +399,25 @@ TEST(Streams, StandardInputIsSearchedUnderItsLabel) {
   EXPECT_EQ(check.screen.substr(0, 8), "bbs.cap\n") << check.screen;
 }
 
+TEST(Streams, CompressedBytesReadWithoutDecompressGetItsHint) {
+  const WithDataFile s;
+  const std::string hint = "wordsnip: bbs.cap: the file is compressed (gzip): -z reads compressed files\n";
+  const std::string gz = pack("raw", "gzip", {{"data", example("bbs.cap")}});
+  // Standard input, and a file whose name does not tell it.
+  RunResult run = run_wordsnip(s, {"--batch", "--label", "bbs.cap", "-"}, gz);
+  EXPECT_EQ(run.errors, hint);
+  EXPECT_EQ(run.exit_status, 1);
+  s.write("bbs.cap", gz);
+  run = run_wordsnip(s, {"--batch", "bbs.cap"}, "");
+  EXPECT_EQ(run.errors, hint);
+  // With -z, or with bytes of no compression, nothing to say.
+  run = run_wordsnip(s, {"--batch", "-z", "--label", "bbs.cap", "-"}, gz);
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.exit_status, 0);
+  run = run_wordsnip(s, {"--batch", "--label", "bbs.cap", "-"}, example("bbs.cap"));
+  EXPECT_EQ(run.errors, "");
+}
+
 TEST(Streams, AFifoIsReadOnceInEveryMode) {
   // A start longer than memory keeps goes through the temporary file.
   const std::string big = long_capture(30000);
