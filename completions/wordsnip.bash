@@ -5,8 +5,11 @@
 _wordsnip() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=
   ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
-  # --option=value: bash splits at the "=", so the option stands before it.
-  if [[ $prev == = ]] && ((COMP_CWORD > 1)); then
+  # --option=value: bash splits at the "=", so the option stands before it,
+  # and the "=" is the word at hand until the value's first character.
+  if [[ $cur == = && $prev == --* ]]; then
+    cur=
+  elif [[ $prev == = ]] && ((COMP_CWORD > 1)); then
     prev=${COMP_WORDS[COMP_CWORD - 2]}
   elif [[ $cur == --*=* ]]; then
     prev=${cur%%=*}

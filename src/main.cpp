@@ -7,11 +7,14 @@
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <string>
 
 #include "base/signals.hpp"
 #include "base/standard_output.hpp"
 #include "console/console.hpp"
 #include "headless/stdin_frontend.hpp"
+#include "cli/batch.hpp"
+#include "cli/captures.hpp"
 #include "cli/modes.hpp"
 #include "cli/options.hpp"
 #include "cli/summary.hpp"
@@ -21,9 +24,35 @@
 
 namespace {
 
+// What a batch would tell on standard error of the run of `file` that ended
+// with `record`: its error, or a hint on what may not be what was meant.
+void tell_as_a_batch(const std::string& file, const std::string& data_file, const run::RunRecord& record,
+                     const cli::CommandLine& command_line) {
+  const bool decompress = command_line.run.decompress;
+  if (!record.error.empty()) {
+    // The data file that a batch's every file needs is named, as a batch names it.
+    if (const std::string error = cli::data_file_error(data_file, command_line.run.text.lf_ends_lines);
+        !error.empty() && record.error == error) {
+      base::write_out(2, cli::data_file_error_line(data_file, error));
+      return;
+    }
+  }
+  cli::FileResult result{file, record};
+  if (result.record.no_section) {
+    result.record.error += " " + datafile::no_section_note(result.record.extension, decompress);
+  }
+  if (!result.record.error.empty()) {
+    base::write_out(2, cli::error_line(result));
+  } else {
+    base::write_out(2, cli::hint_line(result));
+  }
+}
+
 // The run with its set-up menu: in the terminal when both ends are one,
-// else headless.
+// else headless. The options are checked before the screen opens; once it
+// has closed, the file's error or hint follows on standard error, below it.
 int run_with_menu(const cli::CommandLine& command_line) {
+  if (!cli::output_dir_usable(command_line.run.output_dir)) return 2;
   std::unique_ptr<console::Frontend> frontend;
   if (::isatty(0) && ::isatty(1)) frontend = terminal::make_curses_frontend();
   if (!frontend) frontend = std::make_unique<headless::StdinFrontend>();
@@ -33,8 +62,13 @@ int run_with_menu(const cli::CommandLine& command_line) {
   frontend->close(con.screen());
   // Below the screen, once it is closed.
   std::set<std::uint64_t> told;
-  const std::string& data_file = command_line.run.data_file;
-  base::write_out(2, cli::left_out_warnings(record, data_file.empty() ? datafile::data_file_name : data_file, told));
+  const std::string data_file = command_line.run.data_file.empty() ? std::string(datafile::data_file_name)
+                                                                   : command_line.run.data_file;
+  base::write_out(2, cli::left_out_warnings(record, data_file, told));
+  // Without a file the screen's box says it all, as a batch has no run.
+  if (status < 128 && !command_line.files.empty()) {
+    tell_as_a_batch(command_line.files.front(), data_file, record, command_line);
+  }
   return status;
 }
 

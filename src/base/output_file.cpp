@@ -79,8 +79,10 @@ int replace_entry(const std::string& path, const struct stat& old) {
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return -1;
   // Best effort, as when the entry is emptied: the group and the mode stay.
-  (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-  (void)::fchmod(fd, old.st_mode & 07777);
+  // A group that cannot be kept gives its permissions to no other group.
+  mode_t mode = old.st_mode & 07777;
+  if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) mode &= ~static_cast<mode_t>(S_ISGID | S_IRWXG);
+  (void)::fchmod(fd, mode);
   if (::rename(temporary.c_str(), path.c_str()) != 0) {
     ::unlink(temporary.c_str());
     ::close(fd);

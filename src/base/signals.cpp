@@ -94,6 +94,10 @@ void check_signal() {
   if (const int number = pending_signal(); number != 0) throw Interrupted{number};
 }
 
+void break_off_blocking_call(std::thread& thread) {
+  if (thread.joinable()) ::pthread_kill(thread.native_handle(), SIGPIPE);
+}
+
 void run_watching_signals(std::function<void()> work) {
   struct Shared {
     std::function<void()> work;

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <functional>
+#include <thread>
 
 namespace base {
 
@@ -22,6 +23,12 @@ int pending_signal();
 void stop_as_if_signalled(int number);
 // Throws Interrupted when a terminating signal has arrived.
 void check_signal();
+// Breaks off the system call that `thread` waits in (a read of a pipe), which
+// then fails with EINTR, by a signal that does nothing else (a broken pipe's):
+// a helper thread blocks the terminating signals, so no other wakes it. A
+// call it is about to make is not broken off: whoever waits for the thread
+// calls this again until it has ended.
+void break_off_blocking_call(std::thread& thread);
 
 // Runs `work` on a thread of its own, which leaves the terminating signals to
 // this one, and waits for it, looking for a signal every 20 ms: long work of

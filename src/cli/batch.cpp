@@ -126,6 +126,8 @@ void run_one(Slot& slot, const RunOptions& options, const std::string& data_file
       run_capture_job(slot.capture, options, data_file, claims, search, slot.outcome);
     } catch (const std::bad_alloc&) {
       slot.outcome.own.record.error = "Out of memory";
+    } catch (const base::Interrupted&) {
+      // Opening the archive met a signal: the batch ends by its exit status.
     }
     return;
   }
@@ -359,10 +361,7 @@ class Batch {
       if (!left_out.empty()) base::write_out(2, left_out);
       if (!data_file_error_.empty() && result->record.error == data_file_error_) {
         // The data file that every file needs cannot be read: said once.
-        if (!data_file_told_) {
-          base::write_out(2, "wordsnip: " + base::shown_name(data_file_) + ": " +
-                                 base::without_control_bytes(data_file_error_) + "\n");
-        }
+        if (!data_file_told_) base::write_out(2, data_file_error_line(data_file_, data_file_error_));
         data_file_told_ = true;
       } else if (!result->record.error.empty()) {
         base::write_out(2, error_line(*result));
@@ -444,12 +443,16 @@ class Batch {
 
 }  // namespace
 
-int run_batch(const CommandLine& command_line) {
-  if (const std::string error = output_dir_error(command_line.run.output_dir); !error.empty()) {
-    base::write_out(2, "wordsnip: " + base::shown_name(command_line.run.output_dir) + ": " +
-                           base::without_control_bytes(error) + "\n");
-    return 2;
+bool output_dir_usable(const std::string& output_dir) {
+  const std::string error = output_dir_error(output_dir);
+  if (!error.empty()) {
+    base::write_out(2, "wordsnip: " + base::shown_name(output_dir) + ": " + base::without_control_bytes(error) + "\n");
   }
+  return error.empty();
+}
+
+int run_batch(const CommandLine& command_line) {
+  if (!output_dir_usable(command_line.run.output_dir)) return 2;
   Batch batch(command_line);
   return batch.run();
 }

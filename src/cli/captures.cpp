@@ -227,6 +227,10 @@ std::string data_file_error(const std::string& data_file, bool lf_ends_lines) {
   return {};
 }
 
+std::string data_file_error_line(const std::string& data_file, const std::string& error) {
+  return "wordsnip: " + base::shown_name(data_file) + ": " + base::without_control_bytes(error) + "\n";
+}
+
 std::string passed_over_lines(const std::vector<PassedOverNote>& notes, bool every) {
   std::string lines;
   for (const PassedOverNote& note : notes) {

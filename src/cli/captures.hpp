@@ -85,6 +85,9 @@ std::vector<PassedOverNote> passed_over_notes(const Walks& walks, const CaptureR
 // read, as they word it; "" when it can. A batch and a check say it once.
 std::string data_file_error(const std::string& data_file, bool lf_ends_lines);
 
+// That error as its one line on standard error, naming the data file.
+std::string data_file_error_line(const std::string& data_file, const std::string& error);
+
 // The notes for standard error, each as "wordsnip: TEXT" on a line: those
 // with a hint, and all of them when `every` (nothing else was searched).
 std::string passed_over_lines(const std::vector<PassedOverNote>& notes, bool every);

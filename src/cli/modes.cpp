@@ -50,6 +50,8 @@ void check_captures(std::vector<Capture>& captures, const CaptureRules& rules, c
     } catch (const base::Failure& failure) {
       capture.error = base::error_words(base::description_line(failure));
       check(request_of(capture, rules, text, nullptr));
+    } catch (const base::Interrupted&) {
+      return;  // a signal in the opening or between entries: the check ends by its status
     }
   }
 }

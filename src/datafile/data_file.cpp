@@ -93,7 +93,10 @@ bool has_lf_ends_only(std::string_view name, std::string_view path) {
 std::string no_section_hint(std::string_view extension, bool decompressing) {
   // Besides the compressed files' suffixes, those of archives (and "BZ").
   static constexpr std::string_view archives[] = {"BZ", "ZIP", "TAR", "TGZ", "TBZ2", "TXZ", "7Z", "CPIO", "RAR"};
-  const auto is = [extension](std::string_view suffix) { return extension == suffix; };
+  // The run at the console takes the extension from the first dot (CAP.GZ):
+  // its last part tells the compression.
+  const std::string_view last = extension.substr(extension.rfind('.') + 1);
+  const auto is = [last](std::string_view suffix) { return last == suffix; };
   if (!decompressing && (std::any_of(base::compression_suffixes.begin(), base::compression_suffixes.end(), is) ||
                          std::any_of(std::begin(archives), std::end(archives), is))) {
     return "-z reads compressed files";

@@ -403,6 +403,7 @@ std::size_t LineReader::end_of_nul_run(std::size_t at) const {
 }
 
 int LineReader::percent_read() const {
+  if (source_ && total_ == 0) return source_->percent_taken();
   if (!source_ || total_ == 0) return -1;
   const std::uint64_t done = std::min<std::uint64_t>(first_offset_ + block_offset_ + pos_, total_);
   return static_cast<int>(done * 100 / total_);

@@ -82,6 +82,11 @@ class ByteSource {
   virtual bool reads_at() const { return false; }
   // Reads up to `size` bytes from `offset` on, apart from read(); 0 at the end.
   virtual std::size_t read_at(std::uint64_t /*offset*/, char* /*buffer*/, std::size_t /*size*/) const { return 0; }
+  // The share of its input taken so far, 0..100, when the source knows it
+  // and its reader's place does not tell it (a compressed file: the share of
+  // its compressed bytes that the decompressor took); -1 otherwise. Any
+  // thread may ask.
+  virtual int percent_taken() const { return -1; }
 };
 
 // The bytes [begin, end) of another source that reads at offsets (which

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "base/failure.hpp"
+#include "base/signals.hpp"
 #include "base/threads.hpp"
 
 namespace input {
@@ -101,6 +103,8 @@ struct ArchiveReader::State {
   bool in_member = false;
   bool gzip_done = false;
   std::vector<char> compressed = std::vector<char>(std::size_t{1} << 18);
+  // The file's own bytes read so far (compressed, where it is), for the share read.
+  std::atomic<std::uint64_t> taken{0};
 
   State(datafile::ByteSource& s, std::string n) : source(s), name(std::move(n)) {}
   ~State() {
@@ -126,15 +130,18 @@ struct ArchiveReader::State {
 
   // The bytes of the file as they stand, from the start on.
   std::size_t read_raw(char* buffer, std::size_t size) {
+    std::size_t got = 0;
     if (head_at < head.size()) {
-      const std::size_t n = std::min(size, head.size() - head_at);
-      std::copy_n(head.data() + head_at, n, buffer);
-      head_at += n;
-      return n;
+      got = std::min(size, head.size() - head_at);
+      std::copy_n(head.data() + head_at, got, buffer);
+      head_at += got;
+    } else if (!seekable) {
+      got = source.read(buffer, size);
+    } else {
+      got = source.read_at(position, buffer, size);
+      position += got;
     }
-    if (!seekable) return source.read(buffer, size);
-    const std::size_t got = source.read_at(position, buffer, size);
-    position += got;
+    taken.fetch_add(got, std::memory_order_relaxed);
     return got;
   }
 
@@ -165,6 +172,7 @@ struct ArchiveReader::State {
       head_at = head.size();  // the source gives them again
     }
     in_member = gzip_done = false;
+    taken.store(0, std::memory_order_relaxed);
   }
 
   [[noreturn]] void gzip_damaged(const std::string& what) const {
@@ -257,17 +265,27 @@ class EntrySource final : public datafile::ByteSource {
  public:
   static constexpr std::size_t block_size = std::size_t{1} << 18;
   static constexpr std::size_t blocks_ahead = 4;
+  // How often a wait looks for a terminating signal, which wakes no wait on
+  // a condition.
+  static constexpr std::chrono::milliseconds signal_look{20};
 
   explicit EntrySource(ArchiveReader::State& state) : state_(state) {
     worker_ = base::start_quiet_thread([this] { decompress(); }, "decompress");
   }
   ~EntrySource() override {
+    if (!worker_.joinable()) return;
     {
-      const std::lock_guard lock(mutex_);
+      std::unique_lock lock(mutex_);
       stopping_ = true;
+      changed_.notify_all();
+      // The worker may wait in a read of a pipe that gives nothing more. Once
+      // a terminating signal has come, its read is broken off until it ends,
+      // as the signal tells it to.
+      while (!changed_.wait_for(lock, signal_look, [this] { return finished_; })) {
+        if (base::pending_signal() != 0) base::break_off_blocking_call(worker_);
+      }
     }
-    changed_.notify_all();
-    if (worker_.joinable()) worker_.join();
+    worker_.join();
   }
 
   std::size_t read(char* buffer, std::size_t size) override {
@@ -275,7 +293,13 @@ class EntrySource final : public datafile::ByteSource {
     while (done < size) {
       if (front_ == nullptr) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return !full_.empty() || finished_; });
+        // A signal ends the wait for a block that may never come (a stalled pipe).
+        while (!changed_.wait_for(lock, signal_look, [this] { return !full_.empty() || finished_; })) {
+          if (base::pending_signal() != 0) {
+            lock.unlock();
+            base::check_signal();
+          }
+        }
         if (full_.empty()) {
           if (failure_ && done == 0) std::rethrow_exception(std::exchange(failure_, nullptr));
           break;
@@ -459,5 +483,11 @@ bool ArchiveReader::next(ArchiveEntry& out) {
 }
 
 std::unique_ptr<datafile::ByteSource> ArchiveReader::entry_bytes() { return std::make_unique<EntrySource>(*state_); }
+
+int ArchiveReader::percent_taken() const {
+  const std::uint64_t size = state_->source.size();
+  if (size == 0) return -1;
+  return static_cast<int>(std::min(state_->taken.load(std::memory_order_relaxed), size) * 100 / size);
+}
 
 }  // namespace input

@@ -51,6 +51,9 @@ class ArchiveReader {
   // The bytes of the entry that `next` gave last, read once. The reader must
   // outlive the source, and `next` must wait until the source is done.
   std::unique_ptr<datafile::ByteSource> entry_bytes();
+  // The share of the input's bytes that libarchive has taken, 0..100, or -1
+  // when the input's size is not known (a pipe). Any thread may ask.
+  int percent_taken() const;
 
   // The libarchive handles in being in the process, for the tests.
   static int handles_in_being();

@@ -38,6 +38,8 @@ class Holder final : public datafile::ByteSource {
   std::size_t read(char* buffer, std::size_t size) override { return bytes_->read(buffer, size); }
   void seek_to_start() override { bytes_->seek_to_start(); }
   base::FileIdentity identity() const override { return archive_->file->identity(); }
+  // A compressed file: how much of it the decompressor took.
+  int percent_taken() const override { return archive_->reader ? archive_->reader->percent_taken() : -1; }
 
  private:
   std::unique_ptr<Archive> archive_;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/encoding.hpp"
@@ -125,6 +127,47 @@ std::string data_file_error(datafile::LoadResult result, const std::string& name
   return datafile::load_error_message(result, "..." + leaf.substr(leaf.size() - keep), fault);
 }
 
+// A capture whose first bytes are noted on the way.
+class StartNoted final : public datafile::ByteSource {
+ public:
+  static constexpr std::size_t noted = 6;
+  StartNoted(std::unique_ptr<datafile::ByteSource> stream, std::string& start)
+      : stream_(std::move(stream)), start_(start) {}
+  std::size_t read(char* buffer, std::size_t size) override {
+    const std::size_t got = stream_->read(buffer, size);
+    if (at_start_ && start_.size() < noted) start_.append(buffer, std::min(got, noted - start_.size()));
+    at_start_ = at_start_ && start_.size() < noted && got > 0;
+    return got;
+  }
+  void seek_to_start() override {
+    stream_->seek_to_start();
+    at_start_ = false;  // what was read first is noted already
+  }
+  std::uint64_t size() const override { return stream_->size(); }
+  base::FileIdentity identity() const override { return stream_->identity(); }
+  std::uint64_t first_offset() const override { return stream_->first_offset(); }
+  int percent_taken() const override { return stream_->percent_taken(); }
+  bool reads_at() const override { return stream_->reads_at(); }
+  std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) const override {
+    return stream_->read_at(offset, buffer, size);
+  }
+
+ private:
+  std::unique_ptr<datafile::ByteSource> stream_;
+  std::string& start_;
+  bool at_start_ = true;
+};
+
+// The compression whose magic bytes `start` begins with, or "".
+std::string_view compression_of(std::string_view start) {
+  static constexpr std::pair<std::string_view, std::string_view> magics[] = {
+      {"\x1f\x8b", "gzip"}, {"BZh", "bzip2"}, {"\xfd" "7zXZ", "xz"}, {"\x28\xb5\x2f\xfd", "zstd"}};
+  for (const auto& [magic, name] : magics) {
+    if (start.starts_with(magic)) return name;
+  }
+  return {};
+}
+
 // The hint of a batch run on a file of LF line ends read by the CR rule.
 std::string lf_hint(std::string_view shown_name) {
   return std::string(shown_name) + " has LF line ends and no CR: --lf reads them as lines";
@@ -151,7 +194,7 @@ bool load_search_setup(ProgramState& state, console::Console& con) {
   }
   if (result == datafile::LoadResult::bad_name) {
     state.error_detail = datafile::name_fault_text(state.setup->name_fault, state.data_file_name);
-  } else if (state.batch && !state.text.lf_ends_lines && datafile::has_lf_ends_only(state.data_file_name)) {
+  } else if (!state.text.lf_ends_lines && datafile::has_lf_ends_only(state.data_file_name)) {
     state.hint = lf_hint(state.data_file_name);
   }
   state.no_section = result == datafile::LoadResult::no_section;
@@ -306,6 +349,7 @@ void search_message_file(ProgramState& state, console::Console& con) {
   const std::string& shown =
       state.names.message_file_in_errors.empty() ? state.names.message_file : state.names.message_file_in_errors;
   if (!state.input) state.input = input::open_capture(shown, state.names.message_file_as_typed, false).bytes;
+  state.input = std::make_unique<StartNoted>(std::move(state.input), state.stream_start);
   state.files.message.set_lf_ends_lines(state.text.lf_ends_lines);
   state.files.message.open_source(std::move(state.input), state.names.message_file);
   show_share_read(state, con);
@@ -404,12 +448,25 @@ void fill_record(const ProgramState& state, RunRecord& record) {
 // reads as one line: it gave a line too long at line 1, or one message at
 // most.
 void note_lf_message_file(const ProgramState& state, const base::Failure* failure, RunRecord& record) {
-  if (state.text.lf_ends_lines || !record.hint.empty() || state.names.message_file.empty()) return;
+  // After a signal nothing more is read (a read would throw) nor told.
+  if (state.text.lf_ends_lines || !record.hint.empty() || state.names.message_file.empty() ||
+      base::pending_signal() != 0) {
+    return;
+  }
   const auto* too_long = dynamic_cast<const datafile::LineTooLong*>(failure);
   const bool one_line = failure == nullptr ? record.error.empty() && record.messages <= 1
                                            : too_long != nullptr && too_long->line_number() == 1;
   if (!one_line) return;
   if (state.files.message.lf_ends_only_at_start()) record.hint = lf_hint("the file");
+}
+
+// A batch run's hint on a capture read without -z that is compressed
+// (standard input; a file named so has the hint of its extension first).
+void note_compressed_stream(const ProgramState& state, bool decompress, RunRecord& record) {
+  if (decompress || !record.hint.empty()) return;
+  if (const std::string_view compression = compression_of(state.stream_start); !compression.empty()) {
+    record.hint = "the file is compressed (" + std::string(compression) + "): -z reads compressed files";
+  }
 }
 
 // Closes what is open without letting a second failure through.
@@ -429,6 +486,7 @@ int run_file(console::Console& con, const RunFile& file, const RunOptions& optio
     if (record == nullptr) return;
     fill_record(*state, *record);
     if (failure != nullptr) record->error = base::description_line(*failure);
+    note_compressed_stream(*state, options.decompress, *record);
     if (look_for_hint) note_lf_message_file(*state, failure, *record);
   };
   try {

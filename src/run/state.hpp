@@ -62,6 +62,8 @@ struct ProgramState {
   // a result (LF line ends read without --lf); empty when none.
   std::string error_detail;
   std::string hint;
+  // The first bytes of the capture, for the hint on one that is compressed.
+  std::string stream_start;
 };
 
 }  // namespace run

@@ -6,20 +6,28 @@
 // searched in flat memory. The archives are written here, by libarchive.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/archives.hpp"
+#include "datafile/line_reader.hpp"
+#include "input/capture.hpp"
 #include "support/run_binary.hpp"
 
 namespace {
@@ -83,6 +91,45 @@ TEST(Compressed, TheRunAtTheConsoleSearchesACompressedFileUnderItsNameWithoutThe
   EXPECT_EQ(run.exit_status, 0) << run.errors;
   EXPECT_NE(run.screen.find("SEARCH COMPLETED"), std::string::npos) << run.screen;
   EXPECT_TRUE(s.read("BBSSRT.CAP") == plain().results) << "BBSSRT.CAP";
+}
+
+TEST(Compressed, TheShareReadOfACompressedFileIsThatOfItsCompressedBytesTaken) {
+  // Text that compresses little, so that the share of the compressed bytes
+  // goes with the lines read, give or take what the decompressor reads ahead.
+  std::string capture;
+  std::uint32_t seed = 12345;
+  while (capture.size() < (std::size_t{8} << 20)) {
+    capture += "Text: ";
+    for (int i = 0; i < 64; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      capture += static_cast<char>(i % 8 == 7 ? ' ' : 'a' + (seed >> 16) % 26);
+    }
+    capture += "\r\n";
+  }
+  const std::size_t lines = capture.size() / 72;
+  const Scratch s;
+  s.write("big.cap.gz", pack("raw", "gzip", {{"data", capture}}));
+  input::Capture opened = input::open_capture("big.cap.gz", (s.dir / "big.cap.gz").string(), true);
+  ASSERT_EQ(opened.kind, input::CaptureKind::compressed);
+  datafile::LineReader reader;
+  reader.open_source(std::move(opened.bytes), "BIG.CAP");
+  std::string line;
+  int last = 0;
+  for (std::size_t n = 1; n <= lines; ++n) {
+    ASSERT_TRUE(reader.read_line(line));
+    const int percent = reader.percent_read();
+    ASSERT_GE(percent, last) << "line " << n;
+    last = percent;
+    if (n == 1) {
+      EXPECT_LT(percent, 20);
+    }
+    if (n == lines / 2) {
+      EXPECT_GE(percent, 45);
+      EXPECT_LE(percent, 70);
+    }
+  }
+  EXPECT_FALSE(reader.read_line(line));
+  EXPECT_EQ(reader.percent_read(), 100);
 }
 
 TEST(Compressed, APlainFileWithDecompressIsReadAsItStands) {
@@ -584,6 +631,25 @@ TEST(Streams, StandardInputIsSearchedUnderItsLabel) {
   EXPECT_EQ(check.screen.substr(0, 8), "bbs.cap\n") << check.screen;
 }
 
+TEST(Streams, CompressedBytesReadWithoutDecompressGetItsHint) {
+  const WithDataFile s;
+  const std::string hint = "wordsnip: bbs.cap: the file is compressed (gzip): -z reads compressed files\n";
+  const std::string gz = pack("raw", "gzip", {{"data", example("bbs.cap")}});
+  // Standard input, and a file whose name does not tell it.
+  RunResult run = run_wordsnip(s, {"--batch", "--label", "bbs.cap", "-"}, gz);
+  EXPECT_EQ(run.errors, hint);
+  EXPECT_EQ(run.exit_status, 1);
+  s.write("bbs.cap", gz);
+  run = run_wordsnip(s, {"--batch", "bbs.cap"}, "");
+  EXPECT_EQ(run.errors, hint);
+  // With -z, or with bytes of no compression, nothing to say.
+  run = run_wordsnip(s, {"--batch", "-z", "--label", "bbs.cap", "-"}, gz);
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.exit_status, 0);
+  run = run_wordsnip(s, {"--batch", "--label", "bbs.cap", "-"}, example("bbs.cap"));
+  EXPECT_EQ(run.errors, "");
+}
+
 TEST(Streams, AFifoIsReadOnceInEveryMode) {
   // A start longer than memory keeps goes through the temporary file.
   const std::string big = long_capture(30000);
@@ -619,6 +685,98 @@ TEST(Streams, AFifoIsReadOnceInEveryMode) {
   }
 }
 
+// True when a thread of process `pid` waits in the read of a pipe, as /proc
+// tells it.
+bool reads_a_pipe(pid_t pid) {
+  std::error_code gone;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", gone)) {
+    std::ifstream in(task.path() / "wchan");
+    std::string function;
+    std::getline(in, function);
+    if (function.find("pipe_read") != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The exit status of `pid` (128 + n for signal n) once it has ended; -1 while
+// it runs, unless `hang` waits for its end.
+int exit_status_of(pid_t pid, bool hang) {
+  int status = 0;
+  if (::waitpid(pid, &status, hang ? 0 : WNOHANG) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(Streams, ATerminatingSignalEndsTheRunOfAStalledPipeInEveryMode) {
+  // A FIFO that stalls, before its first byte or after a first part of a
+  // compressed stream that holds whole messages: every mode ends on each
+  // terminating signal with 128 + n, also while the thread that decompresses
+  // waits for bytes, and the reports keep the whole messages written.
+  const std::string capture = long_capture(8000);
+  const std::string member = pack("raw", "gzip", {{"data", capture}});
+  std::string full_results;
+  {
+    const WithDataFile s;
+    s.write("bbs.cap", capture);
+    ASSERT_EQ(run_wordsnip(s, {"--batch", "bbs.cap"}, "").exit_status, 0);
+    full_results = s.read("BBSSRT.CAP");
+  }
+  for (const bool some_written : {false, true}) {
+    for (const char* mode : {"--batch", "--check", ""}) {  // "": the run at the console
+      for (const int number : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(std::string(mode) + (some_written ? " after a part" : " before the first byte") + ", signal " +
+                     std::to_string(number));
+        const WithDataFile s;
+        ASSERT_EQ(::mkfifo((s.dir / "bbs.cap").c_str(), 0600), 0);
+        // Held open for writing by the test (read and write: the open waits
+        // for no reader), so the program's reads wait rather than end.
+        const int fifo = ::open((s.dir / "bbs.cap").c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fifo, 0);
+        ASSERT_LT(member.size(), static_cast<std::size_t>(::fcntl(fifo, F_GETPIPE_SZ)));
+        if (some_written) {
+          ASSERT_EQ(::write(fifo, member.data(), member.size()), static_cast<ssize_t>(member.size()));
+        }
+        std::vector<std::string> args;
+        if (mode[0] != '\0') args.emplace_back(mode);
+        args.insert(args.end(), {"-z", "bbs.cap"});
+        const pid_t pid = testing_support::start_wordsnip(s, args, mode[0] == '\0' ? "\r" : "");
+        // Blocked: everything written is taken, a thread waits for more,
+        // and a run that searches has written a first part of its report.
+        const bool searches = some_written && std::string(mode) != "--check";
+        const auto blocked = [&] {
+          int in_pipe = 0;
+          if (::ioctl(fifo, FIONREAD, &in_pipe) != 0 || in_pipe != 0 || !reads_a_pipe(pid)) return false;
+          std::error_code missing;
+          return !searches || fs::file_size(s.dir / "BBSSRT.CAP", missing) > 0;
+        };
+        int status = -1;
+        for (int look = 0; look < 20000 && status < 0 && !blocked(); ++look) {
+          status = exit_status_of(pid, false);
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(status, -1) << "ended before the signal\n" << s.read(".errors");
+        ::kill(pid, number);
+        for (int look = 0; look < 10000 && status < 0; ++look) {
+          status = exit_status_of(pid, false);
+          if (status < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (status < 0) {
+          ::kill(pid, SIGKILL);
+          exit_status_of(pid, true);
+        }
+        ::close(fifo);
+        EXPECT_EQ(status, 128 + number) << "-1: the signal did not end the run\n" << s.read(".errors");
+        if (s.exists("BBSSRT.CAP")) {
+          const std::string results = s.read("BBSSRT.CAP");
+          EXPECT_TRUE(full_results.starts_with(results)) << results.size();
+          if (searches) {
+            EXPECT_TRUE(results.ends_with("--- End of message\r\n")) << results.size();
+          }
+        }
+        EXPECT_EQ(searches, s.exists("BBSSRT.CAP"));
+      }
+    }
+  }
+}
 
 // The kind of each error a script meets with these inputs, file by file, from
 // the JSON of one batch.

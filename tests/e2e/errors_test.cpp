@@ -123,4 +123,63 @@ TEST(Errors, FirstMessageThatNeverEndsShowsTheKindTwoBox) {
   EXPECT_TRUE(scratch.exists("CAPTUSRT.TXT"));
 }
 
+TEST(Errors, AfterTheScreenTheRunTellsTheBatchsErrorOrHintOnStandardError) {
+  // The screens stay; below them, on standard error, comes what a batch of
+  // the same file tells. A folder of -o that is not there is a usage error
+  // before the screen opens.
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    bool data_file = true;
+    std::string batch_words;  // what the batch tells, where the console's extension differs
+    int status = 0;
+  };
+  const Case cases[] = {
+      {"compressed without -z", {"capture.txt.gz"}, true,
+       "wordsnip: capture.txt.gz: FILE NAME EXTENSION NOT FOUND IN WORDSNIP.DAT (extension TXT.GZ; -z reads "
+       "compressed files)\n",
+       0},
+      {"LF line ends", {"lf.txt"}, true, {}, 0},
+      {"no data file", {"capture.txt"}, false, {}, 0},
+      {"a data file that is not there", {"-d", "nosuch.dat", "capture.txt"}, true, {}, 0},
+      {"a data file of LF line ends", {"-d", "lf.dat", "capture.txt"}, true, {}, 0},
+      {"no folder for -o", {"-o", "nosuchdir", "capture.txt"}, true, {}, 2},
+      {"nothing to tell", {"capture.txt"}, true, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch scratch;
+    if (c.data_file) scratch.write("WORDSNIP.DAT", data_file);
+    scratch.write("capture.txt", crlf({"Msg 1", "Subj: hi", "Smith", "---"}));
+    scratch.write("capture.txt.gz", "\x1f\x8b\x08");
+    scratch.write("lf.txt", "Msg 1\nSubj: hi\nSmith\n---\n");
+    scratch.write("lf.dat", "MSG CAP TXT\nMsg\nSubj:\n---\n~~\nSmith\n");
+    const std::vector<std::string> before = scratch.entries();
+    const auto run = run_wordsnip(scratch, c.args, "\r");
+    EXPECT_EQ(run.exit_status, c.status);
+    std::string told = c.batch_words;
+    if (told.empty()) {
+      std::vector<std::string> batch_args{"--batch"};
+      batch_args.insert(batch_args.end(), c.args.begin(), c.args.end());
+      Scratch again;
+      for (const std::string& name : before) again.write(name, scratch.read(name));
+      told = run_wordsnip(again, batch_args, "").errors;
+    }
+    EXPECT_EQ(run.errors, told);
+    EXPECT_EQ(told.empty(), std::string(c.what) == "nothing to tell") << told;
+    if (c.status == 2) {
+      EXPECT_EQ(run.screen, "");
+      EXPECT_EQ(scratch.entries(), before);
+    }
+  }
+}
+
+TEST(Errors, TheBoxOfACompressedFileWithoutDecompressIsTheSpecifiedOne) {
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", data_file);
+  scratch.write("capture.txt.gz", "\x1f\x8b\x08");
+  const auto run = run_wordsnip(scratch, {"capture.txt.gz"}, "\r");
+  testing_support::expect_rows(run.rows, title_with_box("FILE NAME EXTENSION NOT FOUND IN WORDSNIP.DAT"));
+}
+
 }  // namespace

@@ -17,7 +17,7 @@ expect() {
   COMPREPLY=()
   _wordsnip 2>/dev/null
   local got
-  got=$(printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ')
+  got=$(printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | tr '\n' ' ')
   got=${got% }
   if [[ $got != "$wanted" ]]; then
     echo "FAIL: '$*' gives '$got', wanted '$wanted'"
@@ -34,6 +34,12 @@ expect "$(seq 1 "$(nproc)" | sort | tr '\n' ' ' | sed 's/ $//')" wordsnip -j ""
 expect "captures" wordsnip -o ""
 expect "WORDSNIP.DAT" wordsnip --data W
 expect "bbs.cap" wordsnip -b b
+# Right after the "=" of --option=, which bash gives as a word of its own.
+expect "cp437 latin1 utf-8" wordsnip --encoding =
+expect "WORDSNIP.DAT bbs.cap captures" wordsnip --data =
+expect "captures" wordsnip --output-dir =
+expect "$(seq 1 "$(nproc)" | sort | tr '\n' ' ' | sed 's/ $//')" wordsnip --jobs =
+expect "" wordsnip --label =
 expect "" wordsnip --label ""
 expect "" wordsnip -- --
 exit $((failures > 0))

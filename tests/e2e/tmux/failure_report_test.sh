@@ -31,7 +31,10 @@ sleep 0.8
 tm send-keys -t ws x
 expect_exit 3 0
 wait_until 5 prompt_last || fail "no shell prompt below the final screen"
-pane_history | tail -n 20 | grep -qxF "File not found (opening CAPTURE.TXT)                                          │" ||
+# Below the screen: the batch's error line for the file, then the prompt.
+[ "$(pane_history | tail -n 2 | head -n 1)" = "wordsnip: capture.txt: File not found (opening CAPTURE.TXT)" ] ||
+  fail "the error is not told below the screen"
+pane_history | tail -n 21 | grep -qxF "File not found (opening CAPTURE.TXT)                                          │" ||
   fail "the failure report is not left on the screen"
 [ ! -e "$WS_DIR/CAPTUSRT.TXT" ] || fail "a results file was made for a missing message file"
 echo "ok: failure report"
