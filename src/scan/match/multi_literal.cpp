@@ -247,12 +247,14 @@ std::size_t VectorscanMatcher::memory_size() const {
   return total;
 }
 
-// The library (5.4.9, on a processor with AVX-512) can miss an occurrence
-// that lies in the last vector of 64 bytes of what it scans, where it tests
-// fewer bytes than it should (one that ends exactly at the end of a short
-// text, or within a few bytes of the end of a longer one, and then where the
-// text lies in memory changes the outcome). So the library always scans a
-// copy of the text with 64 NUL bytes behind it: no line holds a NUL, and an
+// The library (5.4.9, as tried on a processor with AVX-512) misses some
+// occurrences that end in the last bytes of what it scans once that is
+// longer than a vector of 64 bytes, for small sets whose literals share a
+// byte (two names that begin with 144, two that end in K): a name on the
+// last line of a long message was not found, and where the text lay in
+// memory changed the outcome. One that ends exactly at the end of a short
+// text can be missed too. So the library always scans a copy of the text
+// with 64 NUL bytes behind it, a whole vector: no line holds a NUL, and an
 // occurrence that runs into them is dropped, as one outside the text.
 std::string_view VectorscanMatcher::guarded(std::string_view text) {
   if (set_->fold != nullptr) {

@@ -104,7 +104,7 @@ class VectorscanMatcher : public NameMatcher {
   VectorscanMatcher(std::shared_ptr<const Set> set, const VectorscanMatcher* prototype);
   static std::shared_ptr<const Set> compile(const std::vector<std::string>& names, Padding padding,
                                             const base::Fold* fold);
-  // The NUL bytes behind every text the library scans (see search).
+  // The NUL bytes behind every text the library scans (see guarded).
   static constexpr std::size_t guard_bytes = 64;
   // `text` (folded, with a fold) and the guard, in padded_.
   std::string_view guarded(std::string_view text);
