@@ -2,7 +2,9 @@
 // binary: seeded random captures (both modes, the upper-case check on and
 // off, over-long messages, a first message that never ends, a line over the
 // limit, a joined text over the limit, an end-of-file mark, runs of CR, LF
-// and NUL bytes, empty First and Last Line entries), key scripts that press
+// and NUL bytes, empty First and Last Line entries, names and words with
+// code page 437 letters, long lines, lists long enough that the runs on
+// several threads take another engine than the one-thread run), key scripts that press
 // Esc at a random poll, and report files that fill the disk. Every run at 2,
 // 4 and 8 search threads, with jobs small enough to split each capture
 // into many, and segments small enough that many framing steps and messages
@@ -28,7 +30,10 @@ using testing_support::RunOptions;
 using testing_support::RunResult;
 using testing_support::Scratch;
 
-const std::vector<std::string> pool = {"Smith", "Lee", "Jo Ann", "Ann", "Bob", "O'Neil", "Al"};
+// With code page 437 names that share their first byte (Elodie, Emile) and
+// two that share none.
+const std::vector<std::string> pool = {"Smith",    "Lee",     "Jo Ann",   "Ann",        "Bob", "O'Neil",
+                                       "Al",       "\x90lodie", "\x90mile", "Bj\x94rk", "\x80" "elik"};
 
 struct Random {
   explicit Random(std::uint32_t seed) : engine(seed) {}
@@ -40,8 +45,9 @@ struct Random {
 
 // A body line of words, now and then with a name in some case.
 std::string body_line(Random& r, std::size_t words) {
-  static const std::vector<std::string> plain = {"the", "board", "caller", "Anne", "smithers", "lee's",
-                                                 "JO",  "ann",   "bob",    "2400", "sysop",   "Leeds"};
+  static const std::vector<std::string> plain = {"the",   "board",   "caller",   "Anne",   "smithers",     "lee's",
+                                                 "JO",    "ann",     "bob",      "2400",   "sysop",        "Leeds",
+                                                 "\x90mile", "\x90lodie,", ",BJOERKx", "\x80" "elik:", "\xc3\x89mile"};
   std::string line;
   for (std::size_t i = 0; i < words; ++i) {
     if (i > 0) line += r.one_in(6) ? "\t" : " ";
@@ -79,6 +85,15 @@ Case random_case(std::uint32_t seed) {
   Case c;
   std::vector<std::string> names = pool;
   names.push_back(body_line(r, 1));
+  // Two names alone that share a first byte, or none (the library's set
+  // of so few is another engine than that of more); or a list long enough
+  // that a run on several threads takes the word set.
+  if (r.one_in(4)) {
+    names = r.one_in(2) ? std::vector<std::string>{"\x90lodie", "\x90mile"}
+                        : std::vector<std::string>{"Bj\x94rk", "\x80" "elik"};
+  } else if (r.one_in(3)) {
+    for (int i = 0; i < 120; ++i) names.push_back("\x9a" + std::to_string(i) + "x");
+  }
   const bool any_start = r.one_in(10);  // an empty First Line entry: every non-empty line starts a message
   const bool any_end = r.one_in(10);    // an empty Last Line entry: every line ends one
   c.data_file = crlf({"CAP", any_start ? "" : "Msg", "Subj:", any_end ? "" : "---", "~~"}) + crlf(names);
@@ -110,7 +125,7 @@ Case random_case(std::uint32_t seed) {
     std::size_t lines = r.below(12);
     const bool last_runs_on = long_last && m + 1 == messages;
     if (r.one_in(15) || (bad_first && m == 0) || last_runs_on) lines = 235 + r.below(200);  // over-long
-    for (std::size_t i = 0; i < lines; ++i) out += crlf({body_line(r, r.below(10))});
+    for (std::size_t i = 0; i < lines; ++i) out += crlf({body_line(r, r.one_in(12) ? 30 + r.below(60) : r.below(10))});
     if (m == long_tail) out += many_lines(70000);
     if (m == long_join) {
       for (int i = 0; i < 3; ++i) out += crlf({std::string(12000, 'x') + " Smith"});

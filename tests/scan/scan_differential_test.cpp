@@ -1,20 +1,28 @@
 // The scan on several threads against the scan on one, in process: random
 // captures (CR, LF, NUL runs, over-long messages, messages that never end),
 // tiny jobs and segments, and an Esc at a random poll. A committer records
-// every poll, over-long flag and message (its lines and what framing told of
-// it); both runs must record the same, and end the same way.
+// every poll, over-long flag and message (its lines, what framing told of
+// it and its hits); both runs must record the same, and end the same way.
+// With names, the one thread searches with the reference matcher and the
+// others with the engines the program builds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "base/bytes.hpp"
 #include "base/failure.hpp"
+#include "base/settings.hpp"
 #include "datafile/data_file.hpp"
 #include "datafile/line_reader.hpp"
 #include "scan/framer.hpp"
+#include "scan/match/fast_matcher.hpp"
+#include "scan/match/reference_matcher.hpp"
 #include "scan/scan.hpp"
+#include "scan/search.hpp"
 
 namespace {
 
@@ -32,6 +40,11 @@ class Recorder final : public scan::MessageCommitter {
                         std::to_string(framing.end_line) + (framing.over_long ? " over long" : "") + ", dropped " +
                         std::to_string(framing.lines_dropped) + ", polls " + std::to_string(framing.polls) +
                         (framing.flow == scan::Flow::last ? ", last" : "") + (hits.any() ? ", hits" : "") + ":";
+    if (hits.any()) {
+      entry += " line " + std::to_string(hits.line);
+      for (const scan::Hit& hit : hits.found) entry += " " + std::to_string(hit.name) + "@" + std::to_string(hit.position);
+    }
+    if (hits.too_long) entry += " too long";
     for (int i = 1; i <= message.n; ++i) entry += "|" + std::string(message.line(i));
     entry += "|subject " + std::string(message.subject_line());
     log.push_back(std::move(entry));
@@ -77,7 +90,8 @@ struct Outcome {
   std::string end;
 };
 
-Outcome scan_capture(const std::string& bytes, std::size_t block, const scan::ScanPlan& plan, long long esc_at) {
+Outcome scan_capture(const std::string& bytes, std::size_t block, const scan::ScanPlan& plan, long long esc_at,
+                     const scan::MakeSearchers& searchers = {}) {
   datafile::SearchSetup setup;
   setup.first_line = "Msg";
   setup.subject = "Subj:";
@@ -95,7 +109,7 @@ Outcome scan_capture(const std::string& bytes, std::size_t block, const scan::Sc
   }
   Recorder recorder(esc_at);
   try {
-    const scan::ScanResult result = scan::run_scan(in, buffer, plan, {}, recorder);
+    const scan::ScanResult result = scan::run_scan(in, buffer, plan, searchers, recorder);
     switch (result.end) {
       case scan::ScanEnd::completed: out.end = "completed"; break;
       case scan::ScanEnd::abandoned: out.end = "abandoned"; break;
@@ -126,6 +140,103 @@ TEST(ScanDifferential, ThreadsRecordWhatOneThreadRecords) {
     EXPECT_EQ(got.end, want.end);
     ASSERT_EQ(got.log.size(), want.log.size());
     for (std::size_t i = 0; i < want.log.size(); ++i) ASSERT_EQ(got.log[i], want.log[i]) << "entry " << i;
+  }
+}
+
+// Messages whose lines hold the names of name_pool below (some in small
+// letters, one on the last line searched now and then), long runs of words,
+// code page 437 and UTF-8 letters, NUL runs and lone LFs; over-long messages
+// now and then.
+std::string random_messages(std::mt19937& random) {
+  static const std::string long_run = [] {
+    std::string run;
+    while (run.size() < 300) run += "the caller said, ";
+    return run;
+  }();
+  static const std::vector<std::string> names = {"\x90mile",      "\x90lodie",     "Bj\x94rk", ",BJOERKx \x80" "elik: Celik",
+                                                 "\xc3\x89mile", "\xc3\x89lodie", "smith",    "SMITH"};
+  static const std::vector<std::string> others = {long_run, "body", " ", std::string("\0\0", 2), "\n", "x", "\x90", "K"};
+  auto below = [&random](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+  auto piece = [&] { return below(6) == 0 ? names[below(names.size())] : others[below(others.size())]; };
+  std::string bytes;
+  for (std::size_t m = 0, messages = below(60); m < messages; ++m) {
+    bytes += "Msg " + std::to_string(m + 1) + "\r\nSubj: " + piece() + "\r\n";
+    const std::size_t lines = below(20) == 0 ? 230 + below(30) : below(8);
+    for (std::size_t i = 0; i < lines; ++i) {
+      for (std::size_t j = below(5); j > 0; --j) bytes += piece() + (below(3) == 0 ? " " : "");
+      bytes += below(10) == 0 ? "\r" : "\r\n";
+    }
+    if (below(2) == 0) bytes += names[below(names.size())] + "\r\n";  // a name on the last line searched
+    bytes += "---\r\n";
+  }
+  return bytes;
+}
+
+// Short lists of code page 437 and UTF-8 names that share their first bytes
+// or share none, now and then with one more, or with 150 more (the word set's
+// length on several threads).
+std::vector<std::string> name_pool(std::mt19937& random) {
+  static const std::vector<std::vector<std::string>> lists = {
+      {"\x90lodie", "\x90mile"}, {"Bj\x94rk", "\x80" "elik"}, {"\xc3\x89lodie", "\xc3\x89mile"}, {"Smith", "\x90mile"}};
+  auto below = [&random](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+  std::vector<std::string> names = lists[below(lists.size())];
+  if (below(3) == 0) names.push_back(lists[below(lists.size())][below(2)]);
+  if (below(3) == 0) {
+    for (int i = 0; i < 150; ++i) names.push_back("\x9a" + std::to_string(i) + "x");
+  }
+  std::shuffle(names.begin(), names.end(), random);
+  for (std::string& name : names) base::upper_case(name);
+  return names;
+}
+
+class EngineSearch final : public scan::MessageSearcher {
+ public:
+  EngineSearch(std::unique_ptr<scan::NameMatcher> matcher, const base::Settings& settings)
+      : matcher_(std::move(matcher)), settings_(settings) {}
+  void search(const scan::MessageView& message, scan::MessageHits& hits) override {
+    scan::search_message(message, settings_, *matcher_, hits);
+  }
+
+ private:
+  std::unique_ptr<scan::NameMatcher> matcher_;
+  base::Settings settings_;
+};
+
+scan::MakeSearchers searchers_of(const scan::NameMatcher& prototype, const base::Settings& settings) {
+  return [&prototype, settings](int count) {
+    std::vector<std::unique_ptr<scan::MessageSearcher>> searchers;
+    for (int i = 0; i < count; ++i) searchers.push_back(std::make_unique<EngineSearch>(prototype.clone(), settings));
+    return searchers;
+  };
+}
+
+TEST(ScanDifferential, ThreadsFindWhatTheReferenceFinds) {
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    const std::string bytes = random_messages(random);
+    const std::vector<std::string> names = name_pool(random);
+    base::Settings settings;
+    settings.all_mode = seed % 2 == 0;
+    settings.upper_case_check = seed % 3 != 0;
+    const std::size_t block = std::size_t{1} << std::uniform_int_distribution<int>(3, 14)(random);
+    const scan::ReferenceMatcher reference(names);
+    const Outcome want = scan_capture(bytes, block, scan::ScanPlan{1}, 0, searchers_of(reference, settings));
+    // The engines as a run chooses them on one thread and on several.
+    const auto fastest = scan::make_fast_matcher(names);
+    const auto soonest = scan::make_fast_matcher(names, nullptr, scan::SetChoice::ready_soon);
+    scan::ScanPlan plan;
+    plan.threads = 3;
+    plan.job_bytes = std::uniform_int_distribution<std::size_t>(1, 4096)(random);
+    plan.segment_bytes = std::uniform_int_distribution<std::size_t>(16, 2048)(random);
+    for (const scan::NameMatcher* engine : {fastest.get(), soonest.get()}) {
+      for (const scan::ScanPlan& run : {scan::ScanPlan{1}, plan}) {
+        const Outcome got = scan_capture(bytes, block, run, 0, searchers_of(*engine, settings));
+        EXPECT_EQ(got.end, want.end);
+        ASSERT_EQ(got.log.size(), want.log.size());
+        for (std::size_t i = 0; i < want.log.size(); ++i) ASSERT_EQ(got.log[i], want.log[i]) << "entry " << i;
+      }
+    }
   }
 }
 

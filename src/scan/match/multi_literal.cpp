@@ -136,7 +136,10 @@ struct VectorscanMatcher::Set {
   PatternSet patterns;
   const base::Fold* fold;
   hs_database_t* database = nullptr;
-  std::vector<unsigned> lengths;
+  std::vector<unsigned> lengths;  // of every pattern, by its number
+  // The patterns that begin with a NUL byte, which the library takes for
+  // empty ones: no line holds one, and they are looked for byte by byte.
+  std::vector<std::uint32_t> unlisted;
 };
 
 struct VectorscanMatcher::Engine {
@@ -199,24 +202,30 @@ std::shared_ptr<const VectorscanMatcher::Set> VectorscanMatcher::compile(const s
   auto set = std::make_shared<VectorscanMatcher::Set>(names, fold);
   const PatternSet& patterns = set->patterns;
   const std::size_t count = patterns.size();
-  if (count == 0) return set;
+  set->lengths.resize(count);
+  std::vector<std::uint32_t> listed;
+  listed.reserve(count);
+  for (std::size_t p = 0; p < count; ++p) {
+    set->lengths[p] = static_cast<unsigned>(patterns.text(p).size());
+    (patterns.text(p).front() == '\0' ? set->unlisted : listed).push_back(static_cast<std::uint32_t>(p));
+  }
+  if (listed.empty()) return set;
   const bool pad = padding == Padding::always ||
-                   (padding == Padding::by_size && count >= pad_from && count < pad_below);
-  const std::size_t total = pad ? std::max(count, padded_size) : count;
+                   (padding == Padding::by_size && listed.size() >= pad_from && listed.size() < pad_below);
+  const std::size_t total = pad ? std::max(listed.size(), padded_size) : listed.size();
   std::vector<std::string> fillers;
-  for (std::size_t i = count; i < total; ++i) fillers.push_back(padding_literal(i - count));
+  for (std::size_t i = listed.size(); i < total; ++i) fillers.push_back(padding_literal(i - listed.size()));
   std::vector<const char*> texts(total);
   std::vector<std::size_t> lengths(total);
   // A folded text holds capitals alone, as the folded names do.
   std::vector<unsigned> flags(total, fold != nullptr ? 0u : unsigned{HS_FLAG_CASELESS});
   std::vector<unsigned> ids(total);
-  set->lengths.resize(count);
-  for (std::size_t p = 0; p < total; ++p) {
-    const std::string& text = p < count ? patterns.text(p) : fillers[p - count];
-    texts[p] = text.data();
-    lengths[p] = text.size();
-    ids[p] = static_cast<unsigned>(p);
-    if (p < count) set->lengths[p] = static_cast<unsigned>(lengths[p]);
+  for (std::size_t i = 0; i < total; ++i) {
+    const std::string& text = i < listed.size() ? patterns.text(listed[i]) : fillers[i - listed.size()];
+    texts[i] = text.data();
+    lengths[i] = text.size();
+    // A padding literal's id lies past the patterns.
+    ids[i] = static_cast<unsigned>(i < listed.size() ? listed[i] : count + i);
   }
   hs_compile_error_t* error = nullptr;
   if (hs_compile_lit_multi(texts.data(), flags.data(), ids.data(), lengths.data(), static_cast<unsigned>(total),
@@ -238,28 +247,57 @@ std::size_t VectorscanMatcher::memory_size() const {
   return total;
 }
 
+// The library (5.4.9, as tried on a processor with AVX-512) misses some
+// occurrences that end in the last bytes of what it scans once that is
+// longer than a vector of 64 bytes, for small sets whose literals share a
+// byte (two names that begin with 144, two that end in K): a name on the
+// last line of a long message was not found, and where the text lay in
+// memory changed the outcome. One that ends exactly at the end of a short
+// text can be missed too. So the library always scans a copy of the text
+// with 64 NUL bytes behind it, a whole vector: no line holds a NUL, and an
+// occurrence that runs into them is dropped, as one outside the text.
+std::string_view VectorscanMatcher::guarded(std::string_view text) {
+  if (set_->fold != nullptr) {
+    set_->fold->fold_into(text, padded_);
+  } else {
+    padded_.assign(text);
+  }
+  padded_.append(guard_bytes, '\0');
+  return padded_;
+}
+
+template <class Found>
+void VectorscanMatcher::find_unlisted(std::string_view scanned, Found&& found) const {
+  const auto* text = reinterpret_cast<const unsigned char*>(scanned.data());
+  const bool folded = set_->fold != nullptr;
+  for (const std::uint32_t p : set_->unlisted) {
+    const std::string& name = patterns_.text(p);
+    for (std::size_t at = 0; at + name.size() <= scanned.size(); ++at) {
+      std::size_t i = 0;
+      // Without a fold the text is as read, and a..z match their capitals.
+      while (i < name.size() && (folded ? text[at + i] : base::fold[text[at + i]]) ==
+                                    static_cast<unsigned char>(name[i])) {
+        ++i;
+      }
+      if (i == name.size()) found(p, at + name.size());
+    }
+  }
+}
+
 void VectorscanMatcher::search(std::string_view as_read, bool case_check, bool first_only, std::vector<Hit>& hits) {
   sink_.begin(as_read, case_check, first_only, hits);
-  if (engine_->database == nullptr || as_read.empty()) return;
-  // The library (5.4.9) can miss a caseless literal that ends exactly at the
-  // end of a short text, so a text that does not end in a blank is scanned
-  // with one appended; a candidate that runs into it is dropped, and the
-  // others are tested against the text as given.
-  std::string_view scanned = as_read;
-  if (set_->fold != nullptr) {
-    set_->fold->fold_into(as_read, padded_);
-    padded_ += ' ';
-    scanned = padded_;
-  } else if (as_read.back() != ' ') {
-    padded_.assign(as_read);
-    padded_ += ' ';
-    scanned = padded_;
+  if (as_read.empty() || (engine_->database == nullptr && set_->unlisted.empty())) return;
+  const std::string_view scanned = guarded(as_read);
+  if (engine_->database != nullptr) {
+    const hs_error_t result = hs_scan(engine_->database, scanned.data(), static_cast<unsigned>(scanned.size()), 0,
+                                      engine_->scratch, &Engine::on_match, engine_.get());
+    if (result != HS_SUCCESS && result != HS_SCAN_TERMINATED) {
+      throw base::Failure("Illegal function call", "searching for the names");
+    }
   }
-  const hs_error_t result = hs_scan(engine_->database, scanned.data(), static_cast<unsigned>(scanned.size()), 0,
-                                    engine_->scratch, &Engine::on_match, engine_.get());
-  if (result != HS_SUCCESS && result != HS_SCAN_TERMINATED) {
-    throw base::Failure("Illegal function call", "searching for the names");
-  }
+  find_unlisted(scanned.substr(0, as_read.size()), [this](std::uint32_t p, std::size_t end) {
+    Engine::on_match(p, 0, end, 0, engine_.get());
+  });
   sink_.finish();
 }
 
@@ -300,18 +338,18 @@ struct FirstLineScan {
 
 bool VectorscanMatcher::first_line(std::string_view joined, std::span<const std::uint32_t> starts,
                                    bool case_check, LineHit& result) {
-  if (engine_->database == nullptr || joined.empty() || starts.size() < 2) return false;
+  if (joined.empty() || starts.size() < 2 || (engine_->database == nullptr && set_->unlisted.empty())) return false;
   FirstLineScan scan{&patterns_, set_->fold, engine_->lengths, joined, starts, case_check, {}};
-  std::string_view scanned = joined;
-  if (set_->fold != nullptr) {
-    set_->fold->fold_into(joined, padded_);
-    scanned = padded_;
+  const std::string_view scanned = guarded(joined);
+  if (engine_->database != nullptr) {
+    const hs_error_t status = hs_scan(engine_->database, scanned.data(), static_cast<unsigned>(scanned.size()), 0,
+                                      engine_->scratch, &FirstLineScan::on_match, &scan);
+    if (status != HS_SUCCESS && status != HS_SCAN_TERMINATED) {
+      throw base::Failure("Illegal function call", "searching for the names");
+    }
   }
-  const hs_error_t status = hs_scan(engine_->database, scanned.data(), static_cast<unsigned>(scanned.size()), 0,
-                                    engine_->scratch, &FirstLineScan::on_match, &scan);
-  if (status != HS_SUCCESS && status != HS_SCAN_TERMINATED) {
-    throw base::Failure("Illegal function call", "searching for the names");
-  }
+  find_unlisted(scanned.substr(0, joined.size()),
+                [&scan](std::uint32_t p, std::size_t end) { FirstLineScan::on_match(p, 0, end, 0, &scan); });
   if (scan.first.found) result = scan.first.best;
   return scan.first.found;
 }

@@ -104,12 +104,20 @@ class VectorscanMatcher : public NameMatcher {
   VectorscanMatcher(std::shared_ptr<const Set> set, const VectorscanMatcher* prototype);
   static std::shared_ptr<const Set> compile(const std::vector<std::string>& names, Padding padding,
                                             const base::Fold* fold);
+  // The NUL bytes behind every text the library scans (see guarded).
+  static constexpr std::size_t guard_bytes = 64;
+  // `text` (folded, with a fold) and the guard, in padded_.
+  std::string_view guarded(std::string_view text);
+  // Calls found(pattern, end) for each occurrence in `scanned` of a
+  // pattern the library does not hold.
+  template <class Found>
+  void find_unlisted(std::string_view scanned, Found&& found) const;
 
   std::shared_ptr<const Set> set_;
   const PatternSet& patterns_;
   CandidateSink sink_;
   std::unique_ptr<Engine> engine_;
-  std::string padded_;  // the text with a blank appended, or folded
+  std::string padded_;  // the text (folded, with a fold) and the guard
 };
 
 }  // namespace scan

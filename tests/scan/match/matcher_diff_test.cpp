@@ -211,6 +211,95 @@ std::string first_by_lines(scan::ReferenceMatcher& reference, const std::vector<
                            bool case_check);
 std::string first_at_once(scan::NameMatcher& fast, const std::vector<std::string>& lines, bool case_check);
 
+// Every FIRST-mode engine against the reference on `text` cut into lines of
+// `width` bytes.
+void expect_same_first(Matchers& m, const std::string& text, std::size_t width, const std::string& context) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size(); at += width) lines.push_back(text.substr(at, width));
+  for (std::size_t e = 0; e < m.fast.size(); ++e) {
+    for (bool case_check : {true, false}) {
+      ASSERT_EQ(first_by_lines(m.reference, lines, case_check), first_at_once(*m.fast[e], lines, case_check))
+          << one_pass_engines[e].label << " case_check=" << case_check << " " << context;
+    }
+  }
+}
+
+// Names that begin with each byte value 0..255 or hold it inside, two of
+// them sharing it first (\x90LODIE and \x90MILE, code page 437 Elodie and
+// Emile), one holding it inside beside one that shares none of its bytes
+// (BJ\x94RK and \x80ELIK): each name at every offset of a long message of
+// separators (so that it stands as a whole word), in small letters now and
+// then; then a message with none of them. Every engine, every setting.
+TEST(MatcherDiff, EveryByteFirstOrInsideAtEveryOffset) {
+  const std::string filler = "12 - 34, (56) ./ ";
+  std::string message;
+  while (message.size() < 200) message += filler;
+  for (int b = 0; b < 256; ++b) {
+    const std::string byte(1, static_cast<char>(b));
+    const auto names = upper({byte + "mile", byte + "lodie", "Bj" + byte + "rk", "\x80" "elik"});
+    Matchers m(names);
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      for (std::size_t at = 0; at + names[k].size() <= message.size(); ++at) {
+        std::string text = message;
+        std::string name = names[k];
+        if ((at + k) % 5 == 0) {
+          for (char& c : name) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+          }
+        }
+        text.replace(at, name.size(), name);
+        const std::string context = "byte " + std::to_string(b) + " name " + std::to_string(k) + " at " +
+                                    std::to_string(at);
+        expect_same(m, text, context);
+        if (HasFatalFailure()) return;
+        if (at % 7 == 0) expect_same_first(m, text, 40 + at % 23, context);
+        if (HasFatalFailure()) return;
+      }
+    }
+    expect_same(m, message, "byte " + std::to_string(b) + " no name");
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Random lists of names of any bytes 0..255 (one in four from a few bytes,
+// so that names share their bytes), on long random texts made of the names,
+// their bytes and any other: every engine, ALL and FIRST mode.
+TEST(MatcherDiff, RandomNamesOfAnyBytesOnLongTexts) {
+  std::mt19937_64 rng(27);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  for (int round = 0; round < 150; ++round) {
+    std::string bytes;
+    for (std::size_t i = 0, n = 2 + pick(6); i < n; ++i) bytes += static_cast<char>(pick(256));
+    auto any_byte = [&] { return pick(4) == 0 ? bytes[pick(bytes.size())] : static_cast<char>(pick(256)); };
+    std::vector<std::string> names(1 + pick(round % 5 == 0 ? 120 : 6));
+    for (auto& name : names) {
+      for (std::size_t i = 0, n = 1 + pick(6); i < n; ++i) name += pick(3) == 0 ? any_byte() : bytes[pick(bytes.size())];
+    }
+    names = upper(names);
+    Matchers m(names);
+    for (int t = 0; t < 8; ++t) {
+      std::string text;
+      const std::size_t size = pick(4) == 0 ? pick(3000) : pick(400);
+      while (text.size() < size) {
+        const std::size_t what = pick(40);
+        if (what < 3) {
+          text += names[pick(names.size())];
+        } else if (what < 6) {
+          text += bytes[pick(bytes.size())];
+        } else if (what < 8) {
+          text += static_cast<char>(pick(256));
+        } else {
+          text += ' ';
+        }
+      }
+      expect_same(m, text, "round " + std::to_string(round));
+      if (HasFatalFailure()) return;
+      expect_same_first(m, text, 1 + pick(120), "round " + std::to_string(round));
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
 // The word set on what its table makes hard: long runs of letters (hashed
 // eight bytes at a time, some ending at the end of the text), many names
 // that share a first run (JO, JO ANN, JO ANNE), names that begin with a
