@@ -16,7 +16,7 @@ _wordsnip() {
     cur=${cur#*=}
   fi
 
-  local long_options='--subjects --all --leftover --no-case-check --sound --data= --batch --jobs= --tally
+  local long_options='--subjects --all --leftover --no-case-check --sound --data= --batch --jobs= --tally --tally=
     --json --quiet --help --version --check --decompress --label= --recursive --output-dir= --lf
     --encoding= --names-utf8 --fold --utf8-reports'
   local short_options='-s -a -l -c -d -b -j -t -q -h -V -z -r -o -E -i'
@@ -41,6 +41,10 @@ _wordsnip() {
       local processors
       processors=$(nproc 2>/dev/null || echo 1)
       mapfile -t COMPREPLY < <(compgen -W "$(seq 1 "$processors")" -- "$cur")
+      return
+      ;;
+    --tally)
+      mapfile -t COMPREPLY < <(compgen -W 'every found' -- "$cur")
       return
       ;;
     --label)

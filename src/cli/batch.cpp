@@ -74,13 +74,34 @@ struct Slot {
   Capture capture;
   FileResult result;
   // A capture read by a capture job (standard input, -z): its outcome,
-  // with an archive's entries.
+  // and an archive's entries that have ended and wait to be told (guarded
+  // by the batch's mutex).
   bool job = false;
   CaptureOutcome outcome;
+  std::vector<FileResult> entries;
+  std::size_t entries_weight = 0;
+  std::size_t weight = 0;  // of its own result, once done and until told
   std::uint64_t size = 0;
   std::atomic<int> percent{0};
   bool done = false;
 };
+
+// What a result waiting to be told weighs, in units of about 8 bytes: its
+// tally and the rest of it.
+std::size_t weight_of(const FileResult& result) { return 128 + result.record.name_messages.size(); }
+
+// Results that wait to be told may weigh this much together (about 8 MB)
+// before the jobs wait for them to be told: a file or an archive's entry
+// can end long before those ahead of it, and a tally over a long list
+// weighs much.
+constexpr std::size_t untold_budget = std::size_t{1} << 20;
+
+// Drops the tally of a result: a file that has been told, or one whose
+// summary tells none, keeps only its counts.
+void drop_tally(FileResult& result) {
+  result.record.names.reset();
+  std::vector<long long>().swap(result.record.name_messages);
+}
 
 // The size of the message file that `names` name, 0 when unknown.
 std::uint64_t size_of(const run::ArgumentNames& names) {
@@ -118,12 +139,13 @@ void run_search(Slot& slot, const run::ArgumentNames& names, const RunOptions& o
   result.seconds = seconds_since(start);
 }
 
-void run_one(Slot& slot, const RunOptions& options, const std::string& data_file, EntryClaims& claims) {
+void run_one(Slot& slot, const RunOptions& options, const std::string& data_file, EntryClaims& claims,
+             const EntryDone& entry_done) {
   if (slot.job) {
     const RunSearch search = [&slot](const run::ArgumentNames& names, const RunOptions& run_options,
                                      FileResult& result) { run_search(slot, names, run_options, result); };
     try {
-      run_capture_job(slot.capture, options, data_file, claims, search, slot.outcome);
+      run_capture_job(slot.capture, options, data_file, claims, search, entry_done, slot.outcome);
     } catch (const std::bad_alloc&) {
       slot.outcome.own.record.error = "Out of memory";
     } catch (const base::Interrupted&) {
@@ -160,7 +182,8 @@ std::string output_dir_error(const std::string& output_dir) {
 std::unique_ptr<SummaryPrinter> summary_printer(const CommandLine& line, bool walked) {
   if (line.quiet) return no_summaries();
   const base::Encoding encoding = line.run.text.encoding;
-  return line.json ? json_summaries(line.tally, encoding) : text_summaries(line.tally, encoding, walked);
+  const TallyForm tally = !line.tally ? TallyForm::none : line.tally_found ? TallyForm::found : TallyForm::every;
+  return line.json ? json_summaries(tally, encoding) : text_summaries(tally, encoding, walked);
 }
 
 // The one-line progress on standard error, when that is a terminal: files
@@ -238,27 +261,26 @@ class Batch {
     base::write_out(2, passed_over_lines(passed_over_, slots_.empty()));
     for (const PassedOverNote& note : passed_over_) printer_->passed_over(note.extension, note.files, note.hint);
     if (slots_.empty()) {  // folders with nothing to search
-      printer_->total({}, seconds_since(start));
-      return exit_status({});
+      printer_->total(sums_, seconds_since(start));
+      return exit_status();
     }
     start_workers();
     if (workers_.empty()) {
       // No job could start: the files one by one, here, and each run on this
-      // thread alone, as the system starts no other.
+      // thread alone, as the system starts no other; each is told as it ends.
       options_.search_threads = 1;
+      alone_ = true;
       work();
     }
-    std::size_t next_out = 0;
     bool workers_told = false;
-    ProgressLine progress(::isatty(2) == 1);
     for (;;) {
-      std::vector<Slot*> ready;
       {
         std::unique_lock lock(mutex_);
         changed_.wait_for(lock, std::chrono::milliseconds(100), [&] {
-          return slots_[next_out]->done || running_ == 0 || (base::pending_signal() != 0 && !workers_told);
+          if (next_out_ == slots_.size() || running_ == 0) return true;
+          const Slot& next = *slots_[next_out_];
+          return next.done || !next.entries.empty() || (base::pending_signal() != 0 && !workers_told);
         });
-        while (next_out < slots_.size() && slots_[next_out]->done) ready.push_back(slots_[next_out++].get());
       }
       const int signal_number = base::pending_signal();
       if (signal_number != 0 && !workers_told) {
@@ -266,29 +288,16 @@ class Batch {
         for (std::thread& t : workers_) ::pthread_kill(t.native_handle(), signal_number);
         workers_told = true;
       }
-      if (!ready.empty()) progress.erase();
-      if (signal_number == 0) {  // after a signal nothing more is told: the exit status says it
-        for (Slot* slot : ready) emit(*slot);
-      }
-      // Told files keep their counts for the total, not the name list and
-      // the tally, so that the batch holds one list whatever its length.
-      for (Slot* slot : ready) {
-        slot->result.record.names.reset();
-        slot->result.record.name_messages = {};
-      }
-      if (next_out == slots_.size()) break;
+      tell_ready();
+      if (next_out_ == slots_.size()) break;
       if (signal_number != 0 && running_ == 0) break;
-      progress.show(progress_text());
+      progress_.show(progress_text());
     }
-    progress.erase();
+    progress_.erase();
     for (std::thread& t : workers_) t.join();
     if (base::pending_signal() != 0) return 128 + base::pending_signal();
-    std::vector<FileResult> results;
-    for (const auto& slot : slots_) {
-      for (const FileResult* result : results_of(*slot)) results.push_back(*result);
-    }
-    printer_->total(results, seconds_since(start));
-    return exit_status(results);
+    printer_->total(sums_, seconds_since(start));
+    return exit_status();
   }
 
  private:
@@ -308,6 +317,7 @@ class Batch {
     options_ = line_.run;
     options_.shared = &shared_;
     options_.read_by_batch = &read_by_batch_;
+    options_.count_names = line_.tally;  // only a tally tells the count of each name
     options_.search_threads =
         std::clamp(base::available_processors() / static_cast<int>(std::max<std::size_t>(jobs, 1)), 1,
                    scan::default_search_threads());
@@ -334,43 +344,120 @@ class Batch {
   // Takes the next file and runs it, until none is left or a signal came.
   void work() {
     for (;;) {
-      if (base::pending_signal() != 0) return;
+      if (!wait_for_room(untold_weight_)) return;
       const std::size_t i = next_run_.fetch_add(1);
       if (i >= to_run_.size()) return;
       Slot& slot = *to_run_[i];
-      run_one(slot, options_, data_file_, *claims_);
-      const std::lock_guard lock(mutex_);
-      slot.done = true;
-      changed_.notify_all();
+      run_one(slot, options_, data_file_, *claims_,
+              [this, &slot](FileResult&& entry) { entry_done(slot, std::move(entry)); });
+      FileResult& own = slot.job ? slot.outcome.own : slot.result;
+      if (!line_.tally) drop_tally(own);
+      {
+        const std::lock_guard lock(mutex_);
+        slot.done = true;
+        slot.weight = weight_of(own);
+        untold_weight_ += slot.weight;
+        changed_.notify_all();
+      }
+      if (alone_) tell_ready();
     }
   }
 
-  // What a slot tells: its file, or an archive's entries (and the archive
-  // itself when it failed).
-  static std::vector<const FileResult*> results_of(const Slot& slot) {
-    if (!slot.job) return {&slot.result};
-    std::vector<const FileResult*> results;
-    for (const FileResult& entry : slot.outcome.entries) results.push_back(&entry);
-    if (!slot.outcome.is_archive || !slot.outcome.own.record.error.empty()) results.push_back(&slot.outcome.own);
-    return results;
+  // Waits while `weight`, of results that wait to be told, is over the
+  // budget; false when a signal came. The results ahead of all others are
+  // told whatever the jobs do, so what waits here is always let go.
+  bool wait_for_room(const std::size_t& weight) {
+    std::unique_lock lock(mutex_);
+    while (weight > untold_budget) {
+      if (base::pending_signal() != 0) return false;
+      room_.wait_for(lock, std::chrono::milliseconds(100));
+    }
+    return base::pending_signal() == 0;
   }
 
-  void emit(const Slot& slot) {
-    for (const FileResult* result : results_of(slot)) {
-      const std::string left_out = left_out_warnings(result->record, data_file_, told_left_out_);
+  // An archive's entry has ended: it waits with the archive's slot to be
+  // told, and the job goes on while the entries waiting do not weigh too
+  // much. The archive told now, or alone on this thread, has its entries
+  // told at once; one behind others waits for its turn.
+  void entry_done(Slot& slot, FileResult&& entry) {
+    if (!line_.tally) drop_tally(entry);
+    {
+      const std::lock_guard lock(mutex_);
+      const std::size_t weight = weight_of(entry);
+      slot.entries_weight += weight;
+      untold_weight_ += weight;
+      slot.entries.push_back(std::move(entry));
+      changed_.notify_all();
+    }
+    if (alone_) {
+      tell_ready();
+      return;
+    }
+    (void)wait_for_room(slot.entries_weight);
+  }
+
+  // Tells in order what has ended: the entries of the slot whose turn it
+  // is, and the slot itself once it is done, then the next ones likewise.
+  // After a signal nothing more is told (the exit status says it), and
+  // what has ended is let go all the same.
+  void tell_ready() {
+    for (;;) {
+      std::vector<FileResult> entries;
+      Slot* slot = nullptr;
+      bool done = false;
+      {
+        const std::lock_guard lock(mutex_);
+        if (next_out_ == slots_.size()) return;
+        slot = slots_[next_out_].get();
+        entries.swap(slot->entries);
+        untold_weight_ -= slot->entries_weight;
+        slot->entries_weight = 0;
+        done = slot->done;
+        if (done) {
+          untold_weight_ -= slot->weight;
+          slot->weight = 0;
+          ++next_out_;
+        }
+        room_.notify_all();
+      }
+      if (entries.empty() && !done) return;
+      progress_.erase();
+      for (FileResult& entry : entries) tell(entry);
+      if (!done) return;
+      tell_end(*slot);
+    }
+  }
+
+  // Tells a file or an entry: its error or hint on standard error, its
+  // summary, its counts into the total; then keeps only its counts.
+  void tell(FileResult& result) {
+    if (base::pending_signal() == 0) {
+      const std::string left_out = left_out_warnings(result.record, data_file_, told_left_out_);
       if (!left_out.empty()) base::write_out(2, left_out);
-      if (!data_file_error_.empty() && result->record.error == data_file_error_) {
+      if (!data_file_error_.empty() && result.record.error == data_file_error_) {
         // The data file that every file needs cannot be read: said once.
         if (!data_file_told_) base::write_out(2, data_file_error_line(data_file_, data_file_error_));
         data_file_told_ = true;
-      } else if (!result->record.error.empty()) {
-        base::write_out(2, error_line(*result));
+      } else if (!result.record.error.empty()) {
+        base::write_out(2, error_line(result));
       }
-      const std::string hint = hint_line(*result);
+      const std::string hint = hint_line(result);
       if (!hint.empty()) base::write_out(2, hint);
-      printer_->file(*result);
+      printer_->file(result);
+      sums_.add(result.record, line_.tally_found);  // the batch's tally is the found form's
     }
-    if (slot.job && slot.outcome.skipped > 0) {
+    drop_tally(result);
+  }
+
+  // Tells what a slot tells once done, after its entries: its file, or an
+  // archive's failure and the count of its entries skipped.
+  void tell_end(Slot& slot) {
+    if (!slot.job) {
+      tell(slot.result);
+      return;
+    }
+    if (!slot.outcome.is_archive || !slot.outcome.own.record.error.empty()) tell(slot.outcome.own);
+    if (slot.outcome.skipped > 0 && base::pending_signal() == 0) {
       base::write_out(2, skipped_line(slot.outcome));
       printer_->skipped(slot.outcome.own.file, slot.outcome.skipped);
     }
@@ -395,18 +482,13 @@ class Batch {
     return text;
   }
 
-  int exit_status(const std::vector<FileResult>& results) const {
-    bool found = false;
-    bool failed = false;
-    for (const FileResult& r : results) {
-      found = found || r.record.names_matched > 0;
-      failed = failed || !r.record.error.empty();
-    }
+  int exit_status() const {
+    const bool found = sums_.names_matched > 0;
     if (line_.quiet && found) return 0;
-    if (failed) return 2;
+    if (sums_.failed > 0) return 2;
     // Walks that met files and searched none of them, nor any other file:
     // trouble, not a search that found no name.
-    if (results.empty() && walks_.passed_over_files() > 0) return 2;
+    if (sums_.files == 0 && walks_.passed_over_files() > 0) return 2;
     return found ? 0 : 1;
   }
 
@@ -436,9 +518,16 @@ class Batch {
   std::uint64_t total_bytes_ = 0;
   std::atomic<std::size_t> next_run_{0};
   std::vector<std::thread> workers_;
+  bool alone_ = false;  // no job started: the files run on the thread that tells them
   mutable std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable changed_;  // a slot ended, an entry came, a job stopped
+  std::condition_variable room_;     // results were told
   int running_ = 0;  // workers still at work, guarded by the mutex
+  std::size_t next_out_ = 0;  // the slot whose turn it is to be told, guarded by the mutex
+  std::size_t untold_weight_ = 0;  // of the results that wait to be told, guarded by the mutex
+  // The teller's own: the progress line and what the files told so far add up to.
+  ProgressLine progress_{::isatty(2) == 1};
+  Sums sums_;
 };
 
 }  // namespace

@@ -63,7 +63,8 @@ input::Capture open_named(Capture& capture, bool decompress) {
 }
 
 void run_capture_job(const Capture& given, const RunOptions& options, const std::string& data_file,
-                     EntryClaims& claims, const RunSearch& search, CaptureOutcome& outcome) {
+                     EntryClaims& claims, const RunSearch& search, const EntryDone& entry_done,
+                     CaptureOutcome& outcome) {
   Capture capture = given;
   outcome.own.file = capture.shown;
   try {
@@ -95,7 +96,7 @@ void run_capture_job(const Capture& given, const RunOptions& options, const std:
                                          entry_options.input->bytes = std::move(bytes);
                                          search(entry.names, entry_options, result);
                                        }
-                                       outcome.entries.push_back(std::move(result));
+                                       entry_done(std::move(result));
                                      });
       return;
     }

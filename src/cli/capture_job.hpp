@@ -28,16 +28,19 @@
 namespace cli {
 
 // How a capture went: `own` for the capture itself (its error when it could
-// not be read), `entries` for an archive's entries searched or refused.
+// not be read); an archive's entries are handed on as each ends.
 struct CaptureOutcome {
   FileResult own;
   bool is_archive = false;
-  std::vector<FileResult> entries;
   long long skipped = 0;  // entries with no section for their extension
 };
 
 // Runs one search of `names` with `options` (their input set), into `result`.
 using RunSearch = std::function<void(const run::ArgumentNames& names, const RunOptions& options, FileResult& result)>;
+// Takes an archive's entry, searched or refused, once it has ended: the
+// job keeps nothing of it, so that an archive costs the memory of the
+// entries under way, not of all it holds.
+using EntryDone = std::function<void(FileResult&& entry)>;
 
 // True when the capture is searched here rather than by a plain run.
 bool needs_capture_job(const Capture& capture, bool decompress);
@@ -57,7 +60,8 @@ long long walk_archive(const Capture& archive_capture, input::Archive& archive,
 input::Capture open_named(Capture& capture, bool decompress);
 
 void run_capture_job(const Capture& capture, const RunOptions& options, const std::string& data_file,
-                     EntryClaims& claims, const RunSearch& search, CaptureOutcome& outcome);
+                     EntryClaims& claims, const RunSearch& search, const EntryDone& entry_done,
+                     CaptureOutcome& outcome);
 
 // "wordsnip: x.zip: 3 entries skipped (no section for their extension)".
 std::string skipped_line(const CaptureOutcome& outcome);

@@ -27,7 +27,7 @@ const option long_options[] = {
     {"leftover", no_argument, nullptr, 'l'},      {"no-case-check", no_argument, nullptr, 'c'},
     {"sound", no_argument, nullptr, opt_sound},   {"data", required_argument, nullptr, 'd'},
     {"batch", no_argument, nullptr, 'b'},         {"jobs", required_argument, nullptr, 'j'},
-    {"tally", no_argument, nullptr, 't'},         {"json", no_argument, nullptr, opt_json},
+    {"tally", optional_argument, nullptr, 't'},   {"json", no_argument, nullptr, opt_json},
     {"quiet", no_argument, nullptr, 'q'},         {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},       {"check", no_argument, nullptr, opt_check},
     {"decompress", no_argument, nullptr, 'z'},    {"label", required_argument, nullptr, opt_label},
@@ -173,12 +173,19 @@ CommandLine parse_command_line(int argc, char** argv) {
         needs_batch(as_long ? "--jobs" : "-j");
         not_checked(as_long ? "--jobs" : "-j");
         break;
-      case 't':
+      case 't': {
+        // --tally=every is --tally; --tally=found lists the names found.
+        const std::string_view form = as_long && optarg != nullptr ? optarg : "every";
+        if (form != "every" && form != "found") {
+          return usage_error("unknown tally '" + std::string(form) + "' (give every or found)");
+        }
         line.tally = true;
+        line.tally_found = form == "found";
         line.run.count_every_name = true;
         needs_batch(as_long ? "--tally" : "-t");
         not_checked(as_long ? "--tally" : "-t");
         break;
+      }
       case opt_json:
         line.json = true;
         needs_batch("--json");
@@ -329,7 +336,9 @@ std::string_view usage_text() {
       "  -b, --batch           no menu and no final wait: search every FILE with the\n"
       "                        settings given, a summary line for each\n"
       "  -j, --jobs=N          search N files at a time (default: one per processor)\n"
-      "  -t, --tally           add every name with the number of messages it was in\n"
+      "  -t, --tally           add every name with the number of messages it was in,\n"
+      "                        for each file and for the whole batch\n"
+      "      --tally=found     the same for the names found at least once\n"
       "      --json            the summaries as JSON Lines on standard output\n"
       "  -q, --quiet           no summary; the exit status alone tells\n"
       "\n"

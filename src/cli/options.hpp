@@ -2,7 +2,7 @@
 // "--", which ends them; an argument that begins with "-" is an option.
 //
 //   wordsnip [SETTINGS] [-d DATAFILE] FILE         the set-up menu, preset
-//   wordsnip --batch [SETTINGS] [-d DATAFILE] [-j N] [--tally] [--json] [-q] FILE...
+//   wordsnip --batch [SETTINGS] [-d DATAFILE] [-j N] [--tally[=found]] [--json] [-q] FILE...
 //   wordsnip --check [-a] [-d DATAFILE] [--json] FILE...
 //   wordsnip --help | --version
 //
@@ -36,6 +36,7 @@ struct CommandLine {
   std::vector<std::string> files;  // the operands, in order
   int jobs = 0;                    // files searched at a time; 0: one per processor
   bool tally = false;              // every name with its count of messages
+  bool tally_found = false;        // --tally=found: only the names found
   bool json = false;               // the summaries (or the check's reports) as JSON Lines
   bool quiet = false;              // no summary at all
   bool recursive = false;          // -r: a FILE that is a folder is walked

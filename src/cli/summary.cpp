@@ -16,9 +16,27 @@ std::string counts_text(long long messages, long long with_hits, long long names
          counted(names, "name matched", "names matched");
 }
 
+// "  NAME: N" and a line end for each name the tally lists; a name that the
+// run of `record`, when given, left out is told so.
+std::string tally_lines(const std::shared_ptr<const std::vector<std::string>>& names,
+                        const std::vector<long long>& counts, TallyForm form, base::Encoding encoding,
+                        const RunRecord* record = nullptr) {
+  std::string out;
+  for (std::size_t k = 0; form != TallyForm::none && names && k < names->size() && k < counts.size(); ++k) {
+    if (form == TallyForm::found && counts[k] == 0) continue;
+    if (const datafile::NameFault* fault = record != nullptr ? left_out_name(*record, k) : nullptr) {
+      out += "  " + fault->shown + ": 0 (left out: " + std::string(base::encoding_name(fault->encoding)) +
+             " cannot hold " + base::code_point_name(fault->code_point) + ")\n";
+      continue;
+    }
+    out += "  " + base::to_utf8((*names)[k], encoding) + ": " + std::to_string(counts[k]) + "\n";
+  }
+  return out;
+}
+
 class TextSummaries final : public SummaryPrinter {
  public:
-  TextSummaries(bool tally, base::Encoding encoding, bool walked)
+  TextSummaries(TallyForm tally, base::Encoding encoding, bool walked)
       : tally_(tally), encoding_(encoding), walked_(walked) {}
 
   void file(const FileResult& result) override {
@@ -30,30 +48,22 @@ class TextSummaries final : public SummaryPrinter {
       for (const std::string& report : r.reports) out += " " + base::shown_name(report);
     }
     out += '\n';
-    if (tally_) {
-      for (std::size_t k = 0; r.names && k < r.names->size(); ++k) {
-        if (const datafile::NameFault* fault = left_out_name(r, k)) {
-          out += "  " + fault->shown + ": 0 (left out: " + std::string(base::encoding_name(fault->encoding)) +
-                 " cannot hold " + base::code_point_name(fault->code_point) + ")\n";
-          continue;
-        }
-        out += "  " + base::to_utf8((*r.names)[k], encoding_) + ": " + std::to_string(r.name_messages[k]) + "\n";
-      }
-    }
+    out += tally_lines(r.names, r.name_messages, tally_, encoding_, &r);
     base::write_out(1, out);
   }
 
-  void total(const std::vector<FileResult>& results, double) override {
-    if (results.size() < 2 && !walked_) return;  // the file's own line says it all
-    const Sums sums = sums_of(results);
+  void total(const Sums& sums, double) override {
+    if (sums.files < 2 && !walked_) return;  // the file's own line says it all
     std::string out = "total: " + counted(sums.files, "file", "files") + ", " +
                       counts_text(sums.messages, sums.messages_with_hits, sums.names_matched);
     if (sums.failed > 0) out += "; " + std::to_string(sums.failed) + " failed";
-    base::write_out(1, out + "\n");
+    out += '\n';
+    if (tally_ == TallyForm::found) out += tally_lines(sums.names, sums.name_messages, tally_, encoding_);
+    base::write_out(1, out);
   }
 
  private:
-  bool tally_;
+  TallyForm tally_;
   base::Encoding encoding_;
   bool walked_;
 };
@@ -61,7 +71,7 @@ class TextSummaries final : public SummaryPrinter {
 class NoSummaries final : public SummaryPrinter {
  public:
   void file(const FileResult&) override {}
-  void total(const std::vector<FileResult>&, double) override {}
+  void total(const Sums&, double) override {}
 };
 
 }  // namespace
@@ -96,19 +106,25 @@ std::string hint_line(const FileResult& result) {
   return "wordsnip: " + base::shown_name(result.file) + ": " + base::without_control_bytes(result.record.hint) + "\n";
 }
 
-Sums sums_of(const std::vector<FileResult>& results) {
-  Sums sums;
-  for (const FileResult& r : results) {
-    ++sums.files;
-    if (!r.record.error.empty()) ++sums.failed;
-    sums.messages += r.record.messages;
-    sums.messages_with_hits += r.record.messages_with_hits;
-    sums.names_matched += r.record.names_matched;
+void Sums::add(const RunRecord& record, bool tallied) {
+  ++files;
+  if (!record.error.empty()) ++failed;
+  messages += record.messages;
+  messages_with_hits += record.messages_with_hits;
+  names_matched += record.names_matched;
+  if (!tallied || !record.names) return;
+  if (!names) {
+    names = record.names;
+    name_messages.assign(names->size(), 0);
   }
-  return sums;
+  // The files of a batch share one list; one that is not it adds nothing.
+  if (record.names != names && *record.names != *names) return;
+  for (std::size_t k = 0; k < name_messages.size() && k < record.name_messages.size(); ++k) {
+    name_messages[k] += record.name_messages[k];
+  }
 }
 
-std::unique_ptr<SummaryPrinter> text_summaries(bool tally, base::Encoding encoding, bool walked) {
+std::unique_ptr<SummaryPrinter> text_summaries(TallyForm tally, base::Encoding encoding, bool walked) {
   return std::make_unique<TextSummaries>(tally, encoding, walked);
 }
 

@@ -6,12 +6,15 @@
 //     SMITH: 12          (with --tally: every name, in list order)
 //     ØRSTED: 0 (left out: cp437 cannot hold U+00D8)
 //   total: 2 files, 1100 messages, 40 with a hit, 57 names matched
+//     SMITH: 15          (with --tally=found: the messages of all files together)
 //
 // where a file that ended in an error has no line (its error line is on
 // standard error) and the total comes when there was more than one file or
 // a folder was walked; or
 // as JSON Lines (summary_json.cpp): one object per file ("type": "file"),
-// then one object with "type": "total". Names are in the captures' encoding
+// then one object with "type": "total". With --tally=found a tally lists
+// only the names found at least once, and the total has the batch's: each
+// name found in some file, with the messages of all files summed. Names are in the captures' encoding
 // (-E: code page 437 unless told) and are decoded from it to UTF-8; file
 // names stay as they are when they are valid UTF-8, else are decoded from
 // code page 437. With --quiet nothing is told.
@@ -53,15 +56,25 @@ const datafile::NameFault* left_out_name(const RunRecord& record, std::size_t k)
 // which takes them: each is said once in a batch.
 std::string left_out_warnings(const RunRecord& record, std::string_view data_file, std::set<std::uint64_t>& told);
 
-// The counts of all files together.
+// Which names a tally lists: none (no tally), every name of the list, or
+// those found in at least one message.
+enum class TallyForm { none, every, found };
+
+// The counts of all files together and, when tallied, the batch's tally:
+// for each name the messages of all files it was found in. It holds the
+// list once and a count per name, however many files are added.
 struct Sums {
   long long files = 0;
   long long failed = 0;
   long long messages = 0;
   long long messages_with_hits = 0;
   long long names_matched = 0;
+  std::shared_ptr<const std::vector<std::string>> names;  // none before a file with the list
+  std::vector<long long> name_messages;                   // for each of `names`
+
+  // Counts the run of a file in, with its tally when `tallied`.
+  void add(const RunRecord& record, bool tallied);
 };
-Sums sums_of(const std::vector<FileResult>& results);
 
 // Tells the summaries on standard output.
 class SummaryPrinter {
@@ -76,16 +89,17 @@ class SummaryPrinter {
   // the hint on why, before the first file.
   virtual void passed_over(const std::string& /*extension*/, long long /*files*/, const std::string& /*hint*/) {}
   // The total, after the last file; `seconds` the whole batch took.
-  virtual void total(const std::vector<FileResult>& results, double seconds) = 0;
+  virtual void total(const Sums& sums, double seconds) = 0;
 };
 
-// `tally`: a line or an entry per name.
+// `tally`: a line or an entry per name for each file; with `found` also
+// for the total.
 // `encoding`: the names'.
 // `walked`: a folder was walked, and the text total comes even after one
 // file or none.
-std::unique_ptr<SummaryPrinter> text_summaries(bool tally, base::Encoding encoding = base::Encoding::cp437,
+std::unique_ptr<SummaryPrinter> text_summaries(TallyForm tally, base::Encoding encoding = base::Encoding::cp437,
                                                bool walked = false);
-std::unique_ptr<SummaryPrinter> json_summaries(bool tally, base::Encoding encoding = base::Encoding::cp437);
+std::unique_ptr<SummaryPrinter> json_summaries(TallyForm tally, base::Encoding encoding = base::Encoding::cp437);
 std::unique_ptr<SummaryPrinter> no_summaries();
 
 }  // namespace cli

@@ -23,7 +23,7 @@ double rounded_seconds(double seconds) { return std::round(seconds * 1000.0) / 1
 
 class JsonSummaries final : public SummaryPrinter {
  public:
-  JsonSummaries(bool tally, base::Encoding encoding) : tally_(tally), encoding_(encoding) {}
+  JsonSummaries(TallyForm tally, base::Encoding encoding) : tally_(tally), encoding_(encoding) {}
 
   void file(const FileResult& result) override {
     const RunRecord& r = result.record;
@@ -39,20 +39,12 @@ class JsonSummaries final : public SummaryPrinter {
     object["seconds"] = rounded_seconds(result.seconds);
     object["error"] = r.error.empty() ? Json(nullptr) : Json(base::as_utf8(r.error));
     object["error_kind"] = r.error.empty() ? Json(nullptr) : Json(base::error_kind(r.error));
-    if (tally_) {
+    if (tally_ != TallyForm::none) {
       // A file that ended in an error before any message of it was searched
       // (refused, not found, the data file wrong) counts no name: its list is
       // empty, whether or not the names were known by then.
       const bool searched = r.error.empty() || r.messages > 0;
-      Json names = Json::array();
-      for (std::size_t k = 0; searched && r.names && k < r.names->size(); ++k) {
-        if (const datafile::NameFault* fault = left_out_name(r, k)) {
-          names.push_back(Json{{"name", fault->shown}, {"messages", 0}, {"left_out", true}});
-          continue;
-        }
-        names.push_back(Json{{"name", base::to_utf8((*r.names)[k], encoding_)}, {"messages", r.name_messages[k]}});
-      }
-      object["tally"] = std::move(names);
+      object["tally"] = searched ? tally(r.names, r.name_messages, &r) : Json::array();
     }
     base::write_out(1, object.dump() + "\n");
   }
@@ -73,9 +65,8 @@ class JsonSummaries final : public SummaryPrinter {
     base::write_out(1, object.dump() + "\n");
   }
 
-  void total(const std::vector<FileResult>& results, double seconds) override {
-    const Sums sums = sums_of(results);
-    const Json object{
+  void total(const Sums& sums, double seconds) override {
+    Json object{
         {"type", "total"},
         {"format", json_format},
         {"files", sums.files},
@@ -86,18 +77,35 @@ class JsonSummaries final : public SummaryPrinter {
         {"passed_over", passed_over_},
         {"seconds", rounded_seconds(seconds)},
     };
+    if (tally_ == TallyForm::found) object["tally"] = tally(sums.names, sums.name_messages);
     base::write_out(1, object.dump() + "\n");
   }
 
  private:
-  bool tally_;
+  // [{"name":NAME,"messages":N}...] for each name the tally lists; a name
+  // that the run of `record`, when given, left out has "left_out": true.
+  Json tally(const std::shared_ptr<const std::vector<std::string>>& names, const std::vector<long long>& counts,
+             const RunRecord* record = nullptr) const {
+    Json list = Json::array();
+    for (std::size_t k = 0; names && k < names->size() && k < counts.size(); ++k) {
+      if (tally_ == TallyForm::found && counts[k] == 0) continue;
+      if (const datafile::NameFault* fault = record != nullptr ? left_out_name(*record, k) : nullptr) {
+        list.push_back(Json{{"name", fault->shown}, {"messages", 0}, {"left_out", true}});
+        continue;
+      }
+      list.push_back(Json{{"name", base::to_utf8((*names)[k], encoding_)}, {"messages", counts[k]}});
+    }
+    return list;
+  }
+
+  TallyForm tally_;
   base::Encoding encoding_;
   long long passed_over_ = 0;  // files the walks passed over
 };
 
 }  // namespace
 
-std::unique_ptr<SummaryPrinter> json_summaries(bool tally, base::Encoding encoding) {
+std::unique_ptr<SummaryPrinter> json_summaries(TallyForm tally, base::Encoding encoding) {
   return std::make_unique<JsonSummaries>(tally, encoding);
 }
 

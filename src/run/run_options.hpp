@@ -34,6 +34,9 @@ struct RunOptions {
   bool batch = false;       // no set-up menu and no final wait
   // FIRST mode finds every name of a message for the counts (--tally) too.
   bool count_every_name = false;
+  // The record keeps a count per name (8 bytes a name while the run lasts,
+  // as much again in the record); a batch that tells no tally needs none.
+  bool count_names = true;
   // Search threads when WORDSNIP_THREADS does not say: 0 for the machine's
   // share of one run; a batch of several jobs gives each its part.
   int search_threads = 0;
@@ -58,7 +61,7 @@ struct RunRecord {
   // The name list, upper-cased, in list order: the run's, which the other
   // runs of a batch with the same data file share; none before it was read.
   std::shared_ptr<const std::vector<std::string>> names;
-  std::vector<long long> name_messages;  // for each name, the messages it was found in
+  std::vector<long long> name_messages;  // for each name, the messages it was found in (unless not counted)
   // The names of the list left out of the search (--names-utf8, a character
   // the encoding cannot hold), in list order; none before the list was read.
   std::shared_ptr<const std::vector<datafile::NameFault>> left_out;

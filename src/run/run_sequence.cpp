@@ -189,7 +189,9 @@ bool load_search_setup(ProgramState& state, console::Console& con) {
   const datafile::LoadResult result = state.loaded->read.result;
   state.data_file = state.loaded->read.identity;
   if (result == datafile::LoadResult::loaded) {
-    state.tally = scan::Tally::empty(state.setup->search_names.size());
+    // The commit step keeps the counts of the names; until it has, none
+    // is kept (the record gives each name 0).
+    state.tally = scan::Tally::empty(0);
     return true;
   }
   if (result == datafile::LoadResult::bad_name) {
@@ -362,7 +364,8 @@ void search_message_file(ProgramState& state, console::Console& con) {
   con.screen().set_colours(state.palette.colours(console::Role::counter));
 
   ProgressMarks marks(state, con);
-  scan::MessageCommit commit(state.setup->search_names, state.settings.all_mode, state.files.reports, marks);
+  scan::MessageCommit commit(state.setup->search_names, state.settings.all_mode, state.files.reports, marks,
+                             state.count_names);
   const KeepTally keep_tally(state, commit);
   ScreenCommit committer(state, con, commit);
   const scan::ScanResult result = scan::run_scan(
@@ -402,6 +405,7 @@ void run_steps(ProgramState& state, console::Console& con, const RunFile& file, 
   state.batch = options.batch;
   state.search_threads = options.search_threads;
   state.count_every_name = options.count_every_name;
+  state.count_names = options.count_names;
   state.text = options.text;
   state.scan_plan = options.scan;
   state.shared = options.shared;
@@ -422,7 +426,7 @@ void run_steps(ProgramState& state, console::Console& con, const RunFile& file, 
 }
 
 // What the run leaves for a batch summary.
-void fill_record(const ProgramState& state, RunRecord& record) {
+void fill_record(ProgramState& state, RunRecord& record) {
   record.messages = state.tally.messages;
   record.names_matched = state.tally.names_matched;
   record.messages_with_hits = state.tally.messages_with_hits;
@@ -433,8 +437,11 @@ void fill_record(const ProgramState& state, RunRecord& record) {
       record.first_name_line = state.setup->first_name_line;
     }
   }
-  record.name_messages = state.tally.name_messages;
-  record.name_messages.resize(record.names ? record.names->size() : 0);
+  if (state.count_names) {
+    // The counts move to the record, which a second filling finds there.
+    if (!state.tally.name_messages.empty()) record.name_messages = std::move(state.tally.name_messages);
+    record.name_messages.resize(record.names ? record.names->size() : 0);
+  }
   record.reports = state.files.reports.created_files();
   if (state.error_kind != ErrorKind::none) {
     record.error = state.error_detail.empty() ? base::error_words(state.error_message) : state.error_detail;

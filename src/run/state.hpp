@@ -50,6 +50,7 @@ struct ProgramState {
   bool batch = false;  // a batch run: no set-up menu, no final wait
   int search_threads = 0;  // see RunOptions
   bool count_every_name = false;  // see RunOptions
+  bool count_names = true;        // see RunOptions
   base::TextRules text;           // see RunOptions
   scan::ScanPlan scan_plan;
   // The capture's bytes when they were opened before the data file was read

@@ -32,10 +32,10 @@ struct Tally {
   long long names_matched = 0;       // names found, one per message in FIRST mode
   // Per name (index k - 1): the messages it was found in; in FIRST mode the
   // messages whose hit it is, or with every name counted those in which ALL
-  // mode would find it.
+  // mode would find it. Empty when the names are not counted.
   std::vector<long long> name_messages;
 
-  // No message committed, for a list of `names` names.
+  // No message committed, for a list of `names` names (0: none counted).
   static Tally empty(std::size_t names) {
     Tally tally;
     tally.name_messages.assign(names, 0);
@@ -45,8 +45,10 @@ struct Tally {
 
 class MessageCommit {
  public:
-  // `names` are the upper-cased names in list order.
-  MessageCommit(const std::vector<std::string>& names, bool all_mode, Reports& reports, CommitScreen& screen);
+  // `names` are the upper-cased names in list order; `count_names`: the
+  // tally keeps a count per name (a long list costs 8 bytes a name).
+  MessageCommit(const std::vector<std::string>& names, bool all_mode, Reports& reports, CommitScreen& screen,
+                bool count_names = true);
 
   // Applies a message (the buffer, or one framed ahead) with its hits. A
   // message that could not be searched (too long a joined text) fails here,

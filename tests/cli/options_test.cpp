@@ -64,8 +64,18 @@ TEST(CommandLine, DataFileAndBatchOptions) {
     EXPECT_TRUE(line.json);
     EXPECT_EQ(line.files, (Args{"a.cap", "b.cap"}));
   }
+  for (const auto& [args, found] : std::vector<std::pair<Args, bool>>{
+           {{"-b", "--tally=found", "a.cap"}, true}, {{"-b", "--tally=every", "a.cap"}, false},
+           {{"-b", "--tally", "found", "a.cap"}, false}, {{"-bt", "a.cap"}, false}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const CommandLine line = parse_command_line(args);
+    ASSERT_EQ(line.mode, Mode::batch) << line.error;
+    EXPECT_TRUE(line.tally);
+    EXPECT_EQ(line.tally_found, found);
+  }
   const CommandLine plain = parse_command_line(Args{"-b", "a.cap"});
   EXPECT_EQ(plain.jobs, 0);  // one per processor
+  EXPECT_FALSE(plain.tally);
   EXPECT_TRUE(plain.run.data_file.empty());
 }
 
@@ -151,6 +161,8 @@ TEST(CommandLine, UsageErrors) {
       {{"-b", "-s", "--"}, "--batch needs at least one FILE"},
       {{"-j", "2", "a.cap"}, "option '-j' needs --batch"},
       {{"--tally", "a.cap"}, "option '--tally' needs --batch"},
+      {{"-b", "--tally=all", "a.cap"}, "unknown tally 'all' (give every or found)"},
+      {{"--tally=found", "a.cap"}, "option '--tally' needs --batch"},
       {{"a.cap", "--json"}, "option '--json' needs --batch"},
       {{"-q", "a.cap"}, "option '-q' needs --batch"},
       {{"--check"}, "--check needs at least one FILE"},

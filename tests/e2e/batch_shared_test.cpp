@@ -106,19 +106,32 @@ TEST(Batch, MemoryDoesNotGrowWithTheFilesOfALongList) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizer's own memory would be measured";
 #endif
+  // A count per name is 8 bytes: with 200,000 names a file that kept its
+  // counts once told would keep 1.6 MB, the 60 files 96 MB, twice what one
+  // file takes in all. Each run is held to half as much again as the same
+  // command over as many files as it has jobs, whether a tally is told.
   Scratch scratch;
-  scratch.write("WORDSNIP.DAT", data_file(60000));
-  std::vector<std::string> args{"-b", "-q", "-j", "1"};
-  for (unsigned i = 0; i < 20; ++i) {
+  scratch.write("WORDSNIP.DAT", data_file(200000));
+  std::vector<std::string> files;
+  for (unsigned i = 0; i < 60; ++i) {
     const std::string name = "f" + std::to_string(i) + ".txt";
     scratch.write(name, capture(i + 1, 50, false));
-    args.push_back(name);
+    files.push_back(name);
   }
-  const RunResult one = run_wordsnip(scratch, {"-b", "-q", "f0.txt"}, "");
-  const RunResult all = run_wordsnip(scratch, args, "");
-  EXPECT_EQ(one.exit_status, 0) << one.errors;
-  EXPECT_EQ(all.exit_status, 0) << all.errors;
-  EXPECT_LT(all.peak_memory_kb, one.peak_memory_kb * 3 / 2) << one.peak_memory_kb;
+  for (const char* form : {"-q", "--tally=found"}) {
+    for (const std::size_t jobs : {1u, 4u}) {
+      SCOPED_TRACE(std::string(form) + " -j " + std::to_string(jobs));
+      const auto run_over = [&](std::size_t count) {
+        std::vector<std::string> args{"-b", form, "-j", std::to_string(jobs)};
+        args.insert(args.end(), files.begin(), files.begin() + static_cast<std::ptrdiff_t>(count));
+        const RunResult run = run_wordsnip(scratch, args, "");
+        EXPECT_EQ(run.exit_status, 0) << run.errors;
+        return run.peak_memory_kb;
+      };
+      const long few = run_over(jobs);
+      EXPECT_LT(run_over(files.size()), few * 3 / 2) << few << " KiB over " << jobs << " files";
+    }
+  }
 }
 
 }  // namespace

@@ -139,6 +139,53 @@ TEST(Batch, SummaryLinesTallyAndTotal) {
   EXPECT_EQ(run.screen, "both.txt: 1 message, 1 with a hit, 2 names matched; wrote BOTHSRT.TXT\n");
 }
 
+TEST(Batch, TallyFoundListsTheNamesFoundAndTheBatchsTotal) {
+  // --tally=found: each file lists the names found in it, and the total the
+  // names found in the batch, with the messages of all files summed; in
+  // text and in JSON alike. --tally=every is --tally.
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", data_file);
+  scratch.write("capture.txt", capture({true, false}));
+  scratch.write("other.msg", capture({true, true, true}));
+  scratch.write("none.txt", capture({false}));
+  const std::vector<std::string> files{"capture.txt", "other.msg", "none.txt", "gone.txt"};
+  const auto run_with = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), "-b");
+    args.insert(args.end(), files.begin(), files.end());
+    return run_wordsnip(scratch, args, "");
+  };
+  RunResult run = run_with({"--tally=found"});
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(run.screen,
+            "capture.txt: 2 messages, 1 with a hit, 1 name matched; wrote CAPTUSRT.TXT\n"
+            "  SMITH: 1\n"
+            "other.msg: 3 messages, 3 with a hit, 3 names matched; wrote OTHERSRT.MSG\n"
+            "  SMITH: 3\n"
+            "none.txt: 1 message, 0 with a hit, 0 names matched; wrote NONESRT.TXT\n"
+            "total: 4 files, 6 messages, 4 with a hit, 4 names matched; 1 failed\n"
+            "  SMITH: 4\n");
+  EXPECT_EQ(run.screen, run_with({"-j", "1", "--tally=found"}).screen);
+  EXPECT_EQ(run_with({"--tally=every"}).screen, run_with({"-t"}).screen);
+
+  run = run_with({"--json", "--tally=found"});
+  const std::vector<std::string> lines = lines_of(run.screen);
+  ASSERT_EQ(lines.size(), 5u) << run.screen;
+  const nlohmann::json smith = nlohmann::json::parse(R"([{"name":"SMITH","messages":1}])");
+  EXPECT_EQ(nlohmann::json::parse(lines[0])["tally"], smith);
+  EXPECT_EQ(nlohmann::json::parse(lines[2])["tally"], nlohmann::json::array());
+  EXPECT_EQ(nlohmann::json::parse(lines[3])["tally"], nlohmann::json::array());
+  const nlohmann::ordered_json total = nlohmann::ordered_json::parse(lines[4]);
+  EXPECT_EQ(nlohmann::json(total["tally"]), nlohmann::json::parse(R"([{"name":"SMITH","messages":4}])"));
+  std::vector<std::string> keys;
+  for (const auto& item : total.items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"type", "format", "files", "failed", "messages", "messages_with_hits",
+                                            "names_matched", "passed_over", "seconds", "tally"}));
+  // Today's full form keeps its total without a tally.
+  run = run_with({"--json", "--tally"});
+  ASSERT_EQ(lines_of(run.screen).size(), 5u) << run.screen;
+  EXPECT_FALSE(nlohmann::json::parse(lines_of(run.screen)[4]).contains("tally"));
+}
+
 TEST(Batch, SummariesKeepTheArgumentOrderWhateverTheJobs) {
   Scratch scratch;
   scratch.write("WORDSNIP.DAT", data_file);

@@ -39,6 +39,7 @@ namespace fs = std::filesystem;
 
 using testing_support::example;
 using testing_support::can_write;
+using testing_support::Entry;
 using testing_support::lines_of;
 using testing_support::pack;
 
@@ -390,6 +391,98 @@ std::string long_capture(int messages) {
             "\r\n--- End of message\r\n";
   }
   return text;
+}
+
+// A data file for TXT files whose list is Smith and `extra` made-up names,
+// and an archive of `count` TXT entries, `prefix`0.txt on, that each name
+// Smith.
+std::string long_list(int extra) {
+  std::vector<std::string> lines{"TXT", "Msg", "Subj:", "---", "~~", "Smith"};
+  for (int i = 0; i < extra; ++i) lines.push_back("Zq" + std::to_string(i) + "x");
+  return testing_support::crlf(lines);
+}
+std::string many_entries(int count, const std::string& prefix = "e") {
+  std::vector<Entry> entries;
+  for (int i = 0; i < count; ++i) {
+    entries.push_back({prefix + std::to_string(i) + ".txt",
+                       testing_support::crlf({"Msg 1", "Subj: x", "Smith and Zq7x", "---", "Msg 2", "Subj: y", "no one", "---"})});
+  }
+  return pack("pax", "none", entries);
+}
+
+TEST(Archives, ManyEntriesOfALongListTakeTheMemoryOfAFew) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's own memory would be measured";
+#endif
+  // An entry that kept its counts until the archive ended would keep 8
+  // bytes a name: 4,000 entries over a list of 4,000 names, 128 MB. The
+  // archive's entries are told as they end, and keep nothing once told.
+  Scratch s;
+  s.write("WORDSNIP.DAT", long_list(4000));
+  s.write("few.tar", many_entries(40));
+  s.write("many.tar", many_entries(4000));
+  for (const char* form : {"-q", "--tally=found"}) {
+    SCOPED_TRACE(form);
+    const RunResult few = run_wordsnip(s, {"--batch", "-z", form, "few.tar"}, "");
+    const RunResult many = run_wordsnip(s, {"--batch", "-z", form, "many.tar"}, "");
+    EXPECT_EQ(few.exit_status, 0) << few.errors;
+    EXPECT_EQ(many.exit_status, 0) << many.errors;
+    EXPECT_LT(many.peak_memory_kb, few.peak_memory_kb * 3 / 2) << few.peak_memory_kb << " KiB for 40 entries";
+  }
+  const RunResult run = run_wordsnip(s, {"--batch", "-z", "--tally=found", "many.tar"}, "");
+  const std::vector<std::string> lines = testing_support::lines_of(run.screen);
+  ASSERT_EQ(lines.size(), 4000u * 3 + 3) << run.screen.substr(0, 400);
+  EXPECT_EQ(lines[0], "many.tar:e0.txt: 2 messages, 1 with a hit, 1 name matched; wrote E0SRT.TXT");
+  EXPECT_EQ(lines[1], "  SMITH: 1");
+  EXPECT_EQ(lines[2], "  ZQ7X: 1");
+  EXPECT_EQ(lines[lines.size() - 3], "total: 4000 files, 8000 messages, 4000 with a hit, 4000 names matched");
+  EXPECT_EQ(lines[lines.size() - 2], "  SMITH: 4000");
+  EXPECT_EQ(lines[lines.size() - 1], "  ZQ7X: 4000");
+}
+
+TEST(Archives, EntriesAreToldInTheOrderOfTheArgumentsWhateverTheJobs) {
+  // With a long list each entry's tally weighs much, so that an archive
+  // behind a file still searched holds few of its entries ended and waits
+  // for its turn; whatever the jobs, the summaries come in one order.
+  Scratch s;
+  s.write("WORDSNIP.DAT", long_list(30000));
+  std::vector<std::string> first;
+  for (int m = 0; m < 3000; ++m) {
+    for (const std::string& line : {std::string("Msg ") + std::to_string(m), std::string("Subj: x"),
+                                    std::string(m % 7 == 0 ? "Smith" : "Zq12x and others"), std::string("---")}) {
+      first.push_back(line);
+    }
+  }
+  s.write("first.txt", testing_support::crlf(first));
+  s.write("a.tar", many_entries(80, "a"));
+  s.write("b.txt", testing_support::crlf({"Msg 1", "Subj: x", "Zq3x", "---"}));
+  s.write("c.tar", many_entries(80, "c"));
+  const std::vector<std::string> files{"first.txt", "a.tar", "b.txt", "c.tar", "gone.txt"};
+  const auto run_with = [&](const std::vector<std::string>& options) {
+    std::vector<std::string> args{"--batch", "-z", "--tally=found"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), files.begin(), files.end());
+    return run_wordsnip(s, args, "");
+  };
+  const RunResult one = run_with({"-j", "1"});
+  EXPECT_EQ(one.exit_status, 2) << one.errors;
+  EXPECT_EQ(one.errors, "wordsnip: gone.txt: File not found (opening gone.txt)\n");
+  // The batch's tally: the names found, the messages of all files summed.
+  const std::vector<std::string> lines = testing_support::lines_of(one.screen);
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 5, lines.end()),
+            (std::vector<std::string>{"total: 163 files, 3321 messages, 3161 with a hit, 3161 names matched; 1 failed",
+                                      "  SMITH: 589", "  ZQ3X: 1", "  ZQ7X: 160", "  ZQ12X: 2571"}));
+  EXPECT_NE(one.screen.find("\na.tar:a79.txt: 2 messages"), std::string::npos);
+  EXPECT_LT(one.screen.find("\na.tar:a79.txt: "), one.screen.find("\nb.txt: "));
+  EXPECT_LT(one.screen.find("\nb.txt: "), one.screen.find("\nc.tar:c0.txt: "));
+  for (const char* jobs : {"4", "2"}) {
+    SCOPED_TRACE(std::string("-j ") + jobs);
+    const RunResult run = run_with({"-j", jobs});
+    EXPECT_EQ(run.exit_status, 2) << run.errors;
+    EXPECT_EQ(run.errors, one.errors);
+    EXPECT_TRUE(run.screen == one.screen) << run.screen.substr(0, 400);
+  }
 }
 
 TEST(Damaged, ATruncatedStreamOrACorruptArchiveFailsAloneKeepingTheWholeMessages) {

@@ -40,6 +40,8 @@ expect "WORDSNIP.DAT bbs.cap captures" wordsnip --data =
 expect "captures" wordsnip --output-dir =
 expect "$(seq 1 "$(nproc)" | sort | tr '\n' ' ' | sed 's/ $//')" wordsnip --jobs =
 expect "" wordsnip --label =
+expect "every found" wordsnip --tally =
+expect "found" wordsnip --tally=f
 expect "" wordsnip --label ""
 expect "" wordsnip -- --
 exit $((failures > 0))
