@@ -289,6 +289,7 @@ class EntrySource final : public datafile::ByteSource {
   }
 
   std::size_t read(char* buffer, std::size_t size) override {
+    if (!worker_.joinable()) return read_here(buffer, size);
     std::size_t done = 0;
     while (done < size) {
       if (front_ == nullptr) {
@@ -328,6 +329,16 @@ class EntrySource final : public datafile::ByteSource {
 
  private:
   using Block = std::unique_ptr<std::vector<char>>;
+
+  // Without a thread of its own (the system refused one), the entry is
+  // decompressed here, as it is read.
+  std::size_t read_here(char* buffer, std::size_t size) {
+    if (finished_ || size == 0) return 0;
+    const la_ssize_t got = archive_read_data(state_.handle, buffer, size);
+    if (got < 0) state_.fail("reading ");
+    if (got == 0) finished_ = true;
+    return static_cast<std::size_t>(got);
+  }
 
   void decompress() {
     try {

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/archives.hpp"
 #include "support/run_binary.hpp"
 
 namespace {
@@ -469,6 +470,30 @@ TEST(Batch, JobsThatCannotStartLeaveTheirFilesToTheOthers) {
     EXPECT_EQ(run.screen, normal.screen);
     expect_same_folders(want, got);
   }
+}
+
+// A compressed file and an archive's entries are decompressed on a thread of
+// their own; where the system refuses it, they are read all the same, on the
+// thread that searches them.
+TEST(Batch, CompressedFilesAndArchivesAreReadWhenNoThreadStarts) {
+  const auto lay_out = [](const Scratch& scratch) {
+    scratch.write("WORDSNIP.DAT", data_file);
+    scratch.write("a.txt.gz", testing_support::pack("raw", "gzip", {{"data", capture({true, false, true})}}));
+    scratch.write("t.zip", testing_support::pack("zip", "none", {{"b.txt", capture({false, true})},
+                                                                 {"c.txt", capture({true})}}));
+  };
+  const std::vector<std::string> args{"--batch", "-z", "-l", "a.txt.gz", "t.zip"};
+  Scratch want;
+  lay_out(want);
+  const RunResult normal = run_wordsnip(want, args, "");
+  ASSERT_EQ(normal.exit_status, 0) << normal.errors;
+  Scratch got;
+  lay_out(got);
+  const RunResult run = run_wordsnip(got, args, "", with_threads(0));
+  EXPECT_EQ(run.exit_status, 0) << run.errors;
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.screen, normal.screen);
+  expect_same_folders(want, got);
 }
 
 TEST(Batch, JobsStayWithinTheLimitOfOpenFilesAndSaySoOnce) {
