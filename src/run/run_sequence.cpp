@@ -427,20 +427,21 @@ void run_steps(ProgramState& state, console::Console& con, const RunFile& file, 
 
 // What the run leaves for a batch summary.
 void fill_record(ProgramState& state, RunRecord& record) {
-  record.messages = state.tally.messages;
-  record.names_matched = state.tally.names_matched;
-  record.messages_with_hits = state.tally.messages_with_hits;
+  // The counts per name move to the record, which a second filling finds
+  // there.
+  std::vector<long long> name_messages = std::exchange(state.tally.name_messages, {});
+  if (name_messages.empty()) name_messages = std::move(record.tally.name_messages);
+  record.tally = state.tally;
   if (state.setup) {
-    record.names = std::shared_ptr<const std::vector<std::string>>(state.setup, &state.setup->search_names);
+    record.name_list = std::shared_ptr<const std::vector<std::string>>(state.setup, &state.setup->search_names);
     if (!state.setup->left_out.empty()) {
       record.left_out = std::shared_ptr<const std::vector<datafile::NameFault>>(state.setup, &state.setup->left_out);
       record.first_name_line = state.setup->first_name_line;
     }
   }
   if (state.count_names) {
-    // The counts move to the record, which a second filling finds there.
-    if (!state.tally.name_messages.empty()) record.name_messages = std::move(state.tally.name_messages);
-    record.name_messages.resize(record.names ? record.names->size() : 0);
+    name_messages.resize(record.name_list ? record.name_list->size() : 0);
+    record.tally.name_messages = std::move(name_messages);
   }
   record.reports = state.files.reports.created_files();
   if (state.error_kind != ErrorKind::none) {
@@ -461,7 +462,7 @@ void note_lf_message_file(const ProgramState& state, const base::Failure* failur
     return;
   }
   const auto* too_long = dynamic_cast<const datafile::LineTooLong*>(failure);
-  const bool one_line = failure == nullptr ? record.error.empty() && record.messages <= 1
+  const bool one_line = failure == nullptr ? record.error.empty() && record.tally.messages <= 1
                                            : too_long != nullptr && too_long->line_number() == 1;
   if (!one_line) return;
   if (state.files.message.lf_ends_only_at_start()) record.hint = lf_hint("the file");
