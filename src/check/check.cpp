@@ -134,17 +134,20 @@ class NoKeys final : public scan::ScanEvents {
 // Loads the data file for the file's extension; false with the error set.
 bool load_setup(const CheckRequest& request, std::string_view extension, datafile::SearchSetup& setup,
                 CheckReport& report) {
-  const datafile::LoadResult result =
-      datafile::read_data_file(request.data_file, extension, setup, request.text).result;
+  const run::RunOptions& options = request.options;
+  const std::string data_file = options.data_file_to_read();
+  const datafile::LoadResult result = datafile::read_data_file(data_file, extension, setup, options.text).result;
   if (result == datafile::LoadResult::loaded) return true;
   if (result == datafile::LoadResult::bad_name) {
-    report.error = datafile::name_fault_text(setup.name_fault, request.data_file);
+    report.error = datafile::name_fault_text(setup.name_fault, data_file);
     return false;
   }
-  report.error = datafile::load_error_message(result, request.data_file);
-  if (result == datafile::LoadResult::no_section) report.error += " " + datafile::no_section_note(extension, request.decompress);
-  if (!request.text.lf_ends_lines && datafile::has_lf_ends_only(request.data_file)) {
-    report.hint = request.data_file + " has LF line ends and no CR: --lf reads them as lines";
+  report.error = datafile::load_error_message(result, data_file);
+  if (result == datafile::LoadResult::no_section) {
+    report.error += " " + datafile::no_section_note(extension, options.decompress);
+  }
+  if (!options.text.lf_ends_lines && datafile::has_lf_ends_only(data_file)) {
+    report.hint = data_file + " has LF line ends and no CR: --lf reads them as lines";
   }
   return false;
 }
@@ -312,7 +315,7 @@ void check_into(const CheckRequest& request, CheckReport& report) {
     report.first_line = setup.first_line;
     report.subject = setup.subject;
     report.last_line = setup.last_line;
-    note_names(setup, request.text, report);
+    note_names(setup, request.options.text, report);
 
     // A FIFO or a device is read once, its start kept for the rewind; a
     // capture opened already (standard input, -z) is read as it was opened.
@@ -324,9 +327,9 @@ void check_into(const CheckRequest& request, CheckReport& report) {
                   .bytes;
     }
     auto source = std::make_unique<datafile::CensusSource>(std::move(bytes));
-    source->set_lf_ends_lines(request.text.lf_ends_lines);
+    source->set_lf_ends_lines(request.options.text.lf_ends_lines);
     const datafile::CensusSource& census = *source;
-    reader.set_lf_ends_lines(request.text.lf_ends_lines);
+    reader.set_lf_ends_lines(request.options.text.lf_ends_lines);
     reader.open_source(std::move(source), names.message_file);
     try {
       scan_file(reader, setup, report);
@@ -350,9 +353,9 @@ void check_into(const CheckRequest& request, CheckReport& report) {
 CheckReport check_file(const CheckRequest& request) {
   CheckReport report;
   report.file = request.file;
-  report.data_file = request.data_file;
-  report.all_mode = request.all_mode;
-  report.encoding = request.text.encoding;
+  report.data_file = request.options.data_file_to_read();
+  report.all_mode = request.options.settings.all_mode;
+  report.encoding = request.options.text.encoding;
   check_into(request, report);
   report.error = base::error_words(report.error);
   report.run_error = base::error_words(report.run_error);

@@ -52,6 +52,12 @@ struct RunOptions {
   // The files the whole batch reads (its captures and archives, the data
   // file), which no report of this run may be; none outside a batch.
   const base::FileGuard* read_by_batch = nullptr;
+
+  // The data file the run reads: the one named, else WORDSNIP.DAT in the
+  // current directory.
+  std::string data_file_to_read() const {
+    return data_file.empty() ? std::string(datafile::data_file_name) : data_file;
+  }
 };
 
 // What a run recorded, from the scan's own counts.

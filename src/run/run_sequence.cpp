@@ -405,7 +405,7 @@ bool name_the_file(ProgramState& state, console::Console& con, const RunFile& fi
 }
 
 void run_steps(ProgramState& state, console::Console& con, const RunFile& file, const RunOptions& options) {
-  state.data_file_name = options.data_file.empty() ? std::string(datafile::data_file_name) : options.data_file;
+  state.data_file_name = options.data_file_to_read();
   state.palette = console::Palette(con.display_is_monochrome());
   console::draw_title_frame(con.screen(), state.palette);
   if (!name_the_file(state, con, file, options)) return;
