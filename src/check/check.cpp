@@ -14,6 +14,7 @@
 #include "datafile/line_reader.hpp"
 #include "input/capture.hpp"
 #include "run/argument.hpp"
+#include "run/shared_setup.hpp"
 #include "scan/framer.hpp"
 #include "scan/commit.hpp"
 #include "scan/message.hpp"
@@ -131,16 +132,17 @@ class NoKeys final : public scan::ScanEvents {
   void show_over_long() override {}
 };
 
-// Loads the data file for the file's extension; false with the error set.
-bool load_setup(const CheckRequest& request, std::string_view extension, datafile::SearchSetup& setup,
-                CheckReport& report) {
+// The data file loaded for the file's extension; none with the error set.
+std::shared_ptr<const run::LoadedSetup> load_for_check(const CheckRequest& request, std::string_view extension,
+                                                       CheckReport& report) {
   const run::RunOptions& options = request.options;
   const std::string data_file = options.data_file_to_read();
-  const datafile::LoadResult result = datafile::read_data_file(data_file, extension, setup, options.text).result;
-  if (result == datafile::LoadResult::loaded) return true;
+  std::shared_ptr<const run::LoadedSetup> loaded = run::load_setup(data_file, extension, options.text);
+  const datafile::LoadResult result = loaded->read.result;
+  if (result == datafile::LoadResult::loaded) return loaded;
   if (result == datafile::LoadResult::bad_name) {
-    report.error = datafile::name_fault_text(setup.name_fault, data_file);
-    return false;
+    report.error = datafile::name_fault_text(loaded->setup->name_fault, data_file);
+    return nullptr;
   }
   report.error = datafile::load_error_message(result, data_file);
   if (result == datafile::LoadResult::no_section) {
@@ -149,7 +151,7 @@ bool load_setup(const CheckRequest& request, std::string_view extension, datafil
   if (!options.text.lf_ends_lines && datafile::has_lf_ends_only(data_file)) {
     report.hint = data_file + " has LF line ends and no CR: --lf reads them as lines";
   }
-  return false;
+  return nullptr;
 }
 
 bool has_byte_beyond_ascii(std::string_view name) {
@@ -308,8 +310,9 @@ void check_into(const CheckRequest& request, CheckReport& report) {
       return;
     }
     const run::ArgumentNames& names = request.names;
-    datafile::SearchSetup setup;
-    if (!load_setup(request, names.extension, setup, report)) return;
+    const std::shared_ptr<const run::LoadedSetup> loaded = load_for_check(request, names.extension, report);
+    if (!loaded) return;
+    const datafile::SearchSetup& setup = *loaded->setup;
     report.section_line = setup.section_line;
     report.section_extensions = setup.section_extensions;
     report.first_line = setup.first_line;

@@ -179,11 +179,7 @@ bool load_search_setup(ProgramState& state, console::Console& con) {
   if (state.options.shared != nullptr) {
     state.loaded = state.options.shared->load(state.data_file_name, state.names.extension, state.options.text);
   } else {
-    auto loaded = std::make_shared<LoadedSetup>();
-    auto setup = std::make_shared<datafile::SearchSetup>();
-    loaded->read = datafile::read_data_file(state.data_file_name, state.names.extension, *setup, state.options.text);
-    loaded->setup = std::move(setup);
-    state.loaded = std::move(loaded);
+    state.loaded = load_setup(state.data_file_name, state.names.extension, state.options.text);
   }
   state.setup = state.loaded->setup;
   const datafile::LoadResult result = state.loaded->read.result;
