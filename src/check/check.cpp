@@ -59,7 +59,9 @@ void note_body_lines(const scan::MessageView& message, int limit, std::uint64_t 
         return;
       }
     }
-    if (subject > message.n && later != nullptr) later->push_back({at_line(i), at_line(static_cast<int>(subject))});
+    if (subject > message.n && later != nullptr) {
+      later->push_back({.line = at_line(i), .subject_line = at_line(static_cast<int>(subject))});
+    }
   };
   if (entry.empty()) {  // every non-empty line holds it
     for (int i = 2; i <= last; ++i) {
@@ -110,7 +112,8 @@ class CheckWatch final : public scan::OverLongWatch {
       report_.first_line_inside.add(number);
       return;
     }
-    const PendingStart start{number, number + static_cast<std::uint64_t>(subject_position_) - 1};
+    const PendingStart start{.line = number,
+                             .subject_line = number + static_cast<std::uint64_t>(subject_position_) - 1};
     if (start.subject_line == number) {
       if (subject) report_.first_line_inside.add(number);
     } else {
@@ -172,7 +175,7 @@ void note_names(const datafile::SearchSetup& setup, const base::TextRules& text,
     const std::string& name = setup.names[i];
     const std::uint64_t line = setup.first_name_line + i;
     if (setup.left_out_at(i) != nullptr) {
-      report.names_left_out.add({name, line, 0});
+      report.names_left_out.add({.name = name, .line = line});
       continue;
     }
     if (name.empty()) {
@@ -180,12 +183,12 @@ void note_names(const datafile::SearchSetup& setup, const base::TextRules& text,
       continue;
     }
     // With -i every letter of the encoding is folded: such a name is found in any case.
-    if (!text.fold && has_byte_beyond_ascii(name)) report.names_beyond_ascii.add({name, line, 0});
-    if (names_as_captures && is_utf8_beyond_ascii(name)) report.names_utf8.add({name, line, 0});
+    if (!text.fold && has_byte_beyond_ascii(name)) report.names_beyond_ascii.add({.name = name, .line = line});
+    if (names_as_captures && is_utf8_beyond_ascii(name)) report.names_utf8.add({.name = name, .line = line});
     if (text.names_utf8 && has_byte_beyond_ascii(name)) report.converted_beyond_ascii = true;
     // The same name is the same in the capitals that the run searches for.
     const auto [at, fresh] = seen.emplace(text.fold ? base::Fold::of(text.encoding).folded(name) : base::upper_cased(name), line);
-    if (!fresh) report.names_twice.add({name, line, at->second});
+    if (!fresh) report.names_twice.add({.name = name, .line = line, .earlier_line = at->second});
   }
 }
 
@@ -193,7 +196,7 @@ void note_outside(std::uint64_t first, std::uint64_t last, CheckReport& report) 
   if (first > last) return;
   report.outside_lines += last - first + 1;
   ++report.outside_ranges;
-  if (report.first_outside.size() < check_first_few) report.first_outside.push_back({first, last});
+  if (report.first_outside.size() < check_first_few) report.first_outside.push_back({.first = first, .last = last});
 }
 
 void note_message(const MessageRef& message, const scan::MessageView& buffer, bool over_long,
@@ -214,7 +217,7 @@ void note_census(const datafile::ByteCensus& census, std::uint64_t file_size, Ch
   report.lf_bytes = census.lf_bytes;
   report.lf_only = !census.lf_ends && census.cr_bytes == 0 && census.lf_bytes > 0;
   report.nul_bytes = census.nul_bytes;
-  report.nul_lines = {census.nul_line_count, census.nul_lines};
+  report.nul_lines = {.count = census.nul_line_count, .first = census.nul_lines};
   if (report.encoding != base::Encoding::utf8 && census.is_utf8()) {
     report.capture_utf8 = true;
     report.utf8_characters = census.utf8_characters;
@@ -248,7 +251,9 @@ class CheckCommit final : public scan::MessageCommitter {
               const scan::MessageHits& /*hits*/) override {
     note_outside(previous_end_ + 1, framing.start_line - 1, report_);
     if (report_.subject_position == 0) report_.subject_position = subject_position_;
-    const MessageRef ref{report_.messages + 1, framing.start_line, framing.end_line - framing.start_line + 1};
+    const MessageRef ref{.number = report_.messages + 1,
+                         .line = framing.start_line,
+                         .lines = framing.end_line - framing.start_line + 1};
     if (!framing.over_long) note_body_lines(message, message.n, framing.start_line, setup_, report_);
     note_message(ref, message, framing.over_long, setup_, report_);
     previous_end_ = framing.end_line;
@@ -273,7 +278,7 @@ void scan_file(datafile::LineReader& reader, const datafile::SearchSetup& setup,
   scan::MessageBuffer buffer;
   std::string current_line;
   CheckWatch watch(setup, report);
-  const scan::FramingInput in{reader, setup, current_line, &watch};
+  const scan::FramingInput in{.reader = reader, .setup = setup, .current_line = current_line, .watch = &watch};
   NoKeys keys;
 
   const scan::Framed learned = scan::learn_subject_position(in, buffer, keys);

@@ -84,8 +84,10 @@ int run_mode(const CommandLine& command_line) {
       const std::vector<PassedOverNote> notes = passed_over_notes(walks, rules);
       base::write_out(2, passed_over_lines(notes, captures.empty()));
       for (const PassedOverNote& note : notes) printer->passed_over(note.extension, note.files, note.hint);
-      const check::CheckRun check_run{walks.any, walks.passed_over_files(), data_file,
-                                      data_file_error(data_file, run.text.lf_ends_lines)};
+      const check::CheckRun check_run{.walked = walks.any,
+                                      .passed_over = walks.passed_over_files(),
+                                      .data_file = data_file,
+                                      .data_file_error = data_file_error(data_file, run.text.lf_ends_lines)};
       return check::run_check([&](const check::CheckEach& check) { check_captures(captures, rules, run, check); },
                               *printer, check_run);
     }

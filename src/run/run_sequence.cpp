@@ -245,7 +245,7 @@ std::vector<std::unique_ptr<scan::MessageSearcher>> prepare_searchers(const Prog
 }
 
 scan::FramingInput framing(ProgramState& state) {
-  return {state.files.message, *state.setup, state.current_line};
+  return {.reader = state.files.message, .setup = *state.setup, .current_line = state.current_line};
 }
 
 void create_report_files(ProgramState& state) {
@@ -253,16 +253,19 @@ void create_report_files(ProgramState& state) {
   state.names.results_file = files.results;
   state.names.subject_file = files.subject;
   state.names.leftover_file = files.leftover;
-  scan::ReportNames names{state.names.message_file, state.names.results_file, state.names.subject_file,
-                          state.names.leftover_file, report_directory_as_typed(state.names)};
-  names.shown_by_path = state.options.batch;
+  const scan::ReportNames report_names{.message_file = state.names.message_file,
+                                       .results = state.names.results_file,
+                                       .subject = state.names.subject_file,
+                                       .leftover = state.names.leftover_file,
+                                       .directory_as_typed = report_directory_as_typed(state.names),
+                                       .shown_by_path = state.options.batch};
   base::FileGuard read_files(state.files.message.identity());
   read_files.add(state.data_file);
   if (state.options.read_by_batch != nullptr) read_files.add(*state.options.read_by_batch);
   const base::TextRules& text = state.options.text;
   state.files.reports.convert_to_utf8(text.utf8_reports ? base::report_table(text.encoding) : nullptr);
   state.files.reports.count_characters(text.encoding == base::Encoding::utf8);
-  state.files.reports.create(names, read_files);
+  state.files.reports.create(report_names, read_files);
 }
 
 // The first message runs past the buffer to the end of the input.
@@ -381,7 +384,7 @@ void search_message_file(ProgramState& state, console::Console& con) {
 // The file the run searches: the command tail to parse, or a file named
 // already.
 struct RunFile {
-  std::string_view tail;
+  std::string_view tail{};
   const ArgumentNames* names = nullptr;
 };
 
@@ -519,7 +522,9 @@ void finish_search(ProgramState& state, console::Console& con, bool completed) {
   con.show_progress(-1);
   state.files.message.close();
   state.files.reports.close_all();
-  const console::CreatedFiles files{state.names.results_file, state.names.subject_file, state.names.leftover_file};
+  const console::CreatedFiles files{.results = state.names.results_file,
+                                    .subject = state.names.subject_file,
+                                    .leftover = state.names.leftover_file};
   console::show_completion({con, state.palette}, completed, state.files.reports.created() ? &files : nullptr);
   final_wait(state, con);
 }
@@ -538,11 +543,11 @@ void end_program(ProgramState& state) {
 }
 
 int run_program(console::Console& con, std::string_view tail, const RunOptions& options, RunRecord* record) {
-  return run_file(con, RunFile{tail}, options, record);
+  return run_file(con, RunFile{.tail = tail}, options, record);
 }
 
 int run_program(console::Console& con, const ArgumentNames& file, const RunOptions& options, RunRecord* record) {
-  return run_file(con, RunFile{{}, &file}, options, record);
+  return run_file(con, RunFile{.names = &file}, options, record);
 }
 
 std::string command_tail(int argc, char** argv) {
