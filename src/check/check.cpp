@@ -167,9 +167,9 @@ bool has_byte_beyond_ascii(std::string_view name) {
 // UTF-8 with a character beyond ASCII.
 bool is_utf8_beyond_ascii(std::string_view name) { return has_byte_beyond_ascii(name) && base::is_utf8(name); }
 
-void note_names(const datafile::SearchSetup& setup, const base::TextRules& text, CheckReport& report) {
+void note_name_list(const datafile::SearchSetup& setup, const base::TextRules& text, CheckReport& report) {
   const bool names_as_captures = text.encoding != base::Encoding::utf8 && !text.names_utf8;
-  report.names = setup.names.size();
+  report.name_count = setup.names.size();
   std::map<std::string, std::uint64_t> seen;  // in capitals, with the first line
   for (std::size_t i = 0; i < setup.names.size(); ++i) {
     const std::string& name = setup.names[i];
@@ -314,8 +314,8 @@ void check_into(const CheckRequest& request, CheckReport& report) {
       report.error = request.error;
       return;
     }
-    const run::ArgumentNames& names = request.names;
-    const std::shared_ptr<const run::LoadedSetup> loaded = load_for_check(request, names.extension, report);
+    const run::ArgumentNames& file_names = request.file_names;
+    const std::shared_ptr<const run::LoadedSetup> loaded = load_for_check(request, file_names.extension, report);
     if (!loaded) return;
     const datafile::SearchSetup& setup = *loaded->setup;
     report.section_line = setup.section_line;
@@ -323,22 +323,23 @@ void check_into(const CheckRequest& request, CheckReport& report) {
     report.first_line = setup.first_line;
     report.subject = setup.subject;
     report.last_line = setup.last_line;
-    note_names(setup, request.options.text, report);
+    note_name_list(setup, request.options.text, report);
 
     // A FIFO or a device is read once, its start kept for the rewind; a
     // capture opened already (standard input, -z) is read as it was opened.
     std::unique_ptr<datafile::ByteSource> bytes = request.input ? std::move(request.input->bytes) : nullptr;
     if (!bytes) {
       bytes = input::open_capture(
-                  names.message_file_in_errors.empty() ? names.message_file : names.message_file_in_errors,
-                  names.message_file_as_typed, false)
+                  file_names.message_file_in_errors.empty() ? file_names.message_file
+                                                            : file_names.message_file_in_errors,
+                  file_names.message_file_as_typed, false)
                   .bytes;
     }
     auto source = std::make_unique<datafile::CensusSource>(std::move(bytes));
     source->set_lf_ends_lines(request.options.text.lf_ends_lines);
     const datafile::CensusSource& census = *source;
     reader.set_lf_ends_lines(request.options.text.lf_ends_lines);
-    reader.open_source(std::move(source), names.message_file);
+    reader.open_source(std::move(source), file_names.message_file);
     try {
       scan_file(reader, setup, report);
     } catch (const datafile::LineTooLong& too_long) {

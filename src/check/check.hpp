@@ -89,7 +89,7 @@ struct CheckReport {
   std::vector<LineRange> first_outside;
 
   // The name list (data-file lines).
-  std::uint64_t names = 0;
+  std::uint64_t name_count = 0;
   LineList empty_names;
   NameList names_twice;  // equal once in capitals
   NameList names_beyond_ascii;
@@ -135,7 +135,7 @@ struct CheckReport {
 
 struct CheckRequest {
   std::string file;           // as the user knows it: the operand, or the path as walked
-  run::ArgumentNames names;   // the file's names, as a batch run names it
+  run::ArgumentNames file_names;  // the file's names, as a batch run names it
   std::string error;          // set: the file is not checked, and why
   // The check reads as a run with these options does: their data file, text
   // rules and -z, and ALL mode of their settings joins each message's lines

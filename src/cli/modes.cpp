@@ -14,8 +14,11 @@ namespace {
 
 check::CheckRequest request_of(Capture& capture, const RunOptions& options,
                                std::unique_ptr<datafile::ByteSource> bytes) {
-  check::CheckRequest request{
-      .file = capture.shown, .names = capture.names, .error = capture.error, .options = options, .input = nullptr};
+  check::CheckRequest request{.file = capture.shown,
+                              .file_names = capture.names,
+                              .error = capture.error,
+                              .options = options,
+                              .input = nullptr};
   if (bytes) {
     request.input = std::make_shared<run::OpenedInput>();
     request.input->bytes = std::move(bytes);

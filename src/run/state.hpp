@@ -36,7 +36,7 @@ struct ProgramState {
   console::Palette palette;
   std::string data_file_name;
   base::FileIdentity data_file;  // which file was loaded: no report may be it
-  ArgumentNames names;
+  ArgumentNames names;  // file names: the message file's and its reports', not the name list
   // The loaded section, shared with the other runs of a batch; `setup` is
   // its setup, only read.
   std::shared_ptr<const LoadedSetup> loaded;
