@@ -134,9 +134,9 @@ struct CheckReport {
 };
 
 struct CheckRequest {
-  std::string file;           // as the user knows it: the operand, or the path as walked
+  std::string file;               // as the user knows it: the operand, or the path as walked
   run::ArgumentNames file_names;  // the file's names, as a batch run names it
-  std::string error;          // set: the file is not checked, and why
+  std::string error;              // set: the file is not checked, and why
   // The check reads as a run with these options does: their data file, text
   // rules and -z, and ALL mode of their settings joins each message's lines
   // into one text.
