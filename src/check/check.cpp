@@ -14,6 +14,7 @@
 #include "datafile/line_reader.hpp"
 #include "input/capture.hpp"
 #include "run/argument.hpp"
+#include "run/shared_setup.hpp"
 #include "scan/framer.hpp"
 #include "scan/commit.hpp"
 #include "scan/message.hpp"
@@ -58,7 +59,9 @@ void note_body_lines(const scan::MessageView& message, int limit, std::uint64_t 
         return;
       }
     }
-    if (subject > message.n && later != nullptr) later->push_back({at_line(i), at_line(static_cast<int>(subject))});
+    if (subject > message.n && later != nullptr) {
+      later->push_back({.line = at_line(i), .subject_line = at_line(static_cast<int>(subject))});
+    }
   };
   if (entry.empty()) {  // every non-empty line holds it
     for (int i = 2; i <= last; ++i) {
@@ -109,7 +112,8 @@ class CheckWatch final : public scan::OverLongWatch {
       report_.first_line_inside.add(number);
       return;
     }
-    const PendingStart start{number, number + static_cast<std::uint64_t>(subject_position_) - 1};
+    const PendingStart start{.line = number,
+                             .subject_line = number + static_cast<std::uint64_t>(subject_position_) - 1};
     if (start.subject_line == number) {
       if (subject) report_.first_line_inside.add(number);
     } else {
@@ -131,22 +135,26 @@ class NoKeys final : public scan::ScanEvents {
   void show_over_long() override {}
 };
 
-// Loads the data file for the file's extension; false with the error set.
-bool load_setup(const CheckRequest& request, std::string_view extension, datafile::SearchSetup& setup,
-                CheckReport& report) {
-  const datafile::LoadResult result =
-      datafile::read_data_file(request.data_file, extension, setup, request.text).result;
-  if (result == datafile::LoadResult::loaded) return true;
+// The data file loaded for the file's extension; none with the error set.
+std::shared_ptr<const run::LoadedSetup> load_for_check(const CheckRequest& request, std::string_view extension,
+                                                       CheckReport& report) {
+  const run::RunOptions& options = request.options;
+  const std::string data_file = options.data_file_to_read();
+  std::shared_ptr<const run::LoadedSetup> loaded = run::load_setup(data_file, extension, options.text);
+  const datafile::LoadResult result = loaded->read.result;
+  if (result == datafile::LoadResult::loaded) return loaded;
   if (result == datafile::LoadResult::bad_name) {
-    report.error = datafile::name_fault_text(setup.name_fault, request.data_file);
-    return false;
+    report.error = datafile::name_fault_text(loaded->setup->name_fault, data_file);
+    return nullptr;
   }
-  report.error = datafile::load_error_message(result, request.data_file);
-  if (result == datafile::LoadResult::no_section) report.error += " " + datafile::no_section_note(extension, request.decompress);
-  if (!request.text.lf_ends_lines && datafile::has_lf_ends_only(request.data_file)) {
-    report.hint = request.data_file + " has LF line ends and no CR: --lf reads them as lines";
+  report.error = datafile::load_error_message(result, data_file);
+  if (result == datafile::LoadResult::no_section) {
+    report.error += " " + datafile::no_section_note(extension, options.decompress);
   }
-  return false;
+  if (!options.text.lf_ends_lines && datafile::has_lf_ends_only(data_file)) {
+    report.hint = data_file + " has LF line ends and no CR: --lf reads them as lines";
+  }
+  return nullptr;
 }
 
 bool has_byte_beyond_ascii(std::string_view name) {
@@ -159,15 +167,15 @@ bool has_byte_beyond_ascii(std::string_view name) {
 // UTF-8 with a character beyond ASCII.
 bool is_utf8_beyond_ascii(std::string_view name) { return has_byte_beyond_ascii(name) && base::is_utf8(name); }
 
-void note_names(const datafile::SearchSetup& setup, const base::TextRules& text, CheckReport& report) {
+void note_name_list(const datafile::SearchSetup& setup, const base::TextRules& text, CheckReport& report) {
   const bool names_as_captures = text.encoding != base::Encoding::utf8 && !text.names_utf8;
-  report.names = setup.names.size();
+  report.name_count = setup.names.size();
   std::map<std::string, std::uint64_t> seen;  // in capitals, with the first line
   for (std::size_t i = 0; i < setup.names.size(); ++i) {
     const std::string& name = setup.names[i];
     const std::uint64_t line = setup.first_name_line + i;
     if (setup.left_out_at(i) != nullptr) {
-      report.names_left_out.add({name, line, 0});
+      report.names_left_out.add({.name = name, .line = line});
       continue;
     }
     if (name.empty()) {
@@ -175,12 +183,12 @@ void note_names(const datafile::SearchSetup& setup, const base::TextRules& text,
       continue;
     }
     // With -i every letter of the encoding is folded: such a name is found in any case.
-    if (!text.fold && has_byte_beyond_ascii(name)) report.names_beyond_ascii.add({name, line, 0});
-    if (names_as_captures && is_utf8_beyond_ascii(name)) report.names_utf8.add({name, line, 0});
+    if (!text.fold && has_byte_beyond_ascii(name)) report.names_beyond_ascii.add({.name = name, .line = line});
+    if (names_as_captures && is_utf8_beyond_ascii(name)) report.names_utf8.add({.name = name, .line = line});
     if (text.names_utf8 && has_byte_beyond_ascii(name)) report.converted_beyond_ascii = true;
     // The same name is the same in the capitals that the run searches for.
     const auto [at, fresh] = seen.emplace(text.fold ? base::Fold::of(text.encoding).folded(name) : base::upper_cased(name), line);
-    if (!fresh) report.names_twice.add({name, line, at->second});
+    if (!fresh) report.names_twice.add({.name = name, .line = line, .earlier_line = at->second});
   }
 }
 
@@ -188,7 +196,7 @@ void note_outside(std::uint64_t first, std::uint64_t last, CheckReport& report) 
   if (first > last) return;
   report.outside_lines += last - first + 1;
   ++report.outside_ranges;
-  if (report.first_outside.size() < check_first_few) report.first_outside.push_back({first, last});
+  if (report.first_outside.size() < check_first_few) report.first_outside.push_back({.first = first, .last = last});
 }
 
 void note_message(const MessageRef& message, const scan::MessageView& buffer, bool over_long,
@@ -209,7 +217,7 @@ void note_census(const datafile::ByteCensus& census, std::uint64_t file_size, Ch
   report.lf_bytes = census.lf_bytes;
   report.lf_only = !census.lf_ends && census.cr_bytes == 0 && census.lf_bytes > 0;
   report.nul_bytes = census.nul_bytes;
-  report.nul_lines = {census.nul_line_count, census.nul_lines};
+  report.nul_lines = {.count = census.nul_line_count, .first = census.nul_lines};
   if (report.encoding != base::Encoding::utf8 && census.is_utf8()) {
     report.capture_utf8 = true;
     report.utf8_characters = census.utf8_characters;
@@ -243,7 +251,9 @@ class CheckCommit final : public scan::MessageCommitter {
               const scan::MessageHits& /*hits*/) override {
     note_outside(previous_end_ + 1, framing.start_line - 1, report_);
     if (report_.subject_position == 0) report_.subject_position = subject_position_;
-    const MessageRef ref{report_.messages + 1, framing.start_line, framing.end_line - framing.start_line + 1};
+    const MessageRef ref{.number = report_.messages + 1,
+                         .line = framing.start_line,
+                         .lines = framing.end_line - framing.start_line + 1};
     if (!framing.over_long) note_body_lines(message, message.n, framing.start_line, setup_, report_);
     note_message(ref, message, framing.over_long, setup_, report_);
     previous_end_ = framing.end_line;
@@ -268,7 +278,7 @@ void scan_file(datafile::LineReader& reader, const datafile::SearchSetup& setup,
   scan::MessageBuffer buffer;
   std::string current_line;
   CheckWatch watch(setup, report);
-  const scan::FramingInput in{reader, setup, current_line, &watch};
+  const scan::FramingInput in{.reader = reader, .setup = setup, .current_line = current_line, .watch = &watch};
   NoKeys keys;
 
   const scan::Framed learned = scan::learn_subject_position(in, buffer, keys);
@@ -304,30 +314,32 @@ void check_into(const CheckRequest& request, CheckReport& report) {
       report.error = request.error;
       return;
     }
-    const run::ArgumentNames& names = request.names;
-    datafile::SearchSetup setup;
-    if (!load_setup(request, names.extension, setup, report)) return;
+    const run::ArgumentNames& file_names = request.file_names;
+    const std::shared_ptr<const run::LoadedSetup> loaded = load_for_check(request, file_names.extension, report);
+    if (!loaded) return;
+    const datafile::SearchSetup& setup = *loaded->setup;
     report.section_line = setup.section_line;
     report.section_extensions = setup.section_extensions;
     report.first_line = setup.first_line;
     report.subject = setup.subject;
     report.last_line = setup.last_line;
-    note_names(setup, request.text, report);
+    note_name_list(setup, request.options.text, report);
 
     // A FIFO or a device is read once, its start kept for the rewind; a
     // capture opened already (standard input, -z) is read as it was opened.
     std::unique_ptr<datafile::ByteSource> bytes = request.input ? std::move(request.input->bytes) : nullptr;
     if (!bytes) {
       bytes = input::open_capture(
-                  names.message_file_in_errors.empty() ? names.message_file : names.message_file_in_errors,
-                  names.message_file_as_typed, false)
+                  file_names.message_file_in_errors.empty() ? file_names.message_file
+                                                            : file_names.message_file_in_errors,
+                  file_names.message_file_as_typed, false)
                   .bytes;
     }
     auto source = std::make_unique<datafile::CensusSource>(std::move(bytes));
-    source->set_lf_ends_lines(request.text.lf_ends_lines);
+    source->set_lf_ends_lines(request.options.text.lf_ends_lines);
     const datafile::CensusSource& census = *source;
-    reader.set_lf_ends_lines(request.text.lf_ends_lines);
-    reader.open_source(std::move(source), names.message_file);
+    reader.set_lf_ends_lines(request.options.text.lf_ends_lines);
+    reader.open_source(std::move(source), file_names.message_file);
     try {
       scan_file(reader, setup, report);
     } catch (const datafile::LineTooLong& too_long) {
@@ -350,9 +362,9 @@ void check_into(const CheckRequest& request, CheckReport& report) {
 CheckReport check_file(const CheckRequest& request) {
   CheckReport report;
   report.file = request.file;
-  report.data_file = request.data_file;
-  report.all_mode = request.all_mode;
-  report.encoding = request.text.encoding;
+  report.data_file = request.options.data_file_to_read();
+  report.all_mode = request.options.settings.all_mode;
+  report.encoding = request.options.text.encoding;
   check_into(request, report);
   report.error = base::error_words(report.error);
   report.run_error = base::error_words(report.run_error);

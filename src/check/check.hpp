@@ -89,7 +89,7 @@ struct CheckReport {
   std::vector<LineRange> first_outside;
 
   // The name list (data-file lines).
-  std::uint64_t names = 0;
+  std::uint64_t name_count = 0;
   LineList empty_names;
   NameList names_twice;  // equal once in capitals
   NameList names_beyond_ascii;
@@ -134,16 +134,16 @@ struct CheckReport {
 };
 
 struct CheckRequest {
-  std::string file;           // as the user knows it: the operand, or the path as walked
-  run::ArgumentNames names;   // the file's names, as a batch run names it
-  std::string error;          // set: the file is not checked, and why
-  std::string data_file;  // the data file's name, looked up ignoring case
-  bool all_mode = false;  // a run in ALL mode joins each message's lines into one text
+  std::string file;               // as the user knows it: the operand, or the path as walked
+  run::ArgumentNames file_names;  // the file's names, as a batch run names it
+  std::string error;              // set: the file is not checked, and why
+  // The check reads as a run with these options does: their data file, text
+  // rules and -z, and ALL mode of their settings joins each message's lines
+  // into one text.
+  const run::RunOptions& options;
   // The capture opened already (standard input, -z, an archive's entry),
   // or none: the file the names name is opened.
   std::shared_ptr<run::OpenedInput> input;
-  base::TextRules text{};  // the check reads as a run with these rules does
-  bool decompress = false;  // -z was given
 };
 
 // Checks one file; never throws a Failure (it goes into the report).

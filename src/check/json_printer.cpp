@@ -97,7 +97,7 @@ std::string check_json_line(const CheckReport& r, const std::vector<CheckWarning
   json ranges = json::array();
   for (const LineRange& range : r.first_outside) ranges.push_back({range.first, range.last});
   j["outside_messages"] = {{"lines", r.outside_lines}, {"ranges", r.outside_ranges}, {"first", ranges}};
-  j["names"] = {{"count", r.names},
+  j["names"] = {{"count", r.name_count},
                 {"empty", lines_json(r.empty_names.count, r.empty_names.first)},
                 {"given_twice", names_json(r.names_twice, r.encoding)},
                 {"beyond_ascii", names_json(r.names_beyond_ascii, r.encoding)}};

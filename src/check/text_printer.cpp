@@ -132,8 +132,8 @@ void messages_text(const CheckReport& r, std::string& out) {
   out += "\n";
 }
 
-void names_text(const CheckReport& r, std::string& out) {
-  out += "  names: " + number(r.names) + "\n";
+void name_list_text(const CheckReport& r, std::string& out) {
+  out += "  names: " + number(r.name_count) + "\n";
   if (r.empty_names.count > 0) {
     out += "    empty (never found): " + number(r.empty_names.count) + ", " +
            lines_listed(r.empty_names.first, r.empty_names.count) + "\n";
@@ -231,7 +231,7 @@ class TextPrinter final : public CheckPrinter {
     section_text(r, out);
     subject_text(r, out);
     messages_text(r, out);
-    names_text(r, out);
+    name_list_text(r, out);
     warnings_text(r, warnings, out);
     base::write_out(1, out);
   }

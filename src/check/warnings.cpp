@@ -4,19 +4,11 @@ namespace check {
 namespace {
 
 CheckWarning of_messages(WarningKind kind, const MessageList& list) {
-  CheckWarning w;
-  w.kind = kind;
-  w.count = list.count;
-  w.messages = list.first;
-  return w;
+  return {.kind = kind, .count = list.count, .messages = list.first};
 }
 
 CheckWarning of_lines(WarningKind kind, std::uint64_t count, std::vector<std::uint64_t> lines) {
-  CheckWarning w;
-  w.kind = kind;
-  w.count = count;
-  w.lines = std::move(lines);
-  return w;
+  return {.kind = kind, .count = count, .lines = std::move(lines)};
 }
 
 }  // namespace

@@ -29,9 +29,9 @@ enum class WarningKind {
 struct CheckWarning {
   WarningKind kind{};
   std::uint64_t count = 0;
-  std::vector<MessageRef> messages;  // the first few, for a warning about messages
-  std::vector<std::uint64_t> lines;  // the first few, for any other
-  std::uint64_t line_count = 0;      // nul_bytes: the lines holding a NUL
+  std::vector<MessageRef> messages{};  // the first few, for a warning about messages
+  std::vector<std::uint64_t> lines{};  // the first few, for any other
+  std::uint64_t line_count = 0;        // nul_bytes: the lines holding a NUL
   // ctrl_z_before_end: whether it ends a line begun before it, its offset
   // (from 0) and the bytes behind it.
   bool in_line = false;

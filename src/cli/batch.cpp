@@ -88,7 +88,7 @@ struct Slot {
 
 // What a result waiting to be told weighs, in units of about 8 bytes: its
 // tally and the rest of it.
-std::size_t weight_of(const FileResult& result) { return 128 + result.record.name_messages.size(); }
+std::size_t weight_of(const FileResult& result) { return 128 + result.record.tally.name_messages.size(); }
 
 // Results that wait to be told may weigh this much together (about 8 MB)
 // before the jobs wait for them to be told: a file or an archive's entry
@@ -99,8 +99,8 @@ constexpr std::size_t untold_budget = std::size_t{1} << 20;
 // Drops the tally of a result: a file that has been told, or one whose
 // summary tells none, keeps only its counts.
 void drop_tally(FileResult& result) {
-  result.record.names.reset();
-  std::vector<long long>().swap(result.record.name_messages);
+  result.record.name_list.reset();
+  std::vector<long long>().swap(result.record.tally.name_messages);
 }
 
 // The size of the message file that `names` name, 0 when unknown.

@@ -12,10 +12,13 @@
 namespace cli {
 namespace {
 
-check::CheckRequest request_of(Capture& capture, const CaptureRules& rules, const base::TextRules& text,
+check::CheckRequest request_of(Capture& capture, const RunOptions& options,
                                std::unique_ptr<datafile::ByteSource> bytes) {
-  check::CheckRequest request{capture.shown, capture.names, capture.error, rules.data_file,
-                              rules.settings.all_mode, nullptr, text, rules.decompress};
+  check::CheckRequest request{.file = capture.shown,
+                              .file_names = capture.names,
+                              .error = capture.error,
+                              .options = options,
+                              .input = nullptr};
   if (bytes) {
     request.input = std::make_shared<run::OpenedInput>();
     request.input->bytes = std::move(bytes);
@@ -25,23 +28,24 @@ check::CheckRequest request_of(Capture& capture, const CaptureRules& rules, cons
 
 // The check of each capture in order: standard input and, with -z, the
 // files opened first, an archive as its entries (ARCHIVE:ENTRY).
-void check_captures(std::vector<Capture>& captures, const CaptureRules& rules, const base::TextRules& text,
+void check_captures(std::vector<Capture>& captures, const CaptureRules& rules, const RunOptions& options,
                     const check::CheckEach& check) {
   for (Capture& capture : captures) {
     if (!capture.error.empty() || !needs_capture_job(capture, rules.decompress)) {
-      check(request_of(capture, rules, text, nullptr));
+      check(request_of(capture, options, nullptr));
       continue;
     }
     try {
       input::Capture opened = open_named(capture, rules.decompress);
       if (opened.kind != input::CaptureKind::archive) {
-        check(request_of(capture, rules, text, std::move(opened.bytes)));
+        check(request_of(capture, options, std::move(opened.bytes)));
         continue;
       }
-      const std::vector<std::string> lines = datafile::read_extension_lines(rules.data_file, text.lf_ends_lines);
+      const std::vector<std::string> lines =
+          datafile::read_extension_lines(rules.data_file, options.text.lf_ends_lines);
       const long long skipped =
           walk_archive(capture, *opened.archive, lines, [&](Capture& entry, std::unique_ptr<datafile::ByteSource> bytes) {
-            check(request_of(entry, rules, text, std::move(bytes)));
+            check(request_of(entry, options, std::move(bytes)));
           });
       CaptureOutcome outcome;
       outcome.own.file = capture.shown;
@@ -49,7 +53,7 @@ void check_captures(std::vector<Capture>& captures, const CaptureRules& rules, c
       base::write_out(2, skipped_line(outcome));
     } catch (const base::Failure& failure) {
       capture.error = base::error_words(base::description_line(failure));
-      check(request_of(capture, rules, text, nullptr));
+      check(request_of(capture, options, nullptr));
     } catch (const base::Interrupted&) {
       return;  // a signal in the opening or between entries: the check ends by its status
     }
@@ -83,9 +87,11 @@ int run_mode(const CommandLine& command_line) {
       const std::vector<PassedOverNote> notes = passed_over_notes(walks, rules);
       base::write_out(2, passed_over_lines(notes, captures.empty()));
       for (const PassedOverNote& note : notes) printer->passed_over(note.extension, note.files, note.hint);
-      const check::CheckRun check_run{walks.any, walks.passed_over_files(), data_file,
-                                      data_file_error(data_file, run.text.lf_ends_lines)};
-      return check::run_check([&](const check::CheckEach& check) { check_captures(captures, rules, run.text, check); },
+      const check::CheckRun check_run{.walked = walks.any,
+                                      .passed_over = walks.passed_over_files(),
+                                      .data_file = data_file,
+                                      .data_file_error = data_file_error(data_file, run.text.lf_ends_lines)};
+      return check::run_check([&](const check::CheckEach& check) { check_captures(captures, rules, run, check); },
                               *printer, check_run);
     }
     case Mode::menu: break;

@@ -42,13 +42,13 @@ class TextSummaries final : public SummaryPrinter {
   void file(const FileResult& result) override {
     const RunRecord& r = result.record;
     if (!r.error.empty()) return;  // its error line says it
-    std::string out = base::shown_name(result.file) + ": " + counts_text(r.messages, r.messages_with_hits, r.names_matched);
+    std::string out = base::shown_name(result.file) + ": " + counts_text(r.tally.messages, r.tally.messages_with_hits, r.tally.names_matched);
     if (!r.reports.empty()) {
       out += "; wrote";
       for (const std::string& report : r.reports) out += " " + base::shown_name(report);
     }
     out += '\n';
-    out += tally_lines(r.names, r.name_messages, tally_, encoding_, &r);
+    out += tally_lines(r.name_list, r.tally.name_messages, tally_, encoding_, &r);
     base::write_out(1, out);
   }
 
@@ -109,18 +109,18 @@ std::string hint_line(const FileResult& result) {
 void Sums::add(const RunRecord& record, bool tallied) {
   ++files;
   if (!record.error.empty()) ++failed;
-  messages += record.messages;
-  messages_with_hits += record.messages_with_hits;
-  names_matched += record.names_matched;
-  if (!tallied || !record.names) return;
+  messages += record.tally.messages;
+  messages_with_hits += record.tally.messages_with_hits;
+  names_matched += record.tally.names_matched;
+  if (!tallied || !record.name_list) return;
   if (!names) {
-    names = record.names;
+    names = record.name_list;
     name_messages.assign(names->size(), 0);
   }
   // The files of a batch share one list; one that is not it adds nothing.
-  if (record.names != names && *record.names != *names) return;
-  for (std::size_t k = 0; k < name_messages.size() && k < record.name_messages.size(); ++k) {
-    name_messages[k] += record.name_messages[k];
+  if (record.name_list != names && *record.name_list != *names) return;
+  for (std::size_t k = 0; k < name_messages.size() && k < record.tally.name_messages.size(); ++k) {
+    name_messages[k] += record.tally.name_messages[k];
   }
 }
 

@@ -32,9 +32,9 @@ class JsonSummaries final : public SummaryPrinter {
     Json object{{"type", "file"}, {"file", base::as_utf8(result.file)}};
     // A name that is not UTF-8 is shown decoded, and given byte for byte.
     if (!base::is_utf8(result.file)) object["file_bytes"] = base::base64(result.file);
-    object["messages"] = r.messages;
-    object["messages_with_hits"] = r.messages_with_hits;
-    object["names_matched"] = r.names_matched;
+    object["messages"] = r.tally.messages;
+    object["messages_with_hits"] = r.tally.messages_with_hits;
+    object["names_matched"] = r.tally.names_matched;
     object["reports"] = std::move(reports);
     object["seconds"] = rounded_seconds(result.seconds);
     object["error"] = r.error.empty() ? Json(nullptr) : Json(base::as_utf8(r.error));
@@ -43,8 +43,8 @@ class JsonSummaries final : public SummaryPrinter {
       // A file that ended in an error before any message of it was searched
       // (refused, not found, the data file wrong) counts no name: its list is
       // empty, whether or not the names were known by then.
-      const bool searched = r.error.empty() || r.messages > 0;
-      object["tally"] = searched ? tally(r.names, r.name_messages, &r) : Json::array();
+      const bool searched = r.error.empty() || r.tally.messages > 0;
+      object["tally"] = searched ? tally(r.name_list, r.tally.name_messages, &r) : Json::array();
     }
     base::write_out(1, object.dump() + "\n");
   }

@@ -15,7 +15,7 @@ BoxGeometry box_geometry(std::size_t message_length) {
   const int twice = 80 - static_cast<int>(message_length);  // twice the exact centre
   int centre = twice / 2;
   if (twice % 2 != 0 && centre % 2 != 0) ++centre;  // x.5 goes to the even neighbour
-  return {centre, centre - 6, 86 - centre, 91 - 2 * centre};
+  return {.centre = centre, .left = centre - 6, .right = 86 - centre, .inner_width = 91 - 2 * centre};
 }
 
 void draw_error_box(console::Screen& screen, const console::Palette& palette, std::string_view message,

@@ -13,6 +13,7 @@
 #include "base/settings.hpp"
 #include "base/text_rules.hpp"
 #include "datafile/data_file.hpp"
+#include "scan/commit.hpp"
 #include "scan/scan.hpp"
 
 namespace run {
@@ -51,17 +52,23 @@ struct RunOptions {
   // The files the whole batch reads (its captures and archives, the data
   // file), which no report of this run may be; none outside a batch.
   const base::FileGuard* read_by_batch = nullptr;
+
+  // The data file the run reads: the one named, else WORDSNIP.DAT in the
+  // current directory.
+  std::string data_file_to_read() const {
+    return data_file.empty() ? std::string(datafile::data_file_name) : data_file;
+  }
 };
 
 // What a run recorded, from the scan's own counts.
 struct RunRecord {
-  long long messages = 0;            // messages searched
-  long long messages_with_hits = 0;  // messages with at least one hit
-  long long names_matched = 0;       // hits recorded: one per message in FIRST mode, every name in ALL mode
+  // Messages searched, those with a hit and the hits recorded (one per
+  // message in FIRST mode, every name in ALL mode), and for each name of
+  // the list the messages it was found in (unless not counted: empty).
+  scan::Tally tally;
   // The name list, upper-cased, in list order: the run's, which the other
   // runs of a batch with the same data file share; none before it was read.
-  std::shared_ptr<const std::vector<std::string>> names;
-  std::vector<long long> name_messages;  // for each name, the messages it was found in (unless not counted)
+  std::shared_ptr<const std::vector<std::string>> name_list;
   // The names of the list left out of the search (--names-utf8, a character
   // the encoding cannot hold), in list order; none before the list was read.
   std::shared_ptr<const std::vector<datafile::NameFault>> left_out;

@@ -176,14 +176,10 @@ std::string lf_hint(std::string_view shown_name) {
 // Step 7: the data file, from the batch's shared setup when there is one.
 // False when the run has gone to the error box.
 bool load_search_setup(ProgramState& state, console::Console& con) {
-  if (state.shared != nullptr) {
-    state.loaded = state.shared->load(state.data_file_name, state.names.extension, state.text);
+  if (state.options.shared != nullptr) {
+    state.loaded = state.options.shared->load(state.data_file_name, state.names.extension, state.options.text);
   } else {
-    auto loaded = std::make_shared<LoadedSetup>();
-    auto setup = std::make_shared<datafile::SearchSetup>();
-    loaded->read = datafile::read_data_file(state.data_file_name, state.names.extension, *setup, state.text);
-    loaded->setup = std::move(setup);
-    state.loaded = std::move(loaded);
+    state.loaded = load_setup(state.data_file_name, state.names.extension, state.options.text);
   }
   state.setup = state.loaded->setup;
   const datafile::LoadResult result = state.loaded->read.result;
@@ -196,7 +192,7 @@ bool load_search_setup(ProgramState& state, console::Console& con) {
   }
   if (result == datafile::LoadResult::bad_name) {
     state.error_detail = datafile::name_fault_text(state.setup->name_fault, state.data_file_name);
-  } else if (!state.text.lf_ends_lines && datafile::has_lf_ends_only(state.data_file_name)) {
+  } else if (!state.options.text.lf_ends_lines && datafile::has_lf_ends_only(state.data_file_name)) {
     state.hint = lf_hint(state.data_file_name);
   }
   state.no_section = result == datafile::LoadResult::no_section;
@@ -232,9 +228,9 @@ std::unique_ptr<scan::NameMatcher> prepare_name_set(std::shared_ptr<const datafi
 // ready soon.
 std::vector<std::unique_ptr<scan::MessageSearcher>> prepare_searchers(const ProgramState& state, int count) {
   std::shared_ptr<const scan::NameMatcher> name_set;
-  const base::TextRules& text = state.text;
-  if (state.shared != nullptr) {
-    name_set = state.shared->name_set(
+  const base::TextRules& text = state.options.text;
+  if (state.options.shared != nullptr) {
+    name_set = state.options.shared->name_set(
         *state.loaded, [&text](std::shared_ptr<const datafile::SearchSetup> setup) { return prepare_name_set(setup, text); });
   } else {
     name_set = prepare_name_set(state.setup, text,
@@ -242,13 +238,14 @@ std::vector<std::unique_ptr<scan::MessageSearcher>> prepare_searchers(const Prog
   }
   std::vector<std::unique_ptr<scan::MessageSearcher>> searchers;
   for (int i = 0; i < count; ++i) {
-    searchers.push_back(std::make_unique<MatcherSearch>(name_set->clone(), state.settings, state.count_every_name));
+    searchers.push_back(
+        std::make_unique<MatcherSearch>(name_set->clone(), state.settings, state.options.count_every_name));
   }
   return searchers;
 }
 
 scan::FramingInput framing(ProgramState& state) {
-  return {state.files.message, *state.setup, state.current_line};
+  return {.reader = state.files.message, .setup = *state.setup, .current_line = state.current_line};
 }
 
 void create_report_files(ProgramState& state) {
@@ -256,15 +253,19 @@ void create_report_files(ProgramState& state) {
   state.names.results_file = files.results;
   state.names.subject_file = files.subject;
   state.names.leftover_file = files.leftover;
-  scan::ReportNames names{state.names.message_file, state.names.results_file, state.names.subject_file,
-                          state.names.leftover_file, report_directory_as_typed(state.names)};
-  names.shown_by_path = state.batch;
+  const scan::ReportNames report_names{.message_file = state.names.message_file,
+                                       .results = state.names.results_file,
+                                       .subject = state.names.subject_file,
+                                       .leftover = state.names.leftover_file,
+                                       .directory_as_typed = report_directory_as_typed(state.names),
+                                       .shown_by_path = state.options.batch};
   base::FileGuard read_files(state.files.message.identity());
   read_files.add(state.data_file);
-  if (state.read_by_batch != nullptr) read_files.add(*state.read_by_batch);
-  state.files.reports.convert_to_utf8(state.text.utf8_reports ? base::report_table(state.text.encoding) : nullptr);
-  state.files.reports.count_characters(state.text.encoding == base::Encoding::utf8);
-  state.files.reports.create(names, read_files);
+  if (state.options.read_by_batch != nullptr) read_files.add(*state.options.read_by_batch);
+  const base::TextRules& text = state.options.text;
+  state.files.reports.convert_to_utf8(text.utf8_reports ? base::report_table(text.encoding) : nullptr);
+  state.files.reports.count_characters(text.encoding == base::Encoding::utf8);
+  state.files.reports.create(report_names, read_files);
 }
 
 // The first message runs past the buffer to the end of the input.
@@ -285,8 +286,9 @@ void show_share_read(ProgramState& state, console::Console& con) {
 // How the scan runs: the plan from the command line, with the search
 // threads that this run may take when it does not say.
 scan::ScanPlan scan_plan(const ProgramState& state) {
-  scan::ScanPlan plan = state.scan_plan;
-  if (plan.threads <= 0) plan.threads = state.search_threads > 0 ? state.search_threads : scan::default_search_threads();
+  scan::ScanPlan plan = state.options.scan;
+  const int threads = state.options.search_threads;
+  if (plan.threads <= 0) plan.threads = threads > 0 ? threads : scan::default_search_threads();
   return plan;
 }
 
@@ -327,7 +329,7 @@ bool open_capture_first(ProgramState& state, console::Console& con, const RunOpt
 // Steps 9 to 22, then the finish.
 void search_message_file(ProgramState& state, console::Console& con) {
   const datafile::SearchSetup& setup = *state.setup;
-  if (state.text.encoding == base::Encoding::cp437 && setup.left_out.empty()) {
+  if (state.options.text.encoding == base::Encoding::cp437 && setup.left_out.empty()) {
     console::draw_progress_screen(con.screen(), state.palette, state.names.message_file, state.settings, setup.names);
   } else {
     // The screen's cells are code page 437: each name as near as it shows,
@@ -339,7 +341,8 @@ void search_message_file(ProgramState& state, console::Console& con) {
     shown.reserve(count);
     glyphs.reserve(count);
     for (std::size_t k = 0; k < count; ++k) {
-      const base::Encoding encoding = setup.left_out_at(k) != nullptr ? base::Encoding::utf8 : state.text.encoding;
+      const base::Encoding encoding =
+          setup.left_out_at(k) != nullptr ? base::Encoding::utf8 : state.options.text.encoding;
       shown.push_back(base::to_screen_cells(setup.names[k], encoding));
       glyphs.push_back(base::screen_glyphs(setup.names[k], encoding));
     }
@@ -352,7 +355,7 @@ void search_message_file(ProgramState& state, console::Console& con) {
       state.names.message_file_in_errors.empty() ? state.names.message_file : state.names.message_file_in_errors;
   if (!state.input) state.input = input::open_capture(shown, state.names.message_file_as_typed, false).bytes;
   state.input = std::make_unique<StartNoted>(std::move(state.input), state.stream_start);
-  state.files.message.set_lf_ends_lines(state.text.lf_ends_lines);
+  state.files.message.set_lf_ends_lines(state.options.text.lf_ends_lines);
   state.files.message.open_source(std::move(state.input), state.names.message_file);
   show_share_read(state, con);
   LearningEvents learning(state, con);
@@ -365,7 +368,7 @@ void search_message_file(ProgramState& state, console::Console& con) {
 
   ProgressMarks marks(state, con);
   scan::MessageCommit commit(state.setup->search_names, state.settings.all_mode, state.files.reports, marks,
-                             state.count_names);
+                             state.options.count_names);
   const KeepTally keep_tally(state, commit);
   ScreenCommit committer(state, con, commit);
   const scan::ScanResult result = scan::run_scan(
@@ -381,7 +384,7 @@ void search_message_file(ProgramState& state, console::Console& con) {
 // The file the run searches: the command tail to parse, or a file named
 // already.
 struct RunFile {
-  std::string_view tail;
+  std::string_view tail{};
   const ArgumentNames* names = nullptr;
 };
 
@@ -401,21 +404,13 @@ bool name_the_file(ProgramState& state, console::Console& con, const RunFile& fi
 }
 
 void run_steps(ProgramState& state, console::Console& con, const RunFile& file, const RunOptions& options) {
-  state.data_file_name = options.data_file.empty() ? std::string(datafile::data_file_name) : options.data_file;
-  state.batch = options.batch;
-  state.search_threads = options.search_threads;
-  state.count_every_name = options.count_every_name;
-  state.count_names = options.count_names;
-  state.text = options.text;
-  state.scan_plan = options.scan;
-  state.shared = options.shared;
-  state.read_by_batch = options.read_by_batch;
+  state.data_file_name = options.data_file_to_read();
   state.palette = console::Palette(con.display_is_monochrome());
   console::draw_title_frame(con.screen(), state.palette);
   if (!name_the_file(state, con, file, options)) return;
   if (!open_capture_first(state, con, options)) return;
   if (!load_search_setup(state, con)) return;
-  if (state.batch) {
+  if (state.options.batch) {
     state.settings = options.settings;
   } else if (console::run_setup_menu(con, state.palette, state.settings, options.settings) ==
              console::MenuResult::quit) {
@@ -427,20 +422,21 @@ void run_steps(ProgramState& state, console::Console& con, const RunFile& file, 
 
 // What the run leaves for a batch summary.
 void fill_record(ProgramState& state, RunRecord& record) {
-  record.messages = state.tally.messages;
-  record.names_matched = state.tally.names_matched;
-  record.messages_with_hits = state.tally.messages_with_hits;
+  // The counts per name move to the record, which a second filling finds
+  // there.
+  std::vector<long long> name_messages = std::exchange(state.tally.name_messages, {});
+  if (name_messages.empty()) name_messages = std::move(record.tally.name_messages);
+  record.tally = state.tally;
   if (state.setup) {
-    record.names = std::shared_ptr<const std::vector<std::string>>(state.setup, &state.setup->search_names);
+    record.name_list = std::shared_ptr<const std::vector<std::string>>(state.setup, &state.setup->search_names);
     if (!state.setup->left_out.empty()) {
       record.left_out = std::shared_ptr<const std::vector<datafile::NameFault>>(state.setup, &state.setup->left_out);
       record.first_name_line = state.setup->first_name_line;
     }
   }
-  if (state.count_names) {
-    // The counts move to the record, which a second filling finds there.
-    if (!state.tally.name_messages.empty()) record.name_messages = std::move(state.tally.name_messages);
-    record.name_messages.resize(record.names ? record.names->size() : 0);
+  if (state.options.count_names) {
+    name_messages.resize(record.name_list ? record.name_list->size() : 0);
+    record.tally.name_messages = std::move(name_messages);
   }
   record.reports = state.files.reports.created_files();
   if (state.error_kind != ErrorKind::none) {
@@ -456,12 +452,12 @@ void fill_record(ProgramState& state, RunRecord& record) {
 // most.
 void note_lf_message_file(const ProgramState& state, const base::Failure* failure, RunRecord& record) {
   // After a signal nothing more is read (a read would throw) nor told.
-  if (state.text.lf_ends_lines || !record.hint.empty() || state.names.message_file.empty() ||
+  if (state.options.text.lf_ends_lines || !record.hint.empty() || state.names.message_file.empty() ||
       base::pending_signal() != 0) {
     return;
   }
   const auto* too_long = dynamic_cast<const datafile::LineTooLong*>(failure);
-  const bool one_line = failure == nullptr ? record.error.empty() && record.messages <= 1
+  const bool one_line = failure == nullptr ? record.error.empty() && record.tally.messages <= 1
                                            : too_long != nullptr && too_long->line_number() == 1;
   if (!one_line) return;
   if (state.files.message.lf_ends_only_at_start()) record.hint = lf_hint("the file");
@@ -486,7 +482,7 @@ void close_quietly(ProgramState& state) {
 
 // The whole run of `file`.
 int run_file(console::Console& con, const RunFile& file, const RunOptions& options, RunRecord* record) {
-  auto state = std::make_unique<ProgramState>();
+  auto state = std::make_unique<ProgramState>(options);
   // A run that a signal ended has no hint to look for: the look reads the
   // file, and a read ends at once.
   const auto keep_record = [&](const base::Failure* failure, bool look_for_hint = true) {
@@ -526,13 +522,15 @@ void finish_search(ProgramState& state, console::Console& con, bool completed) {
   con.show_progress(-1);
   state.files.message.close();
   state.files.reports.close_all();
-  const console::CreatedFiles files{state.names.results_file, state.names.subject_file, state.names.leftover_file};
+  const console::CreatedFiles files{.results = state.names.results_file,
+                                    .subject = state.names.subject_file,
+                                    .leftover = state.names.leftover_file};
   console::show_completion({con, state.palette}, completed, state.files.reports.created() ? &files : nullptr);
   final_wait(state, con);
 }
 
 void final_wait(ProgramState& state, console::Console& con) {
-  if (!state.batch) {
+  if (!state.options.batch) {
     while (!console::is_esc(con.wait_key())) {
     }
   }
@@ -545,11 +543,11 @@ void end_program(ProgramState& state) {
 }
 
 int run_program(console::Console& con, std::string_view tail, const RunOptions& options, RunRecord* record) {
-  return run_file(con, RunFile{tail}, options, record);
+  return run_file(con, RunFile{.tail = tail}, options, record);
 }
 
 int run_program(console::Console& con, const ArgumentNames& file, const RunOptions& options, RunRecord* record) {
-  return run_file(con, RunFile{{}, &file}, options, record);
+  return run_file(con, RunFile{.names = &file}, options, record);
 }
 
 std::string command_tail(int argc, char** argv) {

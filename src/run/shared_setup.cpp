@@ -6,6 +6,15 @@
 
 namespace run {
 
+std::shared_ptr<const LoadedSetup> load_setup(std::string_view name, std::string_view extension,
+                                              const base::TextRules& text) {
+  auto loaded = std::make_shared<LoadedSetup>();
+  auto setup = std::make_shared<datafile::SearchSetup>();
+  loaded->read = datafile::read_data_file(name, extension, *setup, text);
+  loaded->setup = std::move(setup);
+  return loaded;
+}
+
 std::shared_ptr<const LoadedSetup> SharedSetup::load(std::string_view name, std::string_view extension,
                                                      const base::TextRules& text) {
   const Key key{std::string(name), std::string(extension), text.lf_ends_lines, static_cast<int>(text.encoding),
@@ -14,11 +23,7 @@ std::shared_ptr<const LoadedSetup> SharedSetup::load(std::string_view name, std:
   const std::lock_guard lock(mutex_);
   Entry& entry = entries_[key];
   if (!entry.loaded) {
-    auto loaded = std::make_shared<LoadedSetup>();
-    auto setup = std::make_shared<datafile::SearchSetup>();
-    loaded->read = datafile::read_data_file(name, extension, *setup, text);
-    loaded->setup = std::move(setup);
-    entry.loaded = std::move(loaded);
+    entry.loaded = load_setup(name, extension, text);
     by_setup_[entry.loaded.get()] = &entry;
   }
   return entry.loaded;

@@ -1,5 +1,6 @@
-// What the runs of a batch share: the data file as loaded for a section and
-// the name set prepared from its list. Each is made once, by the first run
+// The data file as loaded for a section, the one place where a run, a
+// batch's shared set-up and a check read it; and what the runs of a batch
+// share: the loaded section and the name set prepared from its list. Each is made once, by the first run
 // that needs it, and then only read: every run takes the same loaded setup
 // and makes its search threads' matchers from one prepared prototype (each
 // with scratch space of its own, the prototype never searches). Entries are
@@ -29,6 +30,11 @@ struct LoadedSetup {
   datafile::DataFileRead read;
   std::shared_ptr<const datafile::SearchSetup> setup;
 };
+
+// The data file `name` read for the section of `extension` by the rules of
+// `text`. A file that cannot be opened or read throws a Failure.
+std::shared_ptr<const LoadedSetup> load_setup(std::string_view name, std::string_view extension,
+                                              const base::TextRules& text);
 
 class SharedSetup {
  public:

@@ -1,5 +1,6 @@
 // The program state: one record for the whole run, owned by run_program and
-// handed by reference to each step. Integers start at 0, texts empty.
+// handed by reference to each step, with the run's options, which outlive
+// it. Integers start at 0, texts empty.
 #pragma once
 
 #include <memory>
@@ -14,6 +15,7 @@
 #include "datafile/line_reader.hpp"
 #include "run/argument.hpp"
 #include "run/error_box.hpp"
+#include "run/run_options.hpp"
 #include "run/shared_setup.hpp"
 #include "scan/commit.hpp"
 #include "scan/message.hpp"
@@ -28,10 +30,13 @@ struct OpenFiles {
 };
 
 struct ProgramState {
+  explicit ProgramState(const RunOptions& run_options) : options(run_options) {}
+
+  const RunOptions& options;
   console::Palette palette;
   std::string data_file_name;
   base::FileIdentity data_file;  // which file was loaded: no report may be it
-  ArgumentNames names;
+  ArgumentNames names;  // file names: the message file's and its reports', not the name list
   // The loaded section, shared with the other runs of a batch; `setup` is
   // its setup, only read.
   std::shared_ptr<const LoadedSetup> loaded;
@@ -47,17 +52,9 @@ struct ProgramState {
   // The counts a batch summary gives: the commit step's, once the scan has
   // ended; the screen's two counters show the same figures.
   scan::Tally tally;
-  bool batch = false;  // a batch run: no set-up menu, no final wait
-  int search_threads = 0;  // see RunOptions
-  bool count_every_name = false;  // see RunOptions
-  bool count_names = true;        // see RunOptions
-  base::TextRules text;           // see RunOptions
-  scan::ScanPlan scan_plan;
   // The capture's bytes when they were opened before the data file was read
   // (-z, or a capture the caller opened); the scan's reader takes them.
   std::unique_ptr<datafile::ByteSource> input;
-  SharedSetup* shared = nullptr;  // see RunOptions
-  const base::FileGuard* read_by_batch = nullptr;  // see RunOptions
   // A batch run's error text when it says more than the box (a name the
   // captures' encoding cannot hold), and a hint on the cause of an error or
   // a result (LF line ends read without --lf); empty when none.

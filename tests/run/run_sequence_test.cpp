@@ -142,12 +142,12 @@ TEST(RunSequence, BatchRunSkipsMenuAndFinalWaitAndKeepsItsCounts) {
   run::RunRecord record;
   EXPECT_EQ(r.go("capture.txt", {"x"}, options, &record), 0);
   EXPECT_EQ(r.frontend.waits, 0);
-  EXPECT_EQ(record.messages, 2);
-  EXPECT_EQ(record.messages_with_hits, 1);
-  EXPECT_EQ(record.names_matched, 1);
-  ASSERT_TRUE(record.names);
-  EXPECT_EQ(*record.names, (std::vector<std::string>{"SMITH", "LEE"}));
-  EXPECT_EQ(record.name_messages, (std::vector<long long>{1, 0}));
+  EXPECT_EQ(record.tally.messages, 2);
+  EXPECT_EQ(record.tally.messages_with_hits, 1);
+  EXPECT_EQ(record.tally.names_matched, 1);
+  ASSERT_TRUE(record.name_list);
+  EXPECT_EQ(*record.name_list, (std::vector<std::string>{"SMITH", "LEE"}));
+  EXPECT_EQ(record.tally.name_messages, (std::vector<long long>{1, 0}));
   EXPECT_EQ(record.reports, (std::vector<std::string>{"CAPTUSRT.TXT", "CAPTUSUB.TXT"}));
   EXPECT_EQ(record.error, "");
 }
