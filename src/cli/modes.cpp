@@ -3,10 +3,10 @@
 #include "base/bytes.hpp"
 #include "base/standard_output.hpp"
 #include "datafile/data_file.hpp"
-#include "cli/batch.hpp"
+#include "batch/batch.hpp"
 #include "base/failure.hpp"
-#include "cli/capture_job.hpp"
-#include "cli/captures.hpp"
+#include "batch/expansion.hpp"
+#include "batch/targets.hpp"
 #include "check/run_check.hpp"
 
 namespace cli {

@@ -2,7 +2,7 @@
 // limits and what each allows.
 #include <gtest/gtest.h>
 
-#include "cli/job_limits.hpp"
+#include "batch/worker_limits.hpp"
 
 namespace {
 

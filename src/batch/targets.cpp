@@ -1,4 +1,4 @@
-#include "cli/captures.hpp"
+#include "batch/targets.hpp"
 
 #include <sys/stat.h>
 
@@ -7,8 +7,8 @@
 #include "base/bytes.hpp"
 #include "base/failure.hpp"
 #include "base/files.hpp"
-#include "cli/clashes.hpp"
-#include "cli/walk.hpp"
+#include "batch/clashes.hpp"
+#include "batch/walk.hpp"
 #include "datafile/data_file.hpp"
 #include "input/capture.hpp"
 

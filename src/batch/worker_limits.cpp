@@ -1,4 +1,4 @@
-#include "cli/job_limits.hpp"
+#include "batch/worker_limits.hpp"
 
 #include <dirent.h>
 #include <pthread.h>

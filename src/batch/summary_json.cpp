@@ -8,7 +8,7 @@
 #include "base/encoding.hpp"
 #include "base/failure.hpp"
 #include "base/standard_output.hpp"
-#include "cli/summary.hpp"
+#include "batch/summary.hpp"
 
 namespace cli {
 namespace {

@@ -1,4 +1,4 @@
-#include "cli/capture_job.hpp"
+#include "batch/expansion.hpp"
 
 #include "base/bytes.hpp"
 #include "base/failure.hpp"

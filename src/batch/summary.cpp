@@ -1,4 +1,4 @@
-#include "cli/summary.hpp"
+#include "batch/summary.hpp"
 
 #include "base/bytes.hpp"
 #include "base/encoding.hpp"

@@ -1,4 +1,4 @@
-#include "cli/walk.hpp"
+#include "batch/walk.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>

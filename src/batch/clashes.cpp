@@ -1,4 +1,4 @@
-#include "cli/clashes.hpp"
+#include "batch/clashes.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/captures.hpp"
-#include "cli/clashes.hpp"
+#include "batch/targets.hpp"
+#include "batch/clashes.hpp"
 #include "cli/options.hpp"
-#include "cli/summary.hpp"
+#include "batch/summary.hpp"
 #include "input/capture.hpp"
 
 namespace cli {

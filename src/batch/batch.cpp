@@ -1,4 +1,4 @@
-#include "cli/batch.hpp"
+#include "batch/batch.hpp"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -28,13 +28,13 @@
 #include "console/console.hpp"
 #include "datafile/data_file.hpp"
 #include "run/argument.hpp"
-#include "cli/capture_job.hpp"
-#include "cli/captures.hpp"
-#include "cli/clashes.hpp"
-#include "cli/job_limits.hpp"
+#include "batch/expansion.hpp"
+#include "batch/targets.hpp"
+#include "batch/clashes.hpp"
+#include "batch/worker_limits.hpp"
 #include "run/run_sequence.hpp"
 #include "run/shared_setup.hpp"
-#include "cli/summary.hpp"
+#include "batch/summary.hpp"
 #include "scan/scan.hpp"
 
 namespace cli {
