@@ -104,19 +104,19 @@ inline void check_input(const std::uint8_t* data, std::size_t size) {
       return;
     }
     expect(capture.archive != nullptr, "an archive without its reader");
-    cli::Capture archive_capture;
-    archive_capture.shown = "caps/in.zip";
-    archive_capture.path = "caps/in.zip";
-    expect(cli::name_as(archive_capture, "caps/in.zip", "caps/"), "the archive's own name");
+    batch::Target archive_target;
+    archive_target.shown = "caps/in.zip";
+    archive_target.path = "caps/in.zip";
+    expect(batch::name_as(archive_target, "caps/in.zip", "caps/"), "the archive's own name");
     const base::Settings settings;
-    cli::EntryClaims claims({}, settings, "WORDSNIP.DAT");
+    batch::EntryClaims claims({}, settings, "WORDSNIP.DAT");
     std::set<std::string> taken;
     int entries = 0;
     const std::vector<std::string> sections{"CAP MSG TXT"};
     struct EnoughEntries {};
     try {
-      (void)cli::walk_archive(archive_capture, *capture.archive, sections,
-                              [&](cli::Capture& entry, std::unique_ptr<datafile::ByteSource> entry_bytes) {
+      (void)batch::walk_archive(archive_target, *capture.archive, sections,
+                              [&](batch::Target& entry, std::unique_ptr<datafile::ByteSource> entry_bytes) {
                                 if (++entries > input_entry_limit) throw EnoughEntries{};
                                 if (!entry.error.empty() || !entry_bytes) return;
                                 const std::string leaf = input::entry_leaf(entry.shown.substr(12));

@@ -37,7 +37,7 @@
 #include "batch/summary.hpp"
 #include "scan/scan.hpp"
 
-namespace cli {
+namespace batch {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -71,13 +71,13 @@ class QuietFrontend : public console::Frontend {
 // One file of the batch. `result` belongs to the thread that runs the file
 // until `done` is set under the batch's mutex.
 struct Slot {
-  Capture capture;
+  Target capture;
   FileResult result;
-  // A capture read by a capture job (standard input, -z): its outcome,
+  // A target read by an expansion (standard input, -z): its outcome,
   // and an archive's entries that have ended and wait to be told (guarded
   // by the batch's mutex).
-  bool job = false;
-  CaptureOutcome outcome;
+  bool expanded = false;
+  ExpansionOutcome outcome;
   std::vector<FileResult> entries;
   std::size_t entries_weight = 0;
   std::size_t weight = 0;  // of its own result, once done and until told
@@ -91,7 +91,7 @@ struct Slot {
 std::size_t weight_of(const FileResult& result) { return 128 + result.record.name_messages.size(); }
 
 // Results that wait to be told may weigh this much together (about 8 MB)
-// before the jobs wait for them to be told: a file or an archive's entry
+// before the workers wait for them to be told: a file or an archive's entry
 // can end long before those ahead of it, and a tally over a long list
 // weighs much.
 constexpr std::size_t untold_budget = std::size_t{1} << 20;
@@ -141,11 +141,11 @@ void run_search(Slot& slot, const run::ArgumentNames& names, const RunOptions& o
 
 void run_one(Slot& slot, const RunOptions& options, const std::string& data_file, EntryClaims& claims,
              const EntryDone& entry_done) {
-  if (slot.job) {
+  if (slot.expanded) {
     const RunSearch search = [&slot](const run::ArgumentNames& names, const RunOptions& run_options,
                                      FileResult& result) { run_search(slot, names, run_options, result); };
     try {
-      run_capture_job(slot.capture, options, data_file, claims, search, entry_done, slot.outcome);
+      run_expansion(slot.capture, options, data_file, claims, search, entry_done, slot.outcome);
     } catch (const std::bad_alloc&) {
       slot.outcome.own.record.error = "Out of memory";
     } catch (const base::Interrupted&) {
@@ -179,11 +179,10 @@ std::string output_dir_error(const std::string& output_dir) {
 }
 
 // The format of the summaries, chosen once for the batch.
-std::unique_ptr<SummaryPrinter> summary_printer(const CommandLine& line, bool walked) {
-  if (line.quiet) return no_summaries();
-  const base::Encoding encoding = line.run.text.encoding;
-  const TallyForm tally = !line.tally ? TallyForm::none : line.tally_found ? TallyForm::found : TallyForm::every;
-  return line.json ? json_summaries(tally, encoding) : text_summaries(tally, encoding, walked);
+std::unique_ptr<SummaryPrinter> summary_printer(const Request& request, bool walked) {
+  if (request.quiet) return no_summaries();
+  const base::Encoding encoding = request.options.text.encoding;
+  return request.json ? json_summaries(request.tally, encoding) : text_summaries(request.tally, encoding, walked);
 }
 
 // The one-line progress on standard error, when that is a terminal: files
@@ -212,25 +211,25 @@ class ProgressLine {
 
 class Batch {
  public:
-  explicit Batch(const CommandLine& command_line)
-      : line_(command_line),
-        data_file_(line_.run.data_file.empty() ? std::string(datafile::data_file_name) : line_.run.data_file) {
-    const CaptureRules rules{line_.recursive, line_.run.output_dir, data_file_, line_.run.settings,
-                             line_.label,     line_.run.decompress, line_.run.text.lf_ends_lines};
-    std::vector<Capture> captures = list_captures(line_.files, rules, &walks_);
-    printer_ = summary_printer(line_, walks_.any);
+  explicit Batch(const Request& request)
+      : request_(request),
+        data_file_(request_.options.data_file.empty() ? std::string(datafile::data_file_name) : request_.options.data_file) {
+    const TargetRules rules{request_.recursive, request_.options.output_dir, data_file_, request_.options.settings,
+                             request_.label,     request_.options.decompress, request_.options.text.lf_ends_lines};
+    std::vector<Target> captures = list_targets(request_.targets, rules, &walks_);
+    printer_ = summary_printer(request_, walks_.any);
     passed_over_ = passed_over_notes(walks_, rules);
-    data_file_error_ = data_file_error(data_file_, line_.run.text.lf_ends_lines);
+    data_file_error_ = data_file_error(data_file_, request_.options.text.lf_ends_lines);
     std::vector<NamedFile> named;
-    for (const Capture& capture : captures) {
+    for (const Target& capture : captures) {
       named.push_back({&capture.shown, capture.error.empty() ? &capture.names : nullptr});
     }
-    std::vector<std::string> refused = find_report_clashes(named, line_.run.settings, data_file_);
+    std::vector<std::string> refused = find_report_clashes(named, request_.options.settings, data_file_);
     std::vector<NamedFile> accepted;
     for (std::size_t i = 0; i < named.size(); ++i) {
       if (refused[i].empty()) accepted.push_back(named[i]);
     }
-    claims_ = std::make_unique<EntryClaims>(accepted, line_.run.settings, data_file_);
+    claims_ = std::make_unique<EntryClaims>(accepted, request_.options.settings, data_file_);
     read_by_batch_.add(identity_of(data_file_));
     for (std::size_t i = 0; i < captures.size(); ++i) {
       if (refused[i].empty() && captures[i].error.empty()) read_by_batch_.add(identity_of(captures[i].path));
@@ -240,14 +239,14 @@ class Batch {
       auto slot = std::make_unique<Slot>();
       slot->capture = std::move(captures[i]);
       slot->result.file = slot->capture.shown;
-      slot->job = needs_capture_job(slot->capture, line_.run.decompress);
+      slot->expanded = needs_expansion(slot->capture, request_.options.decompress);
       if (refused[i].empty()) {
         slot->size = slot->capture.path == input::standard_input ? 0 : size_of(slot->capture.names);
         total_bytes_ += slot->size;
         to_run_.push_back(slot.get());
       } else {
         slot->result.record.error = refused[i];
-        slot->job = false;
+        slot->expanded = false;
         slot->done = true;
       }
       slots_.push_back(std::move(slot));
@@ -266,7 +265,7 @@ class Batch {
     }
     start_workers();
     if (workers_.empty()) {
-      // No job could start: the files one by one, here, and each run on this
+      // No worker could start: the files one by one, here, and each run on this
       // thread alone, as the system starts no other; each is told as it ends.
       options_.search_threads = 1;
       alone_ = true;
@@ -302,28 +301,28 @@ class Batch {
 
  private:
   void start_workers() {
-    const int wanted = line_.jobs > 0 ? line_.jobs : base::available_processors();
-    const base::Settings& settings = line_.run.settings;
+    const int wanted = request_.parallel_files > 0 ? request_.parallel_files : base::available_processors();
+    const base::Settings& settings = request_.options.settings;
     const int report_files = 1 + (settings.make_subject_file ? 1 : 0) + (settings.make_leftover_file ? 1 : 0);
-    const JobLimit limit = limit_jobs(wanted, report_files, system_limits());
-    const std::size_t jobs = std::min<std::size_t>(static_cast<std::size_t>(limit.jobs), to_run_.size());
-    if (line_.jobs > 0 && jobs < std::min<std::size_t>(static_cast<std::size_t>(wanted), to_run_.size())) {
-      base::write_out(2, "wordsnip: -j " + std::to_string(wanted) + " lowered to " + std::to_string(jobs) + " (" +
+    const WorkerLimit limit = limit_workers(wanted, report_files, system_limits());
+    const std::size_t workers = std::min<std::size_t>(static_cast<std::size_t>(limit.workers), to_run_.size());
+    if (request_.parallel_files > 0 && workers < std::min<std::size_t>(static_cast<std::size_t>(wanted), to_run_.size())) {
+      base::write_out(2, "wordsnip: -j " + std::to_string(wanted) + " lowered to " + std::to_string(workers) + " (" +
                        limit.cause + ")\n");
     }
-    running_ = static_cast<int>(jobs);
-    // The jobs share the processors with the scan's own search threads:
+    running_ = static_cast<int>(workers);
+    // The workers share the processors with the scan's own search threads:
     // each run gets its part of them, one at least (the one-by-one pass).
-    options_ = line_.run;
+    options_ = request_.options;
     options_.shared = &shared_;
     options_.read_by_batch = &read_by_batch_;
-    options_.count_names = line_.tally;  // only a tally tells the count of each name
+    options_.count_names = request_.tally != TallyForm::none;  // only a tally tells the count of each name
     options_.search_threads =
-        std::clamp(base::available_processors() / static_cast<int>(std::max<std::size_t>(jobs, 1)), 1,
+        std::clamp(base::available_processors() / static_cast<int>(std::max<std::size_t>(workers, 1)), 1,
                    scan::default_search_threads());
-    for (std::size_t j = 0; j < jobs; ++j) {
+    for (std::size_t j = 0; j < workers; ++j) {
       try {
-        // Not a quiet thread (base/threads.hpp): a job takes the signal that
+        // Not a quiet thread (base/threads.hpp): a worker takes the signal that
         // the main thread passes on, so that a read that blocks ends.
         workers_.emplace_back([this] {
           work();
@@ -332,10 +331,10 @@ class Batch {
           changed_.notify_all();
         });
       } catch (const std::system_error&) {
-        // A job that cannot start leaves its files to those that run; the
+        // A worker that cannot start leaves its files to those that run; the
         // ones that did start may have finished already.
         const std::lock_guard lock(mutex_);
-        running_ -= static_cast<int>(jobs - j);
+        running_ -= static_cast<int>(workers - j);
         break;
       }
     }
@@ -350,8 +349,8 @@ class Batch {
       Slot& slot = *to_run_[i];
       run_one(slot, options_, data_file_, *claims_,
               [this, &slot](FileResult&& entry) { entry_done(slot, std::move(entry)); });
-      FileResult& own = slot.job ? slot.outcome.own : slot.result;
-      if (!line_.tally) drop_tally(own);
+      FileResult& own = slot.expanded ? slot.outcome.own : slot.result;
+      if (request_.tally == TallyForm::none) drop_tally(own);
       {
         const std::lock_guard lock(mutex_);
         slot.done = true;
@@ -365,7 +364,7 @@ class Batch {
 
   // Waits while `weight`, of results that wait to be told, is over the
   // budget; false when a signal came. The results ahead of all others are
-  // told whatever the jobs do, so what waits here is always let go.
+  // told whatever the workers do, so what waits here is always let go.
   bool wait_for_room(const std::size_t& weight) {
     std::unique_lock lock(mutex_);
     while (weight > untold_budget) {
@@ -376,11 +375,11 @@ class Batch {
   }
 
   // An archive's entry has ended: it waits with the archive's slot to be
-  // told, and the job goes on while the entries waiting do not weigh too
+  // told, and the worker goes on while the entries waiting do not weigh too
   // much. The archive told now, or alone on this thread, has its entries
   // told at once; one behind others waits for its turn.
   void entry_done(Slot& slot, FileResult&& entry) {
-    if (!line_.tally) drop_tally(entry);
+    if (request_.tally == TallyForm::none) drop_tally(entry);
     {
       const std::lock_guard lock(mutex_);
       const std::size_t weight = weight_of(entry);
@@ -444,7 +443,7 @@ class Batch {
       const std::string hint = hint_line(result);
       if (!hint.empty()) base::write_out(2, hint);
       printer_->file(result);
-      sums_.add(result.record, line_.tally_found);  // the batch's tally is the found form's
+      sums_.add(result.record, request_.tally == TallyForm::found);  // the batch's tally is the found form's
     }
     drop_tally(result);
   }
@@ -452,7 +451,7 @@ class Batch {
   // Tells what a slot tells once done, after its entries: its file, or an
   // archive's failure and the count of its entries skipped.
   void tell_end(Slot& slot) {
-    if (!slot.job) {
+    if (!slot.expanded) {
       tell(slot.result);
       return;
     }
@@ -484,7 +483,7 @@ class Batch {
 
   int exit_status() const {
     const bool found = sums_.names_matched > 0;
-    if (line_.quiet && found) return 0;
+    if (request_.quiet && found) return 0;
     if (sums_.failed > 0) return 2;
     // Walks that met files and searched none of them, nor any other file:
     // trouble, not a search that found no name.
@@ -492,7 +491,7 @@ class Batch {
     return found ? 0 : 1;
   }
 
-  const CommandLine& line_;
+  const Request& request_;
   Walks walks_;
   std::vector<PassedOverNote> passed_over_;
   std::unique_ptr<SummaryPrinter> printer_;
@@ -518,9 +517,9 @@ class Batch {
   std::uint64_t total_bytes_ = 0;
   std::atomic<std::size_t> next_run_{0};
   std::vector<std::thread> workers_;
-  bool alone_ = false;  // no job started: the files run on the thread that tells them
+  bool alone_ = false;  // no worker started: the files run on the thread that tells them
   mutable std::mutex mutex_;
-  std::condition_variable changed_;  // a slot ended, an entry came, a job stopped
+  std::condition_variable changed_;  // a slot ended, an entry came, a worker stopped
   std::condition_variable room_;     // results were told
   int running_ = 0;  // workers still at work, guarded by the mutex
   std::size_t next_out_ = 0;  // the slot whose turn it is to be told, guarded by the mutex
@@ -540,10 +539,10 @@ bool output_dir_usable(const std::string& output_dir) {
   return error.empty();
 }
 
-int run_batch(const CommandLine& command_line) {
-  if (!output_dir_usable(command_line.run.output_dir)) return 2;
-  Batch batch(command_line);
+int run_batch(const Request& request) {
+  if (!output_dir_usable(request.options.output_dir)) return 2;
+  Batch batch(request);
   return batch.run();
 }
 
-}  // namespace cli
+}  // namespace batch

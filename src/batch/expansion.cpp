@@ -6,21 +6,21 @@
 #include "datafile/data_file.hpp"
 #include "run/argument.hpp"
 
-namespace cli {
+namespace batch {
 
-bool needs_capture_job(const Capture& capture, bool decompress) {
+bool needs_expansion(const Target& capture, bool decompress) {
   return capture.path == input::standard_input || decompress;
 }
 
-long long walk_archive(const Capture& archive_capture, input::Archive& archive,
+long long walk_archive(const Target& archive_target, input::Archive& archive,
                        const std::vector<std::string>& extension_lines, const TakeEntry& take) {
   long long skipped = 0;
   const std::string folder =
-      archive_capture.path == input::standard_input ? std::string() : base::split_path(archive_capture.path).first;
+      archive_target.path == input::standard_input ? std::string() : base::split_path(archive_target.path).first;
   input::ArchiveEntry entry;
   while (archive.reader->next(entry)) {
-    Capture named = archive_capture;
-    named.shown = archive_capture.shown + ":" + entry.path;
+    Target named = archive_target;
+    named.shown = archive_target.shown + ":" + entry.path;
     named.error.clear();
     named.without_suffix = false;
     const std::string leaf = input::entry_leaf(entry.path);
@@ -38,7 +38,7 @@ long long walk_archive(const Capture& archive_capture, input::Archive& archive,
     }
     // Only the entry's last component names it, as a file beside the
     // archive, so its reports go where the archive's go, and nowhere else.
-    if (!name_as(named, folder + leaf, archive_capture.names.report_directory) ||
+    if (!name_as(named, folder + leaf, archive_target.names.report_directory) ||
         !datafile::has_section(extension_lines, named.names.extension)) {
       ++skipped;
       continue;
@@ -49,7 +49,7 @@ long long walk_archive(const Capture& archive_capture, input::Archive& archive,
   return skipped;
 }
 
-input::Capture open_named(Capture& capture, bool decompress) {
+input::Capture open_named(Target& capture, bool decompress) {
   input::Capture opened = input::open_capture(capture.shown, capture.path, decompress);
   if (capture.without_suffix && opened.kind != input::CaptureKind::compressed) {
     // Not compressed after all: the file is searched under its own name.
@@ -62,10 +62,10 @@ input::Capture open_named(Capture& capture, bool decompress) {
   return opened;
 }
 
-void run_capture_job(const Capture& given, const RunOptions& options, const std::string& data_file,
+void run_expansion(const Target& given, const RunOptions& options, const std::string& data_file,
                      EntryClaims& claims, const RunSearch& search, const EntryDone& entry_done,
-                     CaptureOutcome& outcome) {
-  Capture capture = given;
+                     ExpansionOutcome& outcome) {
+  Target capture = given;
   outcome.own.file = capture.shown;
   try {
     if (const std::string error = make_report_folder(capture); !error.empty()) throw base::Failure(error, "");
@@ -83,7 +83,7 @@ void run_capture_job(const Capture& given, const RunOptions& options, const std:
       outcome.is_archive = true;
       const std::vector<std::string> lines = datafile::read_extension_lines(data_file, options.text.lf_ends_lines);
       outcome.skipped = walk_archive(capture, *opened.archive, lines,
-                                     [&](Capture& entry, std::unique_ptr<datafile::ByteSource> bytes) {
+                                     [&](Target& entry, std::unique_ptr<datafile::ByteSource> bytes) {
                                        FileResult result;
                                        result.file = entry.shown;
                                        result.record.error = entry.error;
@@ -109,10 +109,10 @@ void run_capture_job(const Capture& given, const RunOptions& options, const std:
   }
 }
 
-std::string skipped_line(const CaptureOutcome& outcome) {
+std::string skipped_line(const ExpansionOutcome& outcome) {
   if (outcome.skipped == 0) return {};
   return "wordsnip: " + base::shown_name(outcome.own.file) + ": " + std::to_string(outcome.skipped) +
          (outcome.skipped == 1 ? " entry" : " entries") + " skipped (no section for their extension)\n";
 }
 
-}  // namespace cli
+}  // namespace batch

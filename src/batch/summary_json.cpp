@@ -10,7 +10,7 @@
 #include "base/standard_output.hpp"
 #include "batch/summary.hpp"
 
-namespace cli {
+namespace batch {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -109,4 +109,4 @@ std::unique_ptr<SummaryPrinter> json_summaries(TallyForm tally, base::Encoding e
   return std::make_unique<JsonSummaries>(tally, encoding);
 }
 
-}  // namespace cli
+}  // namespace batch

@@ -12,7 +12,7 @@
 #include "datafile/data_file.hpp"
 #include "input/capture.hpp"
 
-namespace cli {
+namespace batch {
 namespace {
 
 constexpr std::string_view folder_without_r = "Is a folder (-r searches it)";
@@ -22,8 +22,8 @@ bool is_folder(const std::string& operand) {
   return ::stat(base::resolve_path(operand).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-Capture named(const std::string& path, const CaptureRules& rules, const std::string& subfolder) {
-  Capture capture;
+Target named(const std::string& path, const TargetRules& rules, const std::string& subfolder) {
+  Target capture;
   capture.shown = path;
   capture.path = path;
   capture.output_dir = rules.output_dir;
@@ -43,8 +43,8 @@ Capture named(const std::string& path, const CaptureRules& rules, const std::str
 }
 
 // Standard input, named by the last part of its label.
-Capture standard_input(const CaptureRules& rules) {
-  Capture capture;
+Target standard_input(const TargetRules& rules) {
+  Target capture;
   capture.shown = rules.label;
   capture.path = std::string(input::standard_input);
   capture.output_dir = rules.output_dir;
@@ -88,24 +88,24 @@ class ExtensionLines {
 
 // The captures of one walked folder: its files that have a section, and
 // the folders that could not be read.
-void walk_into(const std::string& root, const CaptureRules& rules, ExtensionLines& extensions,
-               std::vector<Capture>& out, std::vector<bool>& walked, Walks& walks, std::vector<std::string>& met,
+void walk_into(const std::string& root, const TargetRules& rules, ExtensionLines& extensions,
+               std::vector<Target>& out, std::vector<bool>& walked, Walks& walks, std::vector<std::string>& met,
                std::vector<std::size_t>& met_at) {
   std::string error;
   const std::vector<std::string>* lines = extensions.get(error);
   if (lines == nullptr) {
-    out.push_back(Capture{root, {}, error, {}, {}, root, false});
+    out.push_back(Target{root, {}, error, {}, {}, root, false});
     walked.push_back(false);
     return;
   }
   for (const WalkEntry& entry : walk_folder(root)) {
     if (!entry.error.empty()) {
-      out.push_back(Capture{entry.path, {}, entry.error, {}, {}, entry.path, false});
+      out.push_back(Target{entry.path, {}, entry.error, {}, {}, entry.path, false});
       walked.push_back(false);
       continue;
     }
     met.push_back(entry.path);
-    Capture capture = named(entry.path, rules, entry.folder);
+    Target capture = named(entry.path, rules, entry.folder);
     if (!capture.error.empty()) {
       ++walks.passed_over[""];
       continue;
@@ -140,10 +140,10 @@ std::string report_folder(const std::string& output_dir, const std::string& subf
   return run::as_folder(output_dir) + subfolder;
 }
 
-std::vector<Capture> list_captures(const std::vector<std::string>& operands, const CaptureRules& rules,
+std::vector<Target> list_targets(const std::vector<std::string>& operands, const TargetRules& rules,
                                    Walks* walks) {
   Walks passed;
-  std::vector<Capture> all;
+  std::vector<Target> all;
   std::vector<bool> walked;  // for each capture: a file found by a walk
   std::vector<std::string> met;     // every regular file the walks met, searched or passed over
   std::vector<std::size_t> met_at;  // for each file found by a walk, in order: its place in `met`
@@ -159,7 +159,7 @@ std::vector<Capture> list_captures(const std::vector<std::string>& operands, con
       passed.any = true;
       walk_into(operand, rules, extensions, all, walked, passed, met, met_at);
     } else {
-      all.push_back(Capture{operand, {}, std::string(folder_without_r), {}, {}, operand, false});
+      all.push_back(Target{operand, {}, std::string(folder_without_r), {}, {}, operand, false});
       walked.push_back(false);
     }
   }
@@ -189,7 +189,7 @@ std::vector<Capture> list_captures(const std::vector<std::string>& operands, con
   const std::vector<bool> reports = find_report_files(writers, found, every_report);
   std::vector<bool> dropped(all.size());
   for (std::size_t k = 0; k < found.size(); ++k) dropped[at[k]] = reports[k];
-  std::vector<Capture> kept;
+  std::vector<Target> kept;
   for (std::size_t i = 0; i < all.size(); ++i) {
     if (!dropped[i]) kept.push_back(std::move(all[i]));
   }
@@ -197,7 +197,7 @@ std::vector<Capture> list_captures(const std::vector<std::string>& operands, con
   return kept;
 }
 
-std::vector<PassedOverNote> passed_over_notes(const Walks& walks, const CaptureRules& rules) {
+std::vector<PassedOverNote> passed_over_notes(const Walks& walks, const TargetRules& rules) {
   std::vector<PassedOverNote> notes;
   if (walks.passed_over.empty()) return notes;
   // A data file of LF line ends read by the CR rule is one line: no
@@ -239,7 +239,7 @@ std::string passed_over_lines(const std::vector<PassedOverNote>& notes, bool eve
   return lines;
 }
 
-bool name_as(Capture& capture, std::string_view name, const std::string& folder) {
+bool name_as(Target& capture, std::string_view name, const std::string& folder) {
   if (!run::names_of_path(name, &folder, capture.names, capture.error)) {
     capture.error = base::error_words(capture.error);
     return false;
@@ -247,7 +247,7 @@ bool name_as(Capture& capture, std::string_view name, const std::string& folder)
   return true;
 }
 
-std::string make_report_folder(const Capture& capture) {
+std::string make_report_folder(const Target& capture) {
   std::string path = run::as_folder(capture.output_dir);
   std::size_t from = 0;
   while (from < capture.subfolder.size()) {
@@ -265,4 +265,4 @@ std::string make_report_folder(const Capture& capture) {
   return {};
 }
 
-}  // namespace cli
+}  // namespace batch

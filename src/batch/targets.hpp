@@ -1,8 +1,8 @@
-// The captures that a batch or a check searches, in order: each FILE of the
+// The targets that a batch or a check searches, in order: each FILE of the
 // command line is one path, whatever bytes it holds, and is named by the
 // rule of a path (run/argument.hpp: the extension and the report base come
 // from its last part). With -r a FILE that is a folder stands for the
-// regular files found below it (cli/walk.hpp) whose extension has a section
+// regular files found below it (batch/walk.hpp) whose extension has a section
 // in the data file, in the byte order of their paths; the others are passed
 // over and counted by extension. A file there that is named as a report
 // file (results, subject or leftover, whatever the settings, -z or not) of
@@ -17,11 +17,11 @@
 // "-" is standard input, named by the last part of --label and reporting
 // into the current folder or DIR. With -z a file whose name ends in a
 // compression suffix is named without it (jan.cap.gz as jan.cap), also in a
-// walk; the capture job (cli/capture_job.hpp) names it again with the suffix
+// walk; its expansion (batch/expansion.hpp) names it again with the suffix
 // when its bytes turn out not to be compressed.
 //
 // An operand that cannot be searched (a folder without -r, a folder of a
-// walk that cannot be read, a name without an extension) is a capture with
+// walk that cannot be read, a name without an extension) is a target with
 // its error set, which is told in its place and never run.
 #pragma once
 
@@ -32,9 +32,9 @@
 #include "base/settings.hpp"
 #include "run/argument.hpp"
 
-namespace cli {
+namespace batch {
 
-struct Capture {
+struct Target {
   std::string shown;         // the operand, or the path as the walk met it
   run::ArgumentNames names;  // the run's names of the file and of its reports
   std::string error;         // set: not searched, and why
@@ -44,7 +44,7 @@ struct Capture {
   bool without_suffix = false;  // -z: named without its compression suffix
 };
 
-struct CaptureRules {
+struct TargetRules {
   bool recursive = false;
   std::string output_dir;   // -o; empty: beside each file
   std::string data_file;    // as the runs open it
@@ -68,7 +68,7 @@ struct Walks {
 };
 
 // `walks`, when given, tells what the walks did.
-std::vector<Capture> list_captures(const std::vector<std::string>& operands, const CaptureRules& rules,
+std::vector<Target> list_targets(const std::vector<std::string>& operands, const TargetRules& rules,
                                    Walks* walks = nullptr);
 
 // One extension that the walks passed over, and how to say it.
@@ -79,7 +79,7 @@ struct PassedOverNote {
   // "764 files passed over: extension GZ has no section (-z reads compressed files)"
   std::string text;
 };
-std::vector<PassedOverNote> passed_over_notes(const Walks& walks, const CaptureRules& rules);
+std::vector<PassedOverNote> passed_over_notes(const Walks& walks, const TargetRules& rules);
 
 // The error of a run or a check when the data file cannot be opened or
 // read, as they word it; "" when it can. A batch and a check say it once.
@@ -99,11 +99,11 @@ std::string report_folder(const std::string& output_dir, const std::string& subf
 // Names `capture` by the rule of a path as the file `name`, its reports
 // into `folder` (as typed; "" for the current folder). False with the
 // capture's error set when the name has no extension.
-bool name_as(Capture& capture, std::string_view name, const std::string& folder);
+bool name_as(Target& capture, std::string_view name, const std::string& folder);
 
 // Makes the folders on the way to the capture's report folder below DIR
 // that do not exist yet; each one met must be a folder (not a link). The
 // error's text, or "".
-std::string make_report_folder(const Capture& capture);
+std::string make_report_folder(const Target& capture);
 
-}  // namespace cli
+}  // namespace batch

@@ -12,7 +12,27 @@
 namespace cli {
 namespace {
 
-check::CheckRequest request_of(Capture& capture, const CaptureRules& rules, const base::TextRules& text,
+using batch::ExpansionOutcome;
+using batch::PassedOverNote;
+using batch::Target;
+using batch::TargetRules;
+using batch::Walks;
+
+// The batch's request from the command line.
+batch::Request batch_request(const CommandLine& line) {
+  const batch::TallyForm tally =
+      !line.tally ? batch::TallyForm::none : line.tally_found ? batch::TallyForm::found : batch::TallyForm::every;
+  return batch::Request{.options = line.run,
+                        .targets = line.files,
+                        .parallel_files = line.jobs,
+                        .tally = tally,
+                        .json = line.json,
+                        .quiet = line.quiet,
+                        .recursive = line.recursive,
+                        .label = line.label};
+}
+
+check::CheckRequest request_of(Target& capture, const TargetRules& rules, const base::TextRules& text,
                                std::unique_ptr<datafile::ByteSource> bytes) {
   check::CheckRequest request{capture.shown, capture.names, capture.error, rules.data_file,
                               rules.settings.all_mode, nullptr, text, rules.decompress};
@@ -25,28 +45,28 @@ check::CheckRequest request_of(Capture& capture, const CaptureRules& rules, cons
 
 // The check of each capture in order: standard input and, with -z, the
 // files opened first, an archive as its entries (ARCHIVE:ENTRY).
-void check_captures(std::vector<Capture>& captures, const CaptureRules& rules, const base::TextRules& text,
+void check_targets(std::vector<Target>& captures, const TargetRules& rules, const base::TextRules& text,
                     const check::CheckEach& check) {
-  for (Capture& capture : captures) {
-    if (!capture.error.empty() || !needs_capture_job(capture, rules.decompress)) {
+  for (Target& capture : captures) {
+    if (!capture.error.empty() || !batch::needs_expansion(capture, rules.decompress)) {
       check(request_of(capture, rules, text, nullptr));
       continue;
     }
     try {
-      input::Capture opened = open_named(capture, rules.decompress);
+      input::Capture opened = batch::open_named(capture, rules.decompress);
       if (opened.kind != input::CaptureKind::archive) {
         check(request_of(capture, rules, text, std::move(opened.bytes)));
         continue;
       }
       const std::vector<std::string> lines = datafile::read_extension_lines(rules.data_file, text.lf_ends_lines);
       const long long skipped =
-          walk_archive(capture, *opened.archive, lines, [&](Capture& entry, std::unique_ptr<datafile::ByteSource> bytes) {
+          batch::walk_archive(capture, *opened.archive, lines, [&](Target& entry, std::unique_ptr<datafile::ByteSource> bytes) {
             check(request_of(entry, rules, text, std::move(bytes)));
           });
-      CaptureOutcome outcome;
+      ExpansionOutcome outcome;
       outcome.own.file = capture.shown;
       outcome.skipped = skipped;
-      base::write_out(2, skipped_line(outcome));
+      base::write_out(2, batch::skipped_line(outcome));
     } catch (const base::Failure& failure) {
       capture.error = base::error_words(base::description_line(failure));
       check(request_of(capture, rules, text, nullptr));
@@ -65,27 +85,27 @@ int run_mode(const CommandLine& command_line) {
     case Mode::usage_error:
       base::write_out(2, "wordsnip: " + base::without_control_bytes(command_line.error) + "\nTry 'wordsnip --help' for more information.\n");
       return 2;
-    case Mode::batch: return run_batch(command_line);
+    case Mode::batch: return batch::run_batch(batch_request(command_line));
     case Mode::check: {
       const RunOptions& run = command_line.run;
       const std::string data_file = run.data_file.empty() ? std::string(datafile::data_file_name) : run.data_file;
       const std::unique_ptr<check::CheckPrinter> printer =
           command_line.json ? check::check_json_printer() : check::check_text_printer();
-      const CaptureRules rules{command_line.recursive,  {},
+      const TargetRules rules{command_line.recursive,  {},
                                data_file,
                                run.settings,
                                command_line.label,
                                run.decompress,
                                run.text.lf_ends_lines};
       Walks walks;
-      std::vector<Capture> captures = list_captures(command_line.files, rules, &walks);
+      std::vector<Target> captures = batch::list_targets(command_line.files, rules, &walks);
       // What the walks passed over, as a batch tells it.
-      const std::vector<PassedOverNote> notes = passed_over_notes(walks, rules);
-      base::write_out(2, passed_over_lines(notes, captures.empty()));
+      const std::vector<PassedOverNote> notes = batch::passed_over_notes(walks, rules);
+      base::write_out(2, batch::passed_over_lines(notes, captures.empty()));
       for (const PassedOverNote& note : notes) printer->passed_over(note.extension, note.files, note.hint);
       const check::CheckRun check_run{walks.any, walks.passed_over_files(), data_file,
-                                      data_file_error(data_file, run.text.lf_ends_lines)};
-      return check::run_check([&](const check::CheckEach& check) { check_captures(captures, rules, run.text, check); },
+                                      batch::data_file_error(data_file, run.text.lf_ends_lines)};
+      return check::run_check([&](const check::CheckEach& check) { check_targets(captures, rules, run.text, check); },
                               *printer, check_run);
     }
     case Mode::menu: break;
