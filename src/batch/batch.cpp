@@ -27,6 +27,7 @@
 #include "base/threads.hpp"
 #include "console/console.hpp"
 #include "datafile/data_file.hpp"
+#include "headless/quiet_frontend.hpp"
 #include "run/argument.hpp"
 #include "batch/expansion.hpp"
 #include "batch/targets.hpp"
@@ -45,28 +46,6 @@ using Clock = std::chrono::steady_clock;
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
-
-// The front end of one run in a batch: nothing is drawn and no key is ever
-// waiting; the share of the message file read goes to the progress line.
-class QuietFrontend : public console::Frontend {
- public:
-  explicit QuietFrontend(std::atomic<int>& percent) : percent_(percent) {}
-
-  std::string poll_key() override { return {}; }
-  std::string wait_for_key() override { return std::string(1, console::key_esc); }
-  void discard_keys() override {}
-  void present(const console::Screen&, bool) override {}
-  void beep() override {}
-  bool is_monochrome() const override { return false; }
-  bool is_interactive() const override { return false; }
-  void show_progress(int percent) override {
-    if (percent >= 0) percent_.store(percent, std::memory_order_relaxed);
-  }
-  void close(const console::Screen&) override {}
-
- private:
-  std::atomic<int>& percent_;
-};
 
 // One file of the batch. `result` belongs to the thread that runs the file
 // until `done` is set under the batch's mutex.
@@ -121,7 +100,7 @@ base::FileIdentity identity_of(const std::string& path) {
 
 // One run of `names` into `result`.
 void run_search(Slot& slot, const run::ArgumentNames& names, const RunOptions& options, FileResult& result) {
-  QuietFrontend frontend(slot.percent);
+  headless::QuietFrontend frontend(slot.percent);
   console::Console con(frontend);
   const Clock::time_point start = Clock::now();
   RunRecord& record = result.record;
