@@ -34,6 +34,7 @@
 #include "fuzz_checks.hpp"
 #include "input/capture.hpp"
 #include "run/argument.hpp"
+#include "run/naming.hpp"
 
 namespace fuzzcheck {
 
@@ -104,10 +105,8 @@ inline void check_input(const std::uint8_t* data, std::size_t size) {
       return;
     }
     expect(capture.archive != nullptr, "an archive without its reader");
-    batch::Target archive_target;
-    archive_target.shown = "caps/in.zip";
-    archive_target.path = "caps/in.zip";
-    expect(batch::name_as(archive_target, "caps/in.zip", "caps/"), "the archive's own name");
+    const batch::Target archive_target = run::name_path("caps/in.zip", run::OutputFolder{}, {}, false);
+    expect(archive_target.error.empty(), "the archive's own name");
     const base::Settings settings;
     batch::EntryClaims claims({}, settings, "WORDSNIP.DAT");
     std::set<std::string> taken;
@@ -119,7 +118,7 @@ inline void check_input(const std::uint8_t* data, std::size_t size) {
                               [&](batch::Target& entry, std::unique_ptr<datafile::ByteSource> entry_bytes) {
                                 if (++entries > input_entry_limit) throw EnoughEntries{};
                                 if (!entry.error.empty() || !entry_bytes) return;
-                                const std::string leaf = input::entry_leaf(entry.shown.substr(12));
+                                const std::string leaf = run::entry_leaf(entry.shown.substr(12));
                                 expect(!leaf.empty(), "an entry with no name was taken: " + shown(entry.shown));
                                 if (!claims.claim(entry.shown, entry.names).empty()) return;
                                 const run::ReportFiles reports = run::report_files(entry.names, settings);

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -47,16 +48,14 @@ double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// One file of the batch. `result` belongs to the thread that runs the file
-// until `done` is set under the batch's mutex.
+// One target of the batch. `result` and `expanded` belong to the thread that
+// runs the target until `done` is set under the batch's mutex.
 struct Slot {
-  Target capture;
-  FileResult result;
-  // A target read by an expansion (standard input, -z): its outcome,
-  // and an archive's entries that have ended and wait to be told (guarded
-  // by the batch's mutex).
-  bool expanded = false;
-  ExpansionOutcome outcome;
+  Target target;
+  FileResult result;  // the target's own: its run, or why it was not searched
+  Expanded expanded;  // an archive: its entries were taken, and how many skipped
+  // An archive's entries that have ended and wait to be told (guarded by
+  // the batch's mutex).
   std::vector<FileResult> entries;
   std::size_t entries_weight = 0;
   std::size_t weight = 0;  // of its own result, once done and until told
@@ -118,30 +117,59 @@ void run_search(Slot& slot, const run::ArgumentNames& names, const RunOptions& o
   result.seconds = seconds_since(start);
 }
 
+// Takes an archive's entry, searched or refused, once it has ended: the
+// batch keeps nothing of it, so that an archive costs the memory of the
+// entries under way, not of all it holds.
+using EntryDone = std::function<void(FileResult&& entry)>;
+
+// The search of `target` with `options`, their input set to `bytes` when
+// given, into `result`; or its error there.
+void search_capture(Slot& slot, const Target& target, const RunOptions& options,
+                    std::unique_ptr<datafile::ByteSource> bytes, FileResult& result) {
+  if (!target.error.empty()) {
+    result.record.error = target.error;
+    return;
+  }
+  if (!bytes) {
+    run_search(slot, target.names, options, result);
+    return;
+  }
+  RunOptions run_options = options;
+  run_options.input = std::make_shared<run::OpenedInput>();
+  run_options.input->bytes = std::move(bytes);
+  run_search(slot, target.names, run_options, result);
+}
+
 void run_one(Slot& slot, const RunOptions& options, const std::string& data_file, EntryClaims& claims,
              const EntryDone& entry_done) {
-  if (slot.expanded) {
-    const RunSearch search = [&slot](const run::ArgumentNames& names, const RunOptions& run_options,
-                                     FileResult& result) { run_search(slot, names, run_options, result); };
-    try {
-      run_expansion(slot.capture, options, data_file, claims, search, entry_done, slot.outcome);
-    } catch (const std::bad_alloc&) {
-      slot.outcome.own.record.error = "Out of memory";
-    } catch (const base::Interrupted&) {
-      // Opening the archive met a signal: the batch ends by its exit status.
-    }
-    return;
+  ExpansionSteps steps;
+  steps.prepare = [&options](const Target& target) { return make_report_folder(options.output_dir, target); };
+  // Named again with its suffix: reports of names the clash check has not
+  // seen, claimed as an entry's are.
+  steps.renamed = [&claims](const Target& target) { return claims.claim(target.shown, target.names); };
+  steps.own = [&](Target& target, std::unique_ptr<datafile::ByteSource> bytes) {
+    search_capture(slot, target, options, std::move(bytes), slot.result);
+  };
+  steps.entry = [&](Target& entry, std::unique_ptr<datafile::ByteSource> bytes) {
+    FileResult result;
+    result.file = entry.shown;
+    if (entry.error.empty()) entry.error = claims.claim(entry.shown, entry.names);
+    search_capture(slot, entry, options, std::move(bytes), result);
+    entry_done(std::move(result));
+  };
+  try {
+    slot.expanded = expand(slot.target, options.decompress, data_file, options.text.lf_ends_lines, steps);
+  } catch (const std::bad_alloc&) {
+    slot.result.record.error = "Out of memory";
+  } catch (const base::Interrupted&) {
+    // Opening the archive met a signal: the batch ends by its exit status.
   }
-  if (std::string error = make_report_folder(slot.capture); !error.empty()) {
-    slot.result.record.error = std::move(error);
-    return;
-  }
-  run_search(slot, slot.capture.names, options, slot.result);
 }
 
 // Why -o DIR cannot take the reports, or "": it must be a folder that exists.
-std::string output_dir_error(const std::string& output_dir) {
-  if (output_dir.empty()) return {};
+std::string output_dir_error(const run::OutputFolder& output) {
+  if (!output.given()) return {};
+  const std::string& output_dir = output.as_given();
   struct stat st {};
   if (::stat(output_dir.c_str(), &st) != 0) {
     return base::describe_open_failure(errno, output_dir) + " (-o takes a folder that exists)";
@@ -193,15 +221,20 @@ class Batch {
   explicit Batch(const Request& request)
       : request_(request),
         data_file_(request_.options.data_file.empty() ? std::string(datafile::data_file_name) : request_.options.data_file) {
-    const TargetRules rules{request_.recursive, request_.options.output_dir, data_file_, request_.options.settings,
-                             request_.label,     request_.options.decompress, request_.options.text.lf_ends_lines};
-    std::vector<Target> captures = list_targets(request_.targets, rules, &walks_);
+    const TargetRules rules{.recursive = request_.recursive,
+                            .output = request_.options.output_dir,
+                            .data_file = data_file_,
+                            .settings = request_.options.settings,
+                            .label = request_.label,
+                            .decompress = request_.options.decompress,
+                            .lf_ends_lines = request_.options.text.lf_ends_lines};
+    std::vector<Target> targets = list_targets(request_.targets, rules, &walks_);
     printer_ = summary_printer(request_, walks_.any);
     passed_over_ = passed_over_notes(walks_, rules);
     data_file_error_ = data_file_error(data_file_, request_.options.text.lf_ends_lines);
     std::vector<NamedFile> named;
-    for (const Target& capture : captures) {
-      named.push_back({&capture.shown, capture.error.empty() ? &capture.names : nullptr});
+    for (const Target& target : targets) {
+      named.push_back({&target.shown, target.error.empty() ? &target.names : nullptr});
     }
     std::vector<std::string> refused = find_report_clashes(named, request_.options.settings, data_file_);
     std::vector<NamedFile> accepted;
@@ -210,22 +243,20 @@ class Batch {
     }
     claims_ = std::make_unique<EntryClaims>(accepted, request_.options.settings, data_file_);
     read_by_batch_.add(identity_of(data_file_));
-    for (std::size_t i = 0; i < captures.size(); ++i) {
-      if (refused[i].empty() && captures[i].error.empty()) read_by_batch_.add(identity_of(captures[i].path));
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+      if (refused[i].empty() && targets[i].error.empty()) read_by_batch_.add(identity_of(targets[i].path));
     }
-    for (std::size_t i = 0; i < captures.size(); ++i) {
-      if (refused[i].empty()) refused[i] = captures[i].error;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+      if (refused[i].empty()) refused[i] = targets[i].error;
       auto slot = std::make_unique<Slot>();
-      slot->capture = std::move(captures[i]);
-      slot->result.file = slot->capture.shown;
-      slot->expanded = needs_expansion(slot->capture, request_.options.decompress);
+      slot->target = std::move(targets[i]);
+      slot->result.file = slot->target.shown;
       if (refused[i].empty()) {
-        slot->size = slot->capture.path == input::standard_input ? 0 : size_of(slot->capture.names);
+        slot->size = slot->target.path == input::standard_input ? 0 : size_of(slot->target.names);
         total_bytes_ += slot->size;
         to_run_.push_back(slot.get());
       } else {
         slot->result.record.error = refused[i];
-        slot->expanded = false;
         slot->done = true;
       }
       slots_.push_back(std::move(slot));
@@ -328,7 +359,7 @@ class Batch {
       Slot& slot = *to_run_[i];
       run_one(slot, options_, data_file_, *claims_,
               [this, &slot](FileResult&& entry) { entry_done(slot, std::move(entry)); });
-      FileResult& own = slot.expanded ? slot.outcome.own : slot.result;
+      FileResult& own = slot.result;
       if (request_.tally == TallyForm::none) drop_tally(own);
       {
         const std::lock_guard lock(mutex_);
@@ -430,14 +461,10 @@ class Batch {
   // Tells what a slot tells once done, after its entries: its file, or an
   // archive's failure and the count of its entries skipped.
   void tell_end(Slot& slot) {
-    if (!slot.expanded) {
-      tell(slot.result);
-      return;
-    }
-    if (!slot.outcome.is_archive || !slot.outcome.own.record.error.empty()) tell(slot.outcome.own);
-    if (slot.outcome.skipped > 0 && base::pending_signal() == 0) {
-      base::write_out(2, skipped_line(slot.outcome));
-      printer_->skipped(slot.outcome.own.file, slot.outcome.skipped);
+    if (!slot.expanded.archive || !slot.result.record.error.empty()) tell(slot.result);
+    if (slot.expanded.skipped > 0 && base::pending_signal() == 0) {
+      base::write_out(2, skipped_line(slot.result.file, slot.expanded.skipped));
+      printer_->skipped(slot.result.file, slot.expanded.skipped);
     }
   }
 
@@ -510,8 +537,9 @@ class Batch {
 
 }  // namespace
 
-bool output_dir_usable(const std::string& output_dir) {
-  const std::string error = output_dir_error(output_dir);
+bool output_dir_usable(const run::OutputFolder& output) {
+  const std::string error = output_dir_error(output);
+  const std::string& output_dir = output.as_given();
   if (!error.empty()) {
     base::write_out(2, "wordsnip: " + base::shown_name(output_dir) + ": " + base::without_control_bytes(error) + "\n");
   }

@@ -37,6 +37,6 @@ int run_batch(const Request& request);
 // True when the folder of -o (empty: none) can take the reports: one that
 // exists. Else says why on standard error, as a batch starts by doing; the
 // run at the console checks it before its screen opens.
-bool output_dir_usable(const std::string& output_dir);
+bool output_dir_usable(const run::OutputFolder& output);
 
 }  // namespace batch

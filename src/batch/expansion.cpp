@@ -2,117 +2,79 @@
 
 #include "base/bytes.hpp"
 #include "base/failure.hpp"
-#include "base/files.hpp"
 #include "datafile/data_file.hpp"
-#include "run/argument.hpp"
+#include "run/naming.hpp"
 
 namespace batch {
 
-bool needs_expansion(const Target& capture, bool decompress) {
-  return capture.path == input::standard_input || decompress;
+bool needs_expansion(const Target& target, bool decompress) {
+  return target.path == input::standard_input || decompress;
 }
 
 long long walk_archive(const Target& archive_target, input::Archive& archive,
-                       const std::vector<std::string>& extension_lines, const TakeEntry& take) {
+                       const std::vector<std::string>& extension_lines, const TakeCapture& take) {
   long long skipped = 0;
-  const std::string folder =
-      archive_target.path == input::standard_input ? std::string() : base::split_path(archive_target.path).first;
   input::ArchiveEntry entry;
   while (archive.reader->next(entry)) {
-    Target named = archive_target;
-    named.shown = archive_target.shown + ":" + entry.path;
-    named.error.clear();
-    named.without_suffix = false;
-    const std::string leaf = input::entry_leaf(entry.path);
-    if (!entry.regular) {
-      // A folder entry holds nothing to search; a link or a device is refused.
-      if (leaf.empty() || entry.path.back() == '/') continue;
-      named.error = "not a regular file (a link or a device); not searched";
-      take(named, nullptr);
-      continue;
+    Target named;
+    switch (run::name_entry(archive_target, entry.path, entry.regular, named)) {
+      case run::EntryNaming::folder: continue;
+      case run::EntryNaming::refused: take(named, nullptr); continue;
+      case run::EntryNaming::no_extension: ++skipped; continue;
+      case run::EntryNaming::named: break;
     }
-    if (leaf.empty()) {
-      named.error = "the entry's name is no file name; not searched";
-      take(named, nullptr);
-      continue;
-    }
-    // Only the entry's last component names it, as a file beside the
-    // archive, so its reports go where the archive's go, and nowhere else.
-    if (!name_as(named, folder + leaf, archive_target.names.report_directory) ||
-        !datafile::has_section(extension_lines, named.names.extension)) {
+    if (!datafile::has_section(extension_lines, named.names.extension)) {
       ++skipped;
       continue;
     }
-    named.names.message_file_in_errors = named.shown;
     take(named, archive.entry_for_run(named.shown));
   }
   return skipped;
 }
 
-input::Capture open_named(Target& capture, bool decompress) {
-  input::Capture opened = input::open_capture(capture.shown, capture.path, decompress);
-  if (capture.without_suffix && opened.kind != input::CaptureKind::compressed) {
-    // Not compressed after all: the file is searched under its own name.
-    const std::string folder = capture.names.report_directory;
-    const std::string leaf = capture.path == input::standard_input ? input::entry_leaf(capture.shown) : capture.path;
-    name_as(capture, leaf, folder);
-    capture.without_suffix = false;
-    if (!capture.error.empty()) throw base::Failure(capture.error, "");
+Expanded expand(const Target& given, bool decompress, const std::string& data_file, bool lf_ends_lines,
+                const ExpansionSteps& steps) {
+  Expanded expanded;
+  Target target = given;
+  if (!target.error.empty() || !needs_expansion(target, decompress)) {
+    // A plain file, which its run opens and reads itself.
+    if (target.error.empty() && steps.prepare) target.error = steps.prepare(target);
+    steps.own(target, nullptr);
+    return expanded;
   }
-  return opened;
-}
-
-void run_expansion(const Target& given, const RunOptions& options, const std::string& data_file,
-                     EntryClaims& claims, const RunSearch& search, const EntryDone& entry_done,
-                     ExpansionOutcome& outcome) {
-  Target capture = given;
-  outcome.own.file = capture.shown;
   try {
-    if (const std::string error = make_report_folder(capture); !error.empty()) throw base::Failure(error, "");
-    const bool named_without_suffix = capture.without_suffix;
-    input::Capture opened = open_named(capture, options.decompress);
-    if (named_without_suffix && !capture.without_suffix) {
-      // Named again with its suffix: reports of names the clash check has
-      // not seen, claimed as an entry's are.
-      if (std::string refused = claims.claim(capture.shown, capture.names); !refused.empty()) {
-        outcome.own.record.error = std::move(refused);
-        return;
+    if (steps.prepare) {
+      if (const std::string error = steps.prepare(target); !error.empty()) throw base::Failure(error, "");
+    }
+    input::Capture opened = input::open_capture(target.shown, target.path, decompress);
+    const bool named_without_suffix = target.without_suffix;
+    const bool compressed = opened.kind == input::CaptureKind::compressed;
+    if (!run::name_after_opening(target, compressed, false, {})) throw base::Failure(target.error, "");
+    if (named_without_suffix && !target.without_suffix && steps.renamed) {
+      if (std::string refused = steps.renamed(target); !refused.empty()) {
+        target.error = std::move(refused);
+        steps.own(target, nullptr);
+        return expanded;
       }
     }
-    if (opened.kind == input::CaptureKind::archive) {
-      outcome.is_archive = true;
-      const std::vector<std::string> lines = datafile::read_extension_lines(data_file, options.text.lf_ends_lines);
-      outcome.skipped = walk_archive(capture, *opened.archive, lines,
-                                     [&](Target& entry, std::unique_ptr<datafile::ByteSource> bytes) {
-                                       FileResult result;
-                                       result.file = entry.shown;
-                                       result.record.error = entry.error;
-                                       if (result.record.error.empty()) {
-                                         result.record.error = claims.claim(entry.shown, entry.names);
-                                       }
-                                       if (result.record.error.empty()) {
-                                         RunOptions entry_options = options;
-                                         entry_options.input = std::make_shared<run::OpenedInput>();
-                                         entry_options.input->bytes = std::move(bytes);
-                                         search(entry.names, entry_options, result);
-                                       }
-                                       entry_done(std::move(result));
-                                     });
-      return;
+    if (opened.kind != input::CaptureKind::archive) {
+      steps.own(target, std::move(opened.bytes));
+      return expanded;
     }
-    RunOptions run_options = options;
-    run_options.input = std::make_shared<run::OpenedInput>();
-    run_options.input->bytes = std::move(opened.bytes);
-    search(capture.names, run_options, outcome.own);
+    expanded.archive = true;
+    const std::vector<std::string> lines = datafile::read_extension_lines(data_file, lf_ends_lines);
+    expanded.skipped = walk_archive(target, *opened.archive, lines, steps.entry);
   } catch (const base::Failure& failure) {
-    outcome.own.record.error = base::error_words(base::description_line(failure));
+    target.error = base::error_words(base::description_line(failure));
+    steps.own(target, nullptr);
   }
+  return expanded;
 }
 
-std::string skipped_line(const ExpansionOutcome& outcome) {
-  if (outcome.skipped == 0) return {};
-  return "wordsnip: " + base::shown_name(outcome.own.file) + ": " + std::to_string(outcome.skipped) +
-         (outcome.skipped == 1 ? " entry" : " entries") + " skipped (no section for their extension)\n";
+std::string skipped_line(const std::string& archive, long long skipped) {
+  if (skipped == 0) return {};
+  return "wordsnip: " + base::shown_name(archive) + ": " + std::to_string(skipped) +
+         (skipped == 1 ? " entry" : " entries") + " skipped (no section for their extension)\n";
 }
 
 }  // namespace batch

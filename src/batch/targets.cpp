@@ -22,43 +22,6 @@ bool is_folder(const std::string& operand) {
   return ::stat(base::resolve_path(operand).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-Target named(const std::string& path, const TargetRules& rules, const std::string& subfolder) {
-  Target capture;
-  capture.shown = path;
-  capture.path = path;
-  capture.output_dir = rules.output_dir;
-  capture.subfolder = rules.output_dir.empty() ? std::string() : subfolder;
-  const std::string folder = report_folder(rules.output_dir, subfolder);
-  const std::string stripped = rules.decompress ? input::without_compression_suffix(path) : path;
-  if (!run::names_of_path(stripped, rules.output_dir.empty() ? nullptr : &folder, capture.names, capture.error)) {
-    capture.error = base::error_words(capture.error);
-  }
-  if (stripped != path) {
-    // The file opened and shown is the one given.
-    capture.without_suffix = true;
-    capture.names.message_file_as_typed = path;
-    capture.names.message_file_in_errors = path;
-  }
-  return capture;
-}
-
-// Standard input, named by the last part of its label.
-Target standard_input(const TargetRules& rules) {
-  Target capture;
-  capture.shown = rules.label;
-  capture.path = std::string(input::standard_input);
-  capture.output_dir = rules.output_dir;
-  const std::string leaf = input::entry_leaf(rules.label);
-  if (leaf.empty()) {
-    capture.error = "Bad file name (--label " + rules.label + ")";
-    return capture;
-  }
-  const std::string stripped = rules.decompress ? input::without_compression_suffix(leaf) : leaf;
-  capture.without_suffix = stripped != leaf;
-  name_as(capture, stripped, run::as_folder(rules.output_dir));
-  return capture;
-}
-
 // The lines of the data file that choose a section, read once for all walks;
 // the error of the data file when it cannot be read.
 class ExtensionLines {
@@ -94,18 +57,18 @@ void walk_into(const std::string& root, const TargetRules& rules, ExtensionLines
   std::string error;
   const std::vector<std::string>* lines = extensions.get(error);
   if (lines == nullptr) {
-    out.push_back(Target{root, {}, error, {}, {}, root, false});
+    out.push_back(run::unsearched(root, root, error));
     walked.push_back(false);
     return;
   }
   for (const WalkEntry& entry : walk_folder(root)) {
     if (!entry.error.empty()) {
-      out.push_back(Target{entry.path, {}, entry.error, {}, {}, entry.path, false});
+      out.push_back(run::unsearched(entry.path, entry.path, entry.error));
       walked.push_back(false);
       continue;
     }
     met.push_back(entry.path);
-    Target capture = named(entry.path, rules, entry.folder);
+    Target capture = run::name_path(entry.path, rules.output, entry.folder, rules.decompress);
     if (!capture.error.empty()) {
       ++walks.passed_over[""];
       continue;
@@ -136,10 +99,6 @@ std::vector<run::ArgumentNames> names_beside(const std::string& path) {
 
 }  // namespace
 
-std::string report_folder(const std::string& output_dir, const std::string& subfolder) {
-  return run::as_folder(output_dir) + subfolder;
-}
-
 std::vector<Target> list_targets(const std::vector<std::string>& operands, const TargetRules& rules,
                                    Walks* walks) {
   Walks passed;
@@ -150,16 +109,16 @@ std::vector<Target> list_targets(const std::vector<std::string>& operands, const
   ExtensionLines extensions(rules.data_file, rules.lf_ends_lines);
   for (const std::string& operand : operands) {
     if (operand == input::standard_input) {
-      all.push_back(standard_input(rules));
+      all.push_back(run::name_standard_input(rules.label, rules.output, rules.decompress));
       walked.push_back(false);
     } else if (!is_folder(operand)) {
-      all.push_back(named(operand, rules, {}));
+      all.push_back(run::name_path(operand, rules.output, {}, rules.decompress));
       walked.push_back(false);
     } else if (rules.recursive) {
       passed.any = true;
       walk_into(operand, rules, extensions, all, walked, passed, met, met_at);
     } else {
-      all.push_back(Target{operand, {}, std::string(folder_without_r), {}, {}, operand, false});
+      all.push_back(run::unsearched(operand, operand, std::string(folder_without_r)));
       walked.push_back(false);
     }
   }
@@ -239,21 +198,13 @@ std::string passed_over_lines(const std::vector<PassedOverNote>& notes, bool eve
   return lines;
 }
 
-bool name_as(Target& capture, std::string_view name, const std::string& folder) {
-  if (!run::names_of_path(name, &folder, capture.names, capture.error)) {
-    capture.error = base::error_words(capture.error);
-    return false;
-  }
-  return true;
-}
-
-std::string make_report_folder(const Target& capture) {
-  std::string path = run::as_folder(capture.output_dir);
+std::string make_report_folder(const run::OutputFolder& output, const Target& target) {
+  std::string path = output.report_folder();
   std::size_t from = 0;
-  while (from < capture.subfolder.size()) {
-    const std::size_t slash = capture.subfolder.find('/', from);
-    path += capture.subfolder.substr(from, slash - from);
-    from = slash == std::string::npos ? capture.subfolder.size() : slash + 1;
+  while (from < target.subfolder.size()) {
+    const std::size_t slash = target.subfolder.find('/', from);
+    path += target.subfolder.substr(from, slash - from);
+    from = slash == std::string::npos ? target.subfolder.size() : slash + 1;
     if (::mkdir(path.c_str(), 0777) != 0) {
       const int error = errno;
       struct stat st {};

@@ -31,22 +31,16 @@
 
 #include "base/settings.hpp"
 #include "run/argument.hpp"
+#include "run/naming.hpp"
 
 namespace batch {
 
-struct Target {
-  std::string shown;         // the operand, or the path as the walk met it
-  run::ArgumentNames names;  // the run's names of the file and of its reports
-  std::string error;         // set: not searched, and why
-  std::string output_dir;    // -o DIR, as given; empty: reports beside the file
-  std::string subfolder;     // the folder below DIR that the reports go in ("" or "a/b/")
-  std::string path;          // what is opened: the operand or the walked path, "-" for standard input
-  bool without_suffix = false;  // -z: named without its compression suffix
-};
+// Each target is named by run/naming.hpp.
+using run::Target;
 
 struct TargetRules {
   bool recursive = false;
-  std::string output_dir;   // -o; empty: beside each file
+  run::OutputFolder output;  // -o DIR; none: beside each file
   std::string data_file;    // as the runs open it
   base::Settings settings;  // the runs' settings
   std::string label;        // --label: the name of standard input
@@ -92,18 +86,9 @@ std::string data_file_error_line(const std::string& data_file, const std::string
 // with a hint, and all of them when `every` (nothing else was searched).
 std::string passed_over_lines(const std::vector<PassedOverNote>& notes, bool every);
 
-// The folder the reports of a file go in, as typed: beside the file (null),
-// or `output_dir` with the file's folder below a walked folder.
-std::string report_folder(const std::string& output_dir, const std::string& subfolder);
-
-// Names `capture` by the rule of a path as the file `name`, its reports
-// into `folder` (as typed; "" for the current folder). False with the
-// capture's error set when the name has no extension.
-bool name_as(Target& capture, std::string_view name, const std::string& folder);
-
-// Makes the folders on the way to the capture's report folder below DIR
-// that do not exist yet; each one met must be a folder (not a link). The
-// error's text, or "".
-std::string make_report_folder(const Target& capture);
+// Makes the folders on the way to the target's report folder below
+// `output` (its subfolder) that do not exist yet; each one met must be a
+// folder (not a link). The error's text, or "".
+std::string make_report_folder(const run::OutputFolder& output, const Target& target);
 
 }  // namespace batch

@@ -12,7 +12,6 @@
 namespace cli {
 namespace {
 
-using batch::ExpansionOutcome;
 using batch::PassedOverNote;
 using batch::Target;
 using batch::TargetRules;
@@ -32,7 +31,7 @@ batch::Request batch_request(const CommandLine& line) {
                         .label = line.label};
 }
 
-check::CheckRequest request_of(Target& capture, const TargetRules& rules, const base::TextRules& text,
+check::CheckRequest request_of(const Target& capture, const TargetRules& rules, const base::TextRules& text,
                                std::unique_ptr<datafile::ByteSource> bytes) {
   check::CheckRequest request{capture.shown, capture.names, capture.error, rules.data_file,
                               rules.settings.all_mode, nullptr, text, rules.decompress};
@@ -43,36 +42,23 @@ check::CheckRequest request_of(Target& capture, const TargetRules& rules, const 
   return request;
 }
 
-// The check of each capture in order: standard input and, with -z, the
-// files opened first, an archive as its entries (ARCHIVE:ENTRY).
-void check_targets(std::vector<Target>& captures, const TargetRules& rules, const base::TextRules& text,
-                    const check::CheckEach& check) {
-  for (Target& capture : captures) {
-    if (!capture.error.empty() || !batch::needs_expansion(capture, rules.decompress)) {
-      check(request_of(capture, rules, text, nullptr));
-      continue;
+// The check of each target in order: a plain file as it stands, standard
+// input and, with -z, the files opened first, an archive as its entries
+// (ARCHIVE:ENTRY), by the batch's own loop.
+void check_targets(const std::vector<Target>& targets, const TargetRules& rules, const base::TextRules& text,
+                   const check::CheckEach& check) {
+  batch::ExpansionSteps steps;
+  steps.own = [&](Target& target, std::unique_ptr<datafile::ByteSource> bytes) {
+    check(request_of(target, rules, text, std::move(bytes)));
+  };
+  steps.entry = steps.own;
+  try {
+    for (const Target& target : targets) {
+      const batch::Expanded expanded = batch::expand(target, rules.decompress, rules.data_file, text.lf_ends_lines, steps);
+      if (expanded.archive) base::write_out(2, batch::skipped_line(target.shown, expanded.skipped));
     }
-    try {
-      input::Capture opened = batch::open_named(capture, rules.decompress);
-      if (opened.kind != input::CaptureKind::archive) {
-        check(request_of(capture, rules, text, std::move(opened.bytes)));
-        continue;
-      }
-      const std::vector<std::string> lines = datafile::read_extension_lines(rules.data_file, text.lf_ends_lines);
-      const long long skipped =
-          batch::walk_archive(capture, *opened.archive, lines, [&](Target& entry, std::unique_ptr<datafile::ByteSource> bytes) {
-            check(request_of(entry, rules, text, std::move(bytes)));
-          });
-      ExpansionOutcome outcome;
-      outcome.own.file = capture.shown;
-      outcome.skipped = skipped;
-      base::write_out(2, batch::skipped_line(outcome));
-    } catch (const base::Failure& failure) {
-      capture.error = base::error_words(base::description_line(failure));
-      check(request_of(capture, rules, text, nullptr));
-    } catch (const base::Interrupted&) {
-      return;  // a signal in the opening or between entries: the check ends by its status
-    }
+  } catch (const base::Interrupted&) {
+    // A signal in the opening or between entries: the check ends by its status.
   }
 }
 
@@ -91,21 +77,22 @@ int run_mode(const CommandLine& command_line) {
       const std::string data_file = run.data_file.empty() ? std::string(datafile::data_file_name) : run.data_file;
       const std::unique_ptr<check::CheckPrinter> printer =
           command_line.json ? check::check_json_printer() : check::check_text_printer();
-      const TargetRules rules{command_line.recursive,  {},
-                               data_file,
-                               run.settings,
-                               command_line.label,
-                               run.decompress,
-                               run.text.lf_ends_lines};
+      const TargetRules rules{.recursive = command_line.recursive,
+                              .output = {},
+                              .data_file = data_file,
+                              .settings = run.settings,
+                              .label = command_line.label,
+                              .decompress = run.decompress,
+                              .lf_ends_lines = run.text.lf_ends_lines};
       Walks walks;
-      std::vector<Target> captures = batch::list_targets(command_line.files, rules, &walks);
+      const std::vector<Target> targets = batch::list_targets(command_line.files, rules, &walks);
       // What the walks passed over, as a batch tells it.
       const std::vector<PassedOverNote> notes = batch::passed_over_notes(walks, rules);
-      base::write_out(2, batch::passed_over_lines(notes, captures.empty()));
+      base::write_out(2, batch::passed_over_lines(notes, targets.empty()));
       for (const PassedOverNote& note : notes) printer->passed_over(note.extension, note.files, note.hint);
       const check::CheckRun check_run{walks.any, walks.passed_over_files(), data_file,
                                       batch::data_file_error(data_file, run.text.lf_ends_lines)};
-      return check::run_check([&](const check::CheckEach& check) { check_targets(captures, rules, run.text, check); },
+      return check::run_check([&](const check::CheckEach& check) { check_targets(targets, rules, run.text, check); },
                               *printer, check_run);
     }
     case Mode::menu: break;

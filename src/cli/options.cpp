@@ -208,7 +208,7 @@ CommandLine parse_command_line(int argc, char** argv) {
         break;
       case 'o':
         if (optarg[0] == '\0') return usage_error("the output folder name is empty");
-        line.run.output_dir = optarg;
+        line.run.output_dir = run::OutputFolder(optarg);
         not_checked(as_long ? "--output-dir" : "-o");
         break;
       case opt_lf: line.run.text.lf_ends_lines = true; break;
