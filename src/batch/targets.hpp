@@ -1,7 +1,7 @@
 // The targets that a batch or a check searches, in order: each FILE of the
-// command line is one path, whatever bytes it holds, and is named by the
-// rule of a path (run/argument.hpp: the extension and the report base come
-// from its last part). With -r a FILE that is a folder stands for the
+// command line is one path, whatever bytes it holds, and is named by
+// run/naming.hpp by the rule of a path (the extension and the report base
+// come from its last part). With -r a FILE that is a folder stands for the
 // regular files found below it (batch/walk.hpp) whose extension has a section
 // in the data file, in the byte order of their paths; the others are passed
 // over and counted by extension. A file there that is named as a report
@@ -17,7 +17,7 @@
 // "-" is standard input, named by the last part of --label and reporting
 // into the current folder or DIR. With -z a file whose name ends in a
 // compression suffix is named without it (jan.cap.gz as jan.cap), also in a
-// walk; its expansion (batch/expansion.hpp) names it again with the suffix
+// walk; once open (batch/expansion.hpp) it is named again with the suffix
 // when its bytes turn out not to be compressed.
 //
 // An operand that cannot be searched (a folder without -r, a folder of a
