@@ -49,7 +49,7 @@ class ExtensionLines {
   std::string error_;
 };
 
-// The captures of one walked folder: its files that have a section, and
+// The targets of one walked folder: its files that have a section, and
 // the folders that could not be read.
 void walk_into(const std::string& root, const TargetRules& rules, ExtensionLines& extensions,
                std::vector<Target>& out, std::vector<bool>& walked, Walks& walks, std::vector<std::string>& met,
@@ -68,16 +68,16 @@ void walk_into(const std::string& root, const TargetRules& rules, ExtensionLines
       continue;
     }
     met.push_back(entry.path);
-    Target capture = run::name_path(entry.path, rules.output, entry.folder, rules.decompress);
-    if (!capture.error.empty()) {
+    Target target = run::name_path(entry.path, rules.output, entry.folder, rules.decompress);
+    if (!target.error.empty()) {
       ++walks.passed_over[""];
       continue;
     }
-    if (!datafile::has_section(*lines, capture.names.extension)) {
-      ++walks.passed_over[capture.names.extension];
+    if (!datafile::has_section(*lines, target.names.extension)) {
+      ++walks.passed_over[target.names.extension];
       continue;
     }
-    out.push_back(std::move(capture));
+    out.push_back(std::move(target));
     walked.push_back(true);
     met_at.push_back(met.size() - 1);
   }
@@ -103,7 +103,7 @@ std::vector<Target> list_targets(const std::vector<std::string>& operands, const
                                    Walks* walks) {
   Walks passed;
   std::vector<Target> all;
-  std::vector<bool> walked;  // for each capture: a file found by a walk
+  std::vector<bool> walked;  // for each target: a file found by a walk
   std::vector<std::string> met;     // every regular file the walks met, searched or passed over
   std::vector<std::size_t> met_at;  // for each file found by a walk, in order: its place in `met`
   ExtensionLines extensions(rules.data_file, rules.lf_ends_lines);

@@ -31,9 +31,9 @@ batch::Request batch_request(const CommandLine& line) {
                         .label = line.label};
 }
 
-check::CheckRequest request_of(const Target& capture, const TargetRules& rules, const base::TextRules& text,
+check::CheckRequest request_of(const Target& target, const TargetRules& rules, const base::TextRules& text,
                                std::unique_ptr<datafile::ByteSource> bytes) {
-  check::CheckRequest request{capture.shown, capture.names, capture.error, rules.data_file,
+  check::CheckRequest request{target.shown, target.names, target.error, rules.data_file,
                               rules.settings.all_mode, nullptr, text, rules.decompress};
   if (bytes) {
     request.input = std::make_shared<run::OpenedInput>();
