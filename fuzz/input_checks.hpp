@@ -27,13 +27,14 @@
 #include "base/bytes.hpp"
 #include "base/failure.hpp"
 #include "base/settings.hpp"
-#include "cli/capture_job.hpp"
-#include "cli/captures.hpp"
-#include "cli/clashes.hpp"
+#include "batch/expansion.hpp"
+#include "batch/targets.hpp"
+#include "batch/clashes.hpp"
 #include "datafile/line_reader.hpp"
 #include "fuzz_checks.hpp"
 #include "input/capture.hpp"
 #include "run/argument.hpp"
+#include "run/naming.hpp"
 
 namespace fuzzcheck {
 
@@ -104,22 +105,20 @@ inline void check_input(const std::uint8_t* data, std::size_t size) {
       return;
     }
     expect(capture.archive != nullptr, "an archive without its reader");
-    cli::Capture archive_capture;
-    archive_capture.shown = "caps/in.zip";
-    archive_capture.path = "caps/in.zip";
-    expect(cli::name_as(archive_capture, "caps/in.zip", "caps/"), "the archive's own name");
+    const batch::Target archive_target = run::name_path("caps/in.zip", run::OutputFolder{}, {}, false);
+    expect(archive_target.error.empty(), "the archive's own name");
     const base::Settings settings;
-    cli::EntryClaims claims({}, settings, "WORDSNIP.DAT");
+    batch::EntryClaims claims({}, settings, "WORDSNIP.DAT");
     std::set<std::string> taken;
     int entries = 0;
     const std::vector<std::string> sections{"CAP MSG TXT"};
     struct EnoughEntries {};
     try {
-      (void)cli::walk_archive(archive_capture, *capture.archive, sections,
-                              [&](cli::Capture& entry, std::unique_ptr<datafile::ByteSource> entry_bytes) {
+      (void)batch::walk_archive(archive_target, *capture.archive, sections,
+                              [&](batch::Target& entry, std::unique_ptr<datafile::ByteSource> entry_bytes) {
                                 if (++entries > input_entry_limit) throw EnoughEntries{};
                                 if (!entry.error.empty() || !entry_bytes) return;
-                                const std::string leaf = input::entry_leaf(entry.shown.substr(12));
+                                const std::string leaf = run::entry_leaf(entry.shown.substr(12));
                                 expect(!leaf.empty(), "an entry with no name was taken: " + shown(entry.shown));
                                 if (!claims.claim(entry.shown, entry.names).empty()) return;
                                 const run::ReportFiles reports = run::report_files(entry.names, settings);

@@ -13,11 +13,11 @@
 #include "base/standard_output.hpp"
 #include "console/console.hpp"
 #include "headless/stdin_frontend.hpp"
-#include "cli/batch.hpp"
-#include "cli/captures.hpp"
+#include "batch/batch.hpp"
+#include "batch/targets.hpp"
 #include "cli/modes.hpp"
 #include "cli/options.hpp"
-#include "cli/summary.hpp"
+#include "batch/summary.hpp"
 #include "datafile/data_file.hpp"
 #include "run/run_sequence.hpp"
 #include "terminal/curses_frontend.hpp"
@@ -31,20 +31,20 @@ void tell_as_a_batch(const std::string& file, const std::string& data_file, cons
   const bool decompress = command_line.run.decompress;
   if (!record.error.empty()) {
     // The data file that a batch's every file needs is named, as a batch names it.
-    if (const std::string error = cli::data_file_error(data_file, command_line.run.text.lf_ends_lines);
+    if (const std::string error = batch::data_file_error(data_file, command_line.run.text.lf_ends_lines);
         !error.empty() && record.error == error) {
-      base::write_out(2, cli::data_file_error_line(data_file, error));
+      base::write_out(2, batch::data_file_error_line(data_file, error));
       return;
     }
   }
-  cli::FileResult result{file, record};
+  batch::FileResult result{file, record};
   if (result.record.no_section) {
     result.record.error += " " + datafile::no_section_note(result.record.extension, decompress);
   }
   if (!result.record.error.empty()) {
-    base::write_out(2, cli::error_line(result));
+    base::write_out(2, batch::error_line(result));
   } else {
-    base::write_out(2, cli::hint_line(result));
+    base::write_out(2, batch::hint_line(result));
   }
 }
 
@@ -52,7 +52,7 @@ void tell_as_a_batch(const std::string& file, const std::string& data_file, cons
 // else headless. The options are checked before the screen opens; once it
 // has closed, the file's error or hint follows on standard error, below it.
 int run_with_menu(const cli::CommandLine& command_line) {
-  if (!cli::output_dir_usable(command_line.run.output_dir)) return 2;
+  if (!batch::output_dir_usable(command_line.run.output_dir)) return 2;
   std::unique_ptr<console::Frontend> frontend;
   if (::isatty(0) && ::isatty(1)) frontend = terminal::make_curses_frontend();
   if (!frontend) frontend = std::make_unique<headless::StdinFrontend>();
@@ -64,7 +64,7 @@ int run_with_menu(const cli::CommandLine& command_line) {
   std::set<std::uint64_t> told;
   const std::string data_file = command_line.run.data_file.empty() ? std::string(datafile::data_file_name)
                                                                    : command_line.run.data_file;
-  base::write_out(2, cli::left_out_warnings(record, data_file, told));
+  base::write_out(2, batch::left_out_warnings(record, data_file, told));
   // Without a file the screen's box says it all, as a batch has no run.
   if (status < 128 && !command_line.files.empty()) {
     tell_as_a_batch(command_line.files.front(), data_file, record, command_line);

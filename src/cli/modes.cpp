@@ -3,20 +3,39 @@
 #include "base/bytes.hpp"
 #include "base/standard_output.hpp"
 #include "datafile/data_file.hpp"
-#include "cli/batch.hpp"
+#include "batch/batch.hpp"
 #include "base/failure.hpp"
-#include "cli/capture_job.hpp"
-#include "cli/captures.hpp"
+#include "batch/expansion.hpp"
+#include "batch/targets.hpp"
 #include "check/run_check.hpp"
 
 namespace cli {
 namespace {
 
-check::CheckRequest request_of(Capture& capture, const RunOptions& options,
+using batch::PassedOverNote;
+using batch::Target;
+using batch::TargetRules;
+using batch::Walks;
+
+// The batch's request from the command line.
+batch::Request batch_request(const CommandLine& line) {
+  const batch::TallyForm tally =
+      !line.tally ? batch::TallyForm::none : line.tally_found ? batch::TallyForm::found : batch::TallyForm::every;
+  return batch::Request{.options = line.run,
+                        .targets = line.files,
+                        .parallel_files = line.jobs,
+                        .tally = tally,
+                        .json = line.json,
+                        .quiet = line.quiet,
+                        .recursive = line.recursive,
+                        .label = line.label};
+}
+
+check::CheckRequest request_of(const Target& target, const RunOptions& options,
                                std::unique_ptr<datafile::ByteSource> bytes) {
-  check::CheckRequest request{.file = capture.shown,
-                              .file_names = capture.names,
-                              .error = capture.error,
+  check::CheckRequest request{.file = target.shown,
+                              .file_names = target.names,
+                              .error = target.error,
                               .options = options,
                               .input = nullptr};
   if (bytes) {
@@ -26,37 +45,24 @@ check::CheckRequest request_of(Capture& capture, const RunOptions& options,
   return request;
 }
 
-// The check of each capture in order: standard input and, with -z, the
-// files opened first, an archive as its entries (ARCHIVE:ENTRY).
-void check_captures(std::vector<Capture>& captures, const CaptureRules& rules, const RunOptions& options,
-                    const check::CheckEach& check) {
-  for (Capture& capture : captures) {
-    if (!capture.error.empty() || !needs_capture_job(capture, rules.decompress)) {
-      check(request_of(capture, options, nullptr));
-      continue;
+// The check of each target in order: a plain file as it stands, standard
+// input and, with -z, the files opened first, an archive as its entries
+// (ARCHIVE:ENTRY), by the batch's own loop.
+void check_targets(const std::vector<Target>& targets, const TargetRules& rules, const RunOptions& options,
+                   const check::CheckEach& check) {
+  batch::ExpansionSteps steps;
+  steps.own = [&](Target& target, std::unique_ptr<datafile::ByteSource> bytes) {
+    check(request_of(target, options, std::move(bytes)));
+  };
+  steps.entry = steps.own;
+  try {
+    for (const Target& target : targets) {
+      const batch::Expanded expanded =
+          batch::expand(target, rules.decompress, rules.data_file, options.text.lf_ends_lines, steps);
+      if (expanded.archive) base::write_out(2, batch::skipped_line(target.shown, expanded.skipped));
     }
-    try {
-      input::Capture opened = open_named(capture, rules.decompress);
-      if (opened.kind != input::CaptureKind::archive) {
-        check(request_of(capture, options, std::move(opened.bytes)));
-        continue;
-      }
-      const std::vector<std::string> lines =
-          datafile::read_extension_lines(rules.data_file, options.text.lf_ends_lines);
-      const long long skipped =
-          walk_archive(capture, *opened.archive, lines, [&](Capture& entry, std::unique_ptr<datafile::ByteSource> bytes) {
-            check(request_of(entry, options, std::move(bytes)));
-          });
-      CaptureOutcome outcome;
-      outcome.own.file = capture.shown;
-      outcome.skipped = skipped;
-      base::write_out(2, skipped_line(outcome));
-    } catch (const base::Failure& failure) {
-      capture.error = base::error_words(base::description_line(failure));
-      check(request_of(capture, options, nullptr));
-    } catch (const base::Interrupted&) {
-      return;  // a signal in the opening or between entries: the check ends by its status
-    }
+  } catch (const base::Interrupted&) {
+    // A signal in the opening or between entries: the check ends by its status.
   }
 }
 
@@ -69,29 +75,30 @@ int run_mode(const CommandLine& command_line) {
     case Mode::usage_error:
       base::write_out(2, "wordsnip: " + base::without_control_bytes(command_line.error) + "\nTry 'wordsnip --help' for more information.\n");
       return 2;
-    case Mode::batch: return run_batch(command_line);
+    case Mode::batch: return batch::run_batch(batch_request(command_line));
     case Mode::check: {
       const RunOptions& run = command_line.run;
       const std::string data_file = run.data_file.empty() ? std::string(datafile::data_file_name) : run.data_file;
       const std::unique_ptr<check::CheckPrinter> printer =
           command_line.json ? check::check_json_printer() : check::check_text_printer();
-      const CaptureRules rules{command_line.recursive,  {},
-                               data_file,
-                               run.settings,
-                               command_line.label,
-                               run.decompress,
-                               run.text.lf_ends_lines};
+      const TargetRules rules{.recursive = command_line.recursive,
+                              .output = {},
+                              .data_file = data_file,
+                              .settings = run.settings,
+                              .label = command_line.label,
+                              .decompress = run.decompress,
+                              .lf_ends_lines = run.text.lf_ends_lines};
       Walks walks;
-      std::vector<Capture> captures = list_captures(command_line.files, rules, &walks);
+      const std::vector<Target> targets = batch::list_targets(command_line.files, rules, &walks);
       // What the walks passed over, as a batch tells it.
-      const std::vector<PassedOverNote> notes = passed_over_notes(walks, rules);
-      base::write_out(2, passed_over_lines(notes, captures.empty()));
+      const std::vector<PassedOverNote> notes = batch::passed_over_notes(walks, rules);
+      base::write_out(2, batch::passed_over_lines(notes, targets.empty()));
       for (const PassedOverNote& note : notes) printer->passed_over(note.extension, note.files, note.hint);
       const check::CheckRun check_run{.walked = walks.any,
                                       .passed_over = walks.passed_over_files(),
                                       .data_file = data_file,
-                                      .data_file_error = data_file_error(data_file, run.text.lf_ends_lines)};
-      return check::run_check([&](const check::CheckEach& check) { check_captures(captures, rules, run, check); },
+                                      .data_file_error = batch::data_file_error(data_file, run.text.lf_ends_lines)};
+      return check::run_check([&](const check::CheckEach& check) { check_targets(targets, rules, run, check); },
                               *printer, check_run);
     }
     case Mode::menu: break;

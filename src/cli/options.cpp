@@ -20,26 +20,163 @@ constexpr int opt_lf = 1004;
 constexpr int opt_names_utf8 = 1005;
 constexpr int opt_utf8_reports = 1006;
 
-constexpr char short_options[] = "-:saclbtqhVzrid:j:o:E:";  // "-": operands in order; ":": missing arguments apart
-
-const option long_options[] = {
-    {"subjects", no_argument, nullptr, 's'},      {"all", no_argument, nullptr, 'a'},
-    {"leftover", no_argument, nullptr, 'l'},      {"no-case-check", no_argument, nullptr, 'c'},
-    {"sound", no_argument, nullptr, opt_sound},   {"data", required_argument, nullptr, 'd'},
-    {"batch", no_argument, nullptr, 'b'},         {"jobs", required_argument, nullptr, 'j'},
-    {"tally", optional_argument, nullptr, 't'},   {"json", no_argument, nullptr, opt_json},
-    {"quiet", no_argument, nullptr, 'q'},         {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},       {"check", no_argument, nullptr, opt_check},
-    {"decompress", no_argument, nullptr, 'z'},    {"label", required_argument, nullptr, opt_label},
-    {"recursive", no_argument, nullptr, 'r'},     {"output-dir", required_argument, nullptr, 'o'},
-    {"lf", no_argument, nullptr, opt_lf},         {"encoding", required_argument, nullptr, 'E'},
-    {"names-utf8", no_argument, nullptr, opt_names_utf8},
-    {"fold", no_argument, nullptr, 'i'},          {"utf8-reports", no_argument, nullptr, opt_utf8_reports},
-    {nullptr, 0, nullptr, 0},
+// What parsing has met so far, besides what goes in the command line.
+struct Parsed {
+  bool batch = false;
+  bool check = false;
+  bool help = false;
+  bool version = false;
 };
 
+// Which modes an option is for; the first option given that a mode refuses
+// is the one the usage error names.
+enum Needs : unsigned {
+  any_mode = 0,
+  batch_only = 1,      // needs --batch
+  several_files = 2,   // needs --batch or --check
+  not_for_check = 4,   // the check has no use for it
+};
+
+// Takes the option's value (null when it has none) into `line`; the usage
+// error's text, or "".
+using SetOption = std::string (*)(CommandLine& line, Parsed& parsed, const char* value, bool as_long);
+
+struct OptionRule {
+  const char* long_name;
+  int value;  // its short letter, or an opt_ number
+  int has_arg;  // no_argument, required_argument or optional_argument (long form only)
+  unsigned needs;
+  SetOption set;
+};
+
+// Parses `value` as a number of files at a time; false when it is not 1..max_jobs.
+bool parse_jobs(const char* value, int& jobs) {
+  const std::string_view text(value);
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
+  return error == std::errc() && end == text.data() + text.size() && jobs >= 1 && jobs <= max_jobs;
+}
+
+// Every option, in the order --help's list and option_names() follow.
+constexpr OptionRule option_rules[] = {
+    {"subjects", 's', no_argument, not_for_check,
+     [](CommandLine& l, Parsed&, const char*, bool) { l.run.settings.make_subject_file = true; return std::string(); }},
+    // ALL mode is the one setting that changes how a file is read: a
+    // message's lines are joined into one text, which has a limit.
+    {"all", 'a', no_argument, any_mode,
+     [](CommandLine& l, Parsed&, const char*, bool) { l.run.settings.all_mode = true; return std::string(); }},
+    {"leftover", 'l', no_argument, not_for_check,
+     [](CommandLine& l, Parsed&, const char*, bool) { l.run.settings.make_leftover_file = true; return std::string(); }},
+    {"no-case-check", 'c', no_argument, not_for_check,
+     [](CommandLine& l, Parsed&, const char*, bool) { l.run.settings.upper_case_check = false; return std::string(); }},
+    {"sound", opt_sound, no_argument, not_for_check,
+     [](CommandLine& l, Parsed&, const char*, bool) { l.run.settings.sound = true; return std::string(); }},
+    {"data", 'd', required_argument, any_mode,
+     [](CommandLine& l, Parsed&, const char* v, bool) {
+       if (v[0] == '\0') return std::string("the data file name is empty");
+       l.run.data_file = v;
+       return std::string();
+     }},
+    {"batch", 'b', no_argument, any_mode, [](CommandLine&, Parsed& p, const char*, bool) {
+       p.batch = true;
+       return std::string();
+     }},
+    {"jobs", 'j', required_argument, batch_only | not_for_check,
+     [](CommandLine& l, Parsed&, const char* v, bool) {
+       if (parse_jobs(v, l.jobs)) return std::string();
+       return "invalid number of jobs '" + std::string(v) + "' (give 1 to " + std::to_string(max_jobs) + ")";
+     }},
+    {"tally", 't', optional_argument, batch_only | not_for_check,
+     [](CommandLine& l, Parsed&, const char* v, bool as_long) {
+       // --tally=every is --tally; --tally=found lists the names found.
+       const std::string_view form = as_long && v != nullptr ? v : "every";
+       if (form != "every" && form != "found") return "unknown tally '" + std::string(form) + "' (give every or found)";
+       l.tally = true;
+       l.tally_found = form == "found";
+       l.run.count_every_name = true;
+       return std::string();
+     }},
+    {"json", opt_json, no_argument, batch_only,
+     [](CommandLine& l, Parsed&, const char*, bool) { l.json = true; return std::string(); }},
+    {"quiet", 'q', no_argument, batch_only | not_for_check,
+     [](CommandLine& l, Parsed&, const char*, bool) { l.quiet = true; return std::string(); }},
+    {"help", 'h', no_argument, any_mode, [](CommandLine&, Parsed& p, const char*, bool) {
+       p.help = true;
+       return std::string();
+     }},
+    {"version", 'V', no_argument, any_mode, [](CommandLine&, Parsed& p, const char*, bool) {
+       p.version = true;
+       return std::string();
+     }},
+    {"check", opt_check, no_argument, any_mode, [](CommandLine&, Parsed& p, const char*, bool) {
+       p.check = true;
+       return std::string();
+     }},
+    {"decompress", 'z', no_argument, any_mode,
+     [](CommandLine& l, Parsed&, const char*, bool) { l.run.decompress = true; return std::string(); }},
+    {"label", opt_label, required_argument, several_files,
+     [](CommandLine& l, Parsed&, const char* v, bool) {
+       if (v[0] == '\0') return std::string("the label is empty");
+       l.label = v;
+       return std::string();
+     }},
+    {"recursive", 'r', no_argument, several_files,
+     [](CommandLine& l, Parsed&, const char*, bool) { l.recursive = true; return std::string(); }},
+    {"output-dir", 'o', required_argument, not_for_check,
+     [](CommandLine& l, Parsed&, const char* v, bool) {
+       if (v[0] == '\0') return std::string("the output folder name is empty");
+       l.run.output_dir = run::OutputFolder(v);
+       return std::string();
+     }},
+    {"lf", opt_lf, no_argument, any_mode,
+     [](CommandLine& l, Parsed&, const char*, bool) { l.run.text.lf_ends_lines = true; return std::string(); }},
+    {"encoding", 'E', required_argument, any_mode,
+     [](CommandLine& l, Parsed&, const char* v, bool) {
+       const auto encoding = base::encoding_named(v);
+       if (!encoding) return "unknown encoding '" + std::string(v) + "' (give cp437, utf-8 or latin1)";
+       l.run.text.encoding = *encoding;
+       return std::string();
+     }},
+    {"names-utf8", opt_names_utf8, no_argument, any_mode,
+     [](CommandLine& l, Parsed&, const char*, bool) { l.run.text.names_utf8 = true; return std::string(); }},
+    {"fold", 'i', no_argument, any_mode,
+     [](CommandLine& l, Parsed&, const char*, bool) { l.run.text.fold = true; return std::string(); }},
+    {"utf8-reports", opt_utf8_reports, no_argument, not_for_check,
+     [](CommandLine& l, Parsed&, const char*, bool) { l.run.text.utf8_reports = true; return std::string(); }},
+};
+
+bool has_letter(const OptionRule& rule) { return rule.value > ' ' && rule.value < 127; }
+
+// getopt's short options: "-" gives the operands in order, ":" tells a
+// missing argument apart; a letter takes a value only when its long form
+// requires one (-t is --tally without a value).
+const std::string short_options = [] {
+  std::string letters = "-:";
+  for (const OptionRule& rule : option_rules) {
+    if (!has_letter(rule)) continue;
+    letters += static_cast<char>(rule.value);
+    if (rule.has_arg == required_argument) letters += ':';
+  }
+  return letters;
+}();
+
+// getopt's long options, from the table, with its end.
+const std::vector<option> long_options = [] {
+  std::vector<option> options;
+  for (const OptionRule& rule : option_rules) options.push_back({rule.long_name, rule.has_arg, nullptr, rule.value});
+  options.push_back({nullptr, 0, nullptr, 0});
+  return options;
+}();
+
+const OptionRule* rule_of(int value) {
+  for (const OptionRule& rule : option_rules) {
+    if (rule.value == value) return &rule;
+  }
+  return nullptr;
+}
+
 std::string long_name_of(int value) {
-  for (const option* o = long_options; o->name != nullptr; ++o) {
+  for (const option* o = long_options.data(); o->name != nullptr; ++o) {
     if (o->val == value) return o->name;
   }
   return {};
@@ -50,7 +187,7 @@ std::string long_name_of(int value) {
 std::string long_option_error(const std::string& token) {
   const std::string name = token.substr(2, token.find('=') - 2);
   std::vector<std::string> candidates;
-  for (const option* o = long_options; o->name != nullptr; ++o) {
+  for (const option* o = long_options.data(); o->name != nullptr; ++o) {
     const std::string full = o->name;
     if (full == name) return "option '--" + full + "' takes no argument";
     if (full.compare(0, name.size(), name) == 0) candidates.push_back(full);
@@ -62,14 +199,6 @@ std::string long_option_error(const std::string& token) {
   }
   if (candidates.size() == 1) return "option '--" + candidates.front() + "' takes no argument";
   return "unknown option '--" + name + "'";
-}
-
-// Parses `value` as a number of jobs; false when it is not 1..max_jobs.
-bool parse_jobs(const char* value, int& jobs) {
-  const std::string_view text(value);
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
-  return error == std::errc() && end == text.data() + text.size() && jobs >= 1 && jobs <= max_jobs;
 }
 
 CommandLine usage_error(std::string error) {
@@ -113,149 +242,64 @@ scan::ScanPlan scan_plan_from_environment() {
 CommandLine parse_command_line(int argc, char** argv) {
   CommandLine line;
   line.run.scan = scan_plan_from_environment();
-  bool batch = false;
-  bool check = false;
-  bool help = false;
-  bool version = false;
-  std::string batch_only;  // the first option given that needs --batch
-  std::string not_for_check;  // the first option given that the check has no use for
-  std::string several_files_only;  // the first option given that needs --batch or --check
-  const auto needs_batch = [&](const std::string& name) {
-    if (batch_only.empty()) batch_only = name;
-  };
-  const auto needs_batch_or_check = [&](const std::string& name) {
-    if (several_files_only.empty()) several_files_only = name;
-  };
-  const auto not_checked = [&](const std::string& name) {
-    if (not_for_check.empty()) not_for_check = name;
-  };
+  Parsed parsed;
+  std::string batch_only_given;     // the first option given that needs --batch
+  std::string not_for_check_given;  // the first option given that the check has no use for
+  std::string several_files_given;  // the first option given that needs --batch or --check
   optind = 0;  // a full new start of getopt's scan
   opterr = 0;  // every message is ours
   for (;;) {
     // The argument that this call looks at: getopt moves past it only once
     // it is done with it (a bundle such as -sa is one argument).
     const int at = optind == 0 ? 1 : optind;
-    const int c = getopt_long(argc, argv, short_options, long_options, nullptr);
+    const int c = getopt_long(argc, argv, short_options.c_str(), long_options.data(), nullptr);
     if (c == -1) break;
     const std::string token = at < argc ? argv[at] : "";
     const bool as_long = token.rfind("--", 0) == 0;
-    switch (c) {
-      case 1: line.files.emplace_back(optarg); break;
-      case 's':
-        line.run.settings.make_subject_file = true;
-        not_checked(as_long ? "--subjects" : "-s");
-        break;
-      // ALL mode is the one setting that changes how a file is read: a
-      // message's lines are joined into one text, which has a limit.
-      case 'a': line.run.settings.all_mode = true; break;
-      case 'l':
-        line.run.settings.make_leftover_file = true;
-        not_checked(as_long ? "--leftover" : "-l");
-        break;
-      case 'c':
-        line.run.settings.upper_case_check = false;
-        not_checked(as_long ? "--no-case-check" : "-c");
-        break;
-      case opt_sound:
-        line.run.settings.sound = true;
-        not_checked("--sound");
-        break;
-      case 'd':
-        if (optarg[0] == '\0') return usage_error("the data file name is empty");
-        line.run.data_file = optarg;
-        break;
-      case 'b': batch = true; break;
-      case 'j':
-        if (!parse_jobs(optarg, line.jobs)) {
-          return usage_error("invalid number of jobs '" + std::string(optarg) + "' (give 1 to " +
-                             std::to_string(max_jobs) + ")");
-        }
-        needs_batch(as_long ? "--jobs" : "-j");
-        not_checked(as_long ? "--jobs" : "-j");
-        break;
-      case 't': {
-        // --tally=every is --tally; --tally=found lists the names found.
-        const std::string_view form = as_long && optarg != nullptr ? optarg : "every";
-        if (form != "every" && form != "found") {
-          return usage_error("unknown tally '" + std::string(form) + "' (give every or found)");
-        }
-        line.tally = true;
-        line.tally_found = form == "found";
-        line.run.count_every_name = true;
-        needs_batch(as_long ? "--tally" : "-t");
-        not_checked(as_long ? "--tally" : "-t");
-        break;
-      }
-      case opt_json:
-        line.json = true;
-        needs_batch("--json");
-        break;
-      case 'q':
-        line.quiet = true;
-        needs_batch(as_long ? "--quiet" : "-q");
-        not_checked(as_long ? "--quiet" : "-q");
-        break;
-      case opt_check: check = true; break;
-      case 'z': line.run.decompress = true; break;
-      case opt_label:
-        if (optarg[0] == '\0') return usage_error("the label is empty");
-        line.label = optarg;
-        needs_batch_or_check("--label");
-        break;
-      case 'r':
-        line.recursive = true;
-        needs_batch_or_check(as_long ? "--recursive" : "-r");
-        break;
-      case 'o':
-        if (optarg[0] == '\0') return usage_error("the output folder name is empty");
-        line.run.output_dir = optarg;
-        not_checked(as_long ? "--output-dir" : "-o");
-        break;
-      case opt_lf: line.run.text.lf_ends_lines = true; break;
-      case 'E': {
-        const auto encoding = base::encoding_named(optarg);
-        if (!encoding) {
-          return usage_error("unknown encoding '" + std::string(optarg) + "' (give cp437, utf-8 or latin1)");
-        }
-        line.run.text.encoding = *encoding;
-        break;
-      }
-      case opt_names_utf8: line.run.text.names_utf8 = true; break;
-      case 'i': line.run.text.fold = true; break;
-      case opt_utf8_reports:
-        line.run.text.utf8_reports = true;
-        not_checked("--utf8-reports");
-        break;
-      case 'h': help = true; break;
-      case 'V': version = true; break;
-      case ':':
-        if (as_long) return usage_error("option '--" + long_name_of(optopt) + "' needs an argument");
-        return usage_error(std::string("option '-") + static_cast<char>(optopt) + "' needs an argument");
-      default:  // '?'
-        if (as_long) return usage_error(long_option_error(token));
-        return usage_error(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
+    if (c == 1) {
+      line.files.emplace_back(optarg);
+      continue;
+    }
+    if (c == ':') {
+      if (as_long) return usage_error("option '--" + long_name_of(optopt) + "' needs an argument");
+      return usage_error(std::string("option '-") + static_cast<char>(optopt) + "' needs an argument");
+    }
+    const OptionRule* rule = rule_of(c);
+    if (rule == nullptr) {  // '?'
+      if (as_long) return usage_error(long_option_error(token));
+      return usage_error(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
+    }
+    if (std::string error = rule->set(line, parsed, optarg, as_long); !error.empty()) return usage_error(std::move(error));
+    const std::string shown =
+        as_long || !has_letter(*rule) ? "--" + std::string(rule->long_name) : std::string{'-', static_cast<char>(c)};
+    for (const auto& [need, first] : {std::pair{batch_only, &batch_only_given},
+                                      std::pair{several_files, &several_files_given},
+                                      std::pair{not_for_check, &not_for_check_given}}) {
+      if ((rule->needs & need) != 0 && first->empty()) *first = shown;
     }
   }
   for (int i = optind; i < argc; ++i) line.files.emplace_back(argv[i]);  // after "--"
 
   const bool reads_standard_input = std::find(line.files.begin(), line.files.end(), "-") != line.files.end();
-  if (help) {
+  if (parsed.help) {
     line.mode = Mode::help;
-  } else if (version) {
+  } else if (parsed.version) {
     line.mode = Mode::version;
-  } else if (check) {
-    if (batch) return usage_error("--check and --batch do not go together");
-    if (!not_for_check.empty()) return usage_error("option '" + not_for_check + "' is not used with --check");
+  } else if (parsed.check) {
+    if (parsed.batch) return usage_error("--check and --batch do not go together");
+    if (!not_for_check_given.empty()) {
+      return usage_error("option '" + not_for_check_given + "' is not used with --check");
+    }
     if (line.files.empty()) return usage_error("--check needs at least one FILE");
     line.mode = Mode::check;
-  } else if (batch) {
+  } else if (parsed.batch) {
     if (line.files.empty()) return usage_error("--batch needs at least one FILE");
     line.mode = Mode::batch;
     line.run.batch = true;
   } else {
-    if (!batch_only.empty()) return usage_error("option '" + batch_only + "' needs --batch");
-    if (!several_files_only.empty()) {
-      return usage_error("option '" + several_files_only + "' needs --batch or --check");
+    if (!batch_only_given.empty()) return usage_error("option '" + batch_only_given + "' needs --batch");
+    if (!several_files_given.empty()) {
+      return usage_error("option '" + several_files_given + "' needs --batch or --check");
     }
     // The operands make the command tail, joined by blanks: its first word is
     // the message file and the words after it are ignored, as always.
@@ -288,7 +332,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
 
 std::vector<OptionName> option_names() {
   std::vector<OptionName> names;
-  for (const option* o = long_options; o->name != nullptr; ++o) {
+  for (const option* o = long_options.data(); o->name != nullptr; ++o) {
     const bool letter = o->val > ' ' && o->val < 127;
     names.push_back({o->name, letter ? static_cast<char>(o->val) : '\0', o->has_arg == required_argument});
   }

@@ -117,12 +117,4 @@ std::string without_compression_suffix(std::string_view name) {
   return std::string(name);
 }
 
-std::string entry_leaf(std::string_view path) {
-  const std::size_t cut = path.find_last_of("/\\");
-  const std::string_view leaf = cut == std::string_view::npos ? path : path.substr(cut + 1);
-  if (leaf.empty() || leaf == "." || leaf == "..") return {};
-  if (std::any_of(leaf.begin(), leaf.end(), [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; })) return {};
-  return std::string(leaf);
-}
-
 }  // namespace input

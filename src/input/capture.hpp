@@ -45,9 +45,4 @@ Capture open_source(std::unique_ptr<datafile::ByteSource> source, std::string_vi
 // (.gz .bz2 .xz .lzma .zst .lz4 .lz .Z, in any case), else `name` itself.
 std::string without_compression_suffix(std::string_view name);
 
-// The name a report of an archive entry is based on: the last component of
-// its path. Empty when that is no usable name: empty, "." or "..", or holding
-// a control byte.
-std::string entry_leaf(std::string_view path);
-
 }  // namespace input

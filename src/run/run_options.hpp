@@ -13,6 +13,7 @@
 #include "base/settings.hpp"
 #include "base/text_rules.hpp"
 #include "datafile/data_file.hpp"
+#include "run/naming.hpp"
 #include "scan/commit.hpp"
 #include "scan/scan.hpp"
 
@@ -31,7 +32,7 @@ struct RunOptions {
   std::string data_file;    // empty: WORDSNIP.DAT in the current directory
   base::TextRules text;     // line ends, encoding and folding (-E, --lf, -i, ...)
   bool decompress = false;  // -z: compressed files read through their decompressor
-  std::string output_dir;   // -o: reports into this folder; empty: beside each file
+  OutputFolder output_dir;  // -o: reports into this folder; none: beside each file
   bool batch = false;       // no set-up menu and no final wait
   // FIRST mode finds every name of a message for the counts (--tally) too.
   bool count_every_name = false;

@@ -14,6 +14,7 @@
 #include "console/title_menu.hpp"
 #include "datafile/data_file.hpp"
 #include "input/capture.hpp"
+#include "run/naming.hpp"
 #include "run/error_box.hpp"
 #include "run/shared_setup.hpp"
 #include "scan/framer.hpp"
@@ -312,16 +313,10 @@ bool open_capture_first(ProgramState& state, console::Console& con, const RunOpt
     show_error_box(state, con);
     return false;
   }
-  if (capture.kind == input::CaptureKind::compressed) {
-    const std::string as_typed = state.names.message_file_as_typed;
-    ArgumentNames stripped;
-    std::string ignored;
-    if (parse_argument(input::without_compression_suffix(as_typed), stripped, ignored)) {
-      state.names = stripped;
-      state.names.message_file_as_typed = as_typed;
-      if (!options.output_dir.empty()) put_reports_in(state.names, as_folder(options.output_dir));
-    }
-  }
+  Target argument;
+  argument.names = std::move(state.names);
+  (void)name_after_opening(argument, capture.kind == input::CaptureKind::compressed, true, options.output_dir);
+  state.names = std::move(argument.names);
   state.input = std::move(capture.bytes);
   return true;
 }
@@ -394,12 +389,11 @@ bool name_the_file(ProgramState& state, console::Console& con, const RunFile& fi
     state.names = *file.names;
     return true;
   }
-  if (!parse_argument(file.tail, state.names, state.error_message)) {
+  if (!name_argument(file.tail, options.output_dir, state.names, state.error_message)) {
     state.error_kind = ErrorKind::with_syntax_line;
     show_error_box(state, con);
     return false;
   }
-  if (!options.output_dir.empty()) put_reports_in(state.names, as_folder(options.output_dir));
   return true;
 }
 

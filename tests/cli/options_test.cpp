@@ -204,7 +204,7 @@ TEST(CommandLine, InputAndTextOptions) {
   ASSERT_EQ(line.mode, Mode::batch) << line.error;
   EXPECT_TRUE(line.run.decompress);
   EXPECT_TRUE(line.recursive);
-  EXPECT_EQ(line.run.output_dir, "out");
+  EXPECT_EQ(line.run.output_dir.as_given(), "out");
   EXPECT_TRUE(line.run.text.lf_ends_lines);
   EXPECT_EQ(line.run.text.encoding, base::Encoding::utf8);
   EXPECT_TRUE(line.run.text.names_utf8);

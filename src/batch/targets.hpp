@@ -1,8 +1,8 @@
-// The captures that a batch or a check searches, in order: each FILE of the
-// command line is one path, whatever bytes it holds, and is named by the
-// rule of a path (run/argument.hpp: the extension and the report base come
-// from its last part). With -r a FILE that is a folder stands for the
-// regular files found below it (cli/walk.hpp) whose extension has a section
+// The targets that a batch or a check searches, in order: each FILE of the
+// command line is one path, whatever bytes it holds, and is named by
+// run/naming.hpp by the rule of a path (the extension and the report base
+// come from its last part). With -r a FILE that is a folder stands for the
+// regular files found below it (batch/walk.hpp) whose extension has a section
 // in the data file, in the byte order of their paths; the others are passed
 // over and counted by extension. A file there that is named as a report
 // file (results, subject or leftover, whatever the settings, -z or not) of
@@ -17,11 +17,11 @@
 // "-" is standard input, named by the last part of --label and reporting
 // into the current folder or DIR. With -z a file whose name ends in a
 // compression suffix is named without it (jan.cap.gz as jan.cap), also in a
-// walk; the capture job (cli/capture_job.hpp) names it again with the suffix
+// walk; once open (batch/expansion.hpp) it is named again with the suffix
 // when its bytes turn out not to be compressed.
 //
 // An operand that cannot be searched (a folder without -r, a folder of a
-// walk that cannot be read, a name without an extension) is a capture with
+// walk that cannot be read, a name without an extension) is a target with
 // its error set, which is told in its place and never run.
 #pragma once
 
@@ -31,22 +31,16 @@
 
 #include "base/settings.hpp"
 #include "run/argument.hpp"
+#include "run/naming.hpp"
 
-namespace cli {
+namespace batch {
 
-struct Capture {
-  std::string shown;         // the operand, or the path as the walk met it
-  run::ArgumentNames names;  // the run's names of the file and of its reports
-  std::string error;         // set: not searched, and why
-  std::string output_dir;    // -o DIR, as given; empty: reports beside the file
-  std::string subfolder;     // the folder below DIR that the reports go in ("" or "a/b/")
-  std::string path;          // what is opened: the operand or the walked path, "-" for standard input
-  bool without_suffix = false;  // -z: named without its compression suffix
-};
+// Each target is named by run/naming.hpp.
+using run::Target;
 
-struct CaptureRules {
+struct TargetRules {
   bool recursive = false;
-  std::string output_dir;   // -o; empty: beside each file
+  run::OutputFolder output;  // -o DIR; none: beside each file
   std::string data_file;    // as the runs open it
   base::Settings settings;  // the runs' settings
   std::string label;        // --label: the name of standard input
@@ -68,7 +62,7 @@ struct Walks {
 };
 
 // `walks`, when given, tells what the walks did.
-std::vector<Capture> list_captures(const std::vector<std::string>& operands, const CaptureRules& rules,
+std::vector<Target> list_targets(const std::vector<std::string>& operands, const TargetRules& rules,
                                    Walks* walks = nullptr);
 
 // One extension that the walks passed over, and how to say it.
@@ -79,7 +73,7 @@ struct PassedOverNote {
   // "764 files passed over: extension GZ has no section (-z reads compressed files)"
   std::string text;
 };
-std::vector<PassedOverNote> passed_over_notes(const Walks& walks, const CaptureRules& rules);
+std::vector<PassedOverNote> passed_over_notes(const Walks& walks, const TargetRules& rules);
 
 // The error of a run or a check when the data file cannot be opened or
 // read, as they word it; "" when it can. A batch and a check say it once.
@@ -92,18 +86,9 @@ std::string data_file_error_line(const std::string& data_file, const std::string
 // with a hint, and all of them when `every` (nothing else was searched).
 std::string passed_over_lines(const std::vector<PassedOverNote>& notes, bool every);
 
-// The folder the reports of a file go in, as typed: beside the file (null),
-// or `output_dir` with the file's folder below a walked folder.
-std::string report_folder(const std::string& output_dir, const std::string& subfolder);
+// Makes the folders on the way to the target's report folder below
+// `output` (its subfolder) that do not exist yet; each one met must be a
+// folder (not a link). The error's text, or "".
+std::string make_report_folder(const run::OutputFolder& output, const Target& target);
 
-// Names `capture` by the rule of a path as the file `name`, its reports
-// into `folder` (as typed; "" for the current folder). False with the
-// capture's error set when the name has no extension.
-bool name_as(Capture& capture, std::string_view name, const std::string& folder);
-
-// Makes the folders on the way to the capture's report folder below DIR
-// that do not exist yet; each one met must be a folder (not a link). The
-// error's text, or "".
-std::string make_report_folder(const Capture& capture);
-
-}  // namespace cli
+}  // namespace batch

@@ -1,43 +1,43 @@
-// How many jobs a batch starts within the limits of the system: a table of
+// How many workers a batch starts within the limits of the system: a table of
 // limits and what each allows.
 #include <gtest/gtest.h>
 
-#include "cli/job_limits.hpp"
+#include "batch/worker_limits.hpp"
 
 namespace {
 
-using cli::limit_jobs;
-using cli::SystemLimits;
+using batch::limit_workers;
+using batch::SystemLimits;
 
-TEST(JobLimits, EachLimitLowersTheJobsToWhatItHolds) {
+TEST(WorkerLimits, EachLimitLowersTheJobsToWhatItHolds) {
   constexpr std::uint64_t mb = std::uint64_t{1} << 20;
   struct Case {
     const char* what;
     int wanted;
     int report_files;
     SystemLimits limits;
-    int jobs;
+    int workers;
     std::string cause;
   };
   const Case cases[] = {
       {"no limit known", 1024, 3, {}, 1024, ""},
       {"within every limit", 8, 1, {1024, 3, 8192 * mb, 0, 0}, 8, ""},
-      // 4 descriptors a job with the results file alone, 8 with all three.
+      // 4 descriptors a worker with the results file alone, 8 with all three.
       {"open files, results only", 1024, 1, {1024, 3, 0, 0, 0}, 254, "limit of open files 1024"},
       {"open files, three reports", 1024, 3, {1024, 3, 0, 0, 0}, 127, "limit of open files 1024"},
       {"descriptors open before count", 1024, 1, {64, 22, 0, 0, 0}, 10, "limit of open files 64"},
       {"no room at all still runs one", 16, 3, {8, 8, 0, 0, 0}, 1, "limit of open files 8"},
-      // Half of what is available, 2.5 MB a job with three reports, 1.5 MB
+      // Half of what is available, 2.5 MB a worker with three reports, 1.5 MB
       // with one.
       {"memory", 1024, 3, {0, 3, 500 * mb, 0, 0}, 100, "memory available 500 MB"},
       {"the lower of two limits", 1024, 1, {1024, 3, 100 * mb, 0, 0}, 33, "memory available 100 MB"},
-      // Stacks of 8 MB for the job and each writer thread.
+      // Stacks of 8 MB for the worker and each writer thread.
       {"address space", 1024, 1, {0, 3, 0, 1024 * mb, 8 * mb}, 29, "address space left 1024 MB"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const cli::JobLimit limit = limit_jobs(c.wanted, c.report_files, c.limits);
-    EXPECT_EQ(limit.jobs, c.jobs);
+    const batch::WorkerLimit limit = limit_workers(c.wanted, c.report_files, c.limits);
+    EXPECT_EQ(limit.workers, c.workers);
     EXPECT_EQ(limit.cause, c.cause);
   }
 }

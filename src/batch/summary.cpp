@@ -1,10 +1,10 @@
-#include "cli/summary.hpp"
+#include "batch/summary.hpp"
 
 #include "base/bytes.hpp"
 #include "base/encoding.hpp"
 #include "base/standard_output.hpp"
 
-namespace cli {
+namespace batch {
 namespace {
 
 std::string counted(long long n, std::string_view one, std::string_view many) {
@@ -130,4 +130,4 @@ std::unique_ptr<SummaryPrinter> text_summaries(TallyForm tally, base::Encoding e
 
 std::unique_ptr<SummaryPrinter> no_summaries() { return std::make_unique<NoSummaries>(); }
 
-}  // namespace cli
+}  // namespace batch

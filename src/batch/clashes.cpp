@@ -1,4 +1,4 @@
-#include "cli/clashes.hpp"
+#include "batch/clashes.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 #include "base/files.hpp"
 #include "run/argument.hpp"
 
-namespace cli {
+namespace batch {
 namespace {
 
 // Where a name leads: an existing file by its identity (through links), or a
@@ -230,4 +230,4 @@ std::string EntryClaims::claim(const std::string& shown, const run::ArgumentName
   return {};
 }
 
-}  // namespace cli
+}  // namespace batch

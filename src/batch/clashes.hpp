@@ -22,7 +22,7 @@
 #include "base/settings.hpp"
 #include "run/argument.hpp"
 
-namespace cli {
+namespace batch {
 
 // A file of the batch: how it is named to the user, and its names (none
 // for a file that is not searched at all).
@@ -59,7 +59,7 @@ std::vector<bool> find_report_files(const std::vector<ReportWriter>& writers, co
 // archive itself is one of them), or would be written by an earlier entry of this
 // or another archive. Between archives searched at the same time the entry
 // that comes first keeps its reports; with -j 1 that is the command line's
-// order. Safe to call from several jobs at once.
+// order. Safe to call from several workers at once.
 class EntryClaims {
  public:
   EntryClaims(const std::vector<NamedFile>& accepted, const base::Settings& settings, const std::string& data_file);
@@ -82,4 +82,4 @@ class EntryClaims {
   std::map<std::string, Owner> taken_;
 };
 
-}  // namespace cli
+}  // namespace batch

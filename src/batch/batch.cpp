@@ -1,4 +1,4 @@
-#include "cli/batch.hpp"
+#include "batch/batch.hpp"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -27,17 +28,18 @@
 #include "base/threads.hpp"
 #include "console/console.hpp"
 #include "datafile/data_file.hpp"
+#include "headless/quiet_frontend.hpp"
 #include "run/argument.hpp"
-#include "cli/capture_job.hpp"
-#include "cli/captures.hpp"
-#include "cli/clashes.hpp"
-#include "cli/job_limits.hpp"
+#include "batch/expansion.hpp"
+#include "batch/targets.hpp"
+#include "batch/clashes.hpp"
+#include "batch/worker_limits.hpp"
 #include "run/run_sequence.hpp"
 #include "run/shared_setup.hpp"
-#include "cli/summary.hpp"
+#include "batch/summary.hpp"
 #include "scan/scan.hpp"
 
-namespace cli {
+namespace batch {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -46,38 +48,14 @@ double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The front end of one run in a batch: nothing is drawn and no key is ever
-// waiting; the share of the message file read goes to the progress line.
-class QuietFrontend : public console::Frontend {
- public:
-  explicit QuietFrontend(std::atomic<int>& percent) : percent_(percent) {}
-
-  std::string poll_key() override { return {}; }
-  std::string wait_for_key() override { return std::string(1, console::key_esc); }
-  void discard_keys() override {}
-  void present(const console::Screen&, bool) override {}
-  void beep() override {}
-  bool is_monochrome() const override { return false; }
-  bool is_interactive() const override { return false; }
-  void show_progress(int percent) override {
-    if (percent >= 0) percent_.store(percent, std::memory_order_relaxed);
-  }
-  void close(const console::Screen&) override {}
-
- private:
-  std::atomic<int>& percent_;
-};
-
-// One file of the batch. `result` belongs to the thread that runs the file
-// until `done` is set under the batch's mutex.
+// One target of the batch. `result` and `expanded` belong to the thread that
+// runs the target until `done` is set under the batch's mutex.
 struct Slot {
-  Capture capture;
-  FileResult result;
-  // A capture read by a capture job (standard input, -z): its outcome,
-  // and an archive's entries that have ended and wait to be told (guarded
-  // by the batch's mutex).
-  bool job = false;
-  CaptureOutcome outcome;
+  Target target;
+  FileResult result;  // the target's own: its run, or why it was not searched
+  Expanded expanded;  // an archive: its entries were taken, and how many skipped
+  // An archive's entries that have ended and wait to be told (guarded by
+  // the batch's mutex).
   std::vector<FileResult> entries;
   std::size_t entries_weight = 0;
   std::size_t weight = 0;  // of its own result, once done and until told
@@ -91,7 +69,7 @@ struct Slot {
 std::size_t weight_of(const FileResult& result) { return 128 + result.record.tally.name_messages.size(); }
 
 // Results that wait to be told may weigh this much together (about 8 MB)
-// before the jobs wait for them to be told: a file or an archive's entry
+// before the workers wait for them to be told: a file or an archive's entry
 // can end long before those ahead of it, and a tally over a long list
 // weighs much.
 constexpr std::size_t untold_budget = std::size_t{1} << 20;
@@ -121,7 +99,7 @@ base::FileIdentity identity_of(const std::string& path) {
 
 // One run of `names` into `result`.
 void run_search(Slot& slot, const run::ArgumentNames& names, const RunOptions& options, FileResult& result) {
-  QuietFrontend frontend(slot.percent);
+  headless::QuietFrontend frontend(slot.percent);
   console::Console con(frontend);
   const Clock::time_point start = Clock::now();
   RunRecord& record = result.record;
@@ -139,30 +117,59 @@ void run_search(Slot& slot, const run::ArgumentNames& names, const RunOptions& o
   result.seconds = seconds_since(start);
 }
 
+// Takes an archive's entry, searched or refused, once it has ended: the
+// batch keeps nothing of it, so that an archive costs the memory of the
+// entries under way, not of all it holds.
+using EntryDone = std::function<void(FileResult&& entry)>;
+
+// The search of `target` with `options`, their input set to `bytes` when
+// given, into `result`; or its error there.
+void search_capture(Slot& slot, const Target& target, const RunOptions& options,
+                    std::unique_ptr<datafile::ByteSource> bytes, FileResult& result) {
+  if (!target.error.empty()) {
+    result.record.error = target.error;
+    return;
+  }
+  if (!bytes) {
+    run_search(slot, target.names, options, result);
+    return;
+  }
+  RunOptions run_options = options;
+  run_options.input = std::make_shared<run::OpenedInput>();
+  run_options.input->bytes = std::move(bytes);
+  run_search(slot, target.names, run_options, result);
+}
+
 void run_one(Slot& slot, const RunOptions& options, const std::string& data_file, EntryClaims& claims,
              const EntryDone& entry_done) {
-  if (slot.job) {
-    const RunSearch search = [&slot](const run::ArgumentNames& names, const RunOptions& run_options,
-                                     FileResult& result) { run_search(slot, names, run_options, result); };
-    try {
-      run_capture_job(slot.capture, options, data_file, claims, search, entry_done, slot.outcome);
-    } catch (const std::bad_alloc&) {
-      slot.outcome.own.record.error = "Out of memory";
-    } catch (const base::Interrupted&) {
-      // Opening the archive met a signal: the batch ends by its exit status.
-    }
-    return;
+  ExpansionSteps steps;
+  steps.prepare = [&options](const Target& target) { return make_report_folder(options.output_dir, target); };
+  // Named again with its suffix: reports of names the clash check has not
+  // seen, claimed as an entry's are.
+  steps.renamed = [&claims](const Target& target) { return claims.claim(target.shown, target.names); };
+  steps.own = [&](Target& target, std::unique_ptr<datafile::ByteSource> bytes) {
+    search_capture(slot, target, options, std::move(bytes), slot.result);
+  };
+  steps.entry = [&](Target& entry, std::unique_ptr<datafile::ByteSource> bytes) {
+    FileResult result;
+    result.file = entry.shown;
+    if (entry.error.empty()) entry.error = claims.claim(entry.shown, entry.names);
+    search_capture(slot, entry, options, std::move(bytes), result);
+    entry_done(std::move(result));
+  };
+  try {
+    slot.expanded = expand(slot.target, options.decompress, data_file, options.text.lf_ends_lines, steps);
+  } catch (const std::bad_alloc&) {
+    slot.result.record.error = "Out of memory";
+  } catch (const base::Interrupted&) {
+    // Opening the archive met a signal: the batch ends by its exit status.
   }
-  if (std::string error = make_report_folder(slot.capture); !error.empty()) {
-    slot.result.record.error = std::move(error);
-    return;
-  }
-  run_search(slot, slot.capture.names, options, slot.result);
 }
 
 // Why -o DIR cannot take the reports, or "": it must be a folder that exists.
-std::string output_dir_error(const std::string& output_dir) {
-  if (output_dir.empty()) return {};
+std::string output_dir_error(const run::OutputFolder& output) {
+  if (!output.given()) return {};
+  const std::string& output_dir = output.as_given();
   struct stat st {};
   if (::stat(output_dir.c_str(), &st) != 0) {
     return base::describe_open_failure(errno, output_dir) + " (-o takes a folder that exists)";
@@ -179,11 +186,10 @@ std::string output_dir_error(const std::string& output_dir) {
 }
 
 // The format of the summaries, chosen once for the batch.
-std::unique_ptr<SummaryPrinter> summary_printer(const CommandLine& line, bool walked) {
-  if (line.quiet) return no_summaries();
-  const base::Encoding encoding = line.run.text.encoding;
-  const TallyForm tally = !line.tally ? TallyForm::none : line.tally_found ? TallyForm::found : TallyForm::every;
-  return line.json ? json_summaries(tally, encoding) : text_summaries(tally, encoding, walked);
+std::unique_ptr<SummaryPrinter> summary_printer(const Request& request, bool walked) {
+  if (request.quiet) return no_summaries();
+  const base::Encoding encoding = request.options.text.encoding;
+  return request.json ? json_summaries(request.tally, encoding) : text_summaries(request.tally, encoding, walked);
 }
 
 // The one-line progress on standard error, when that is a terminal: files
@@ -212,42 +218,45 @@ class ProgressLine {
 
 class Batch {
  public:
-  explicit Batch(const CommandLine& command_line)
-      : line_(command_line),
-        data_file_(line_.run.data_file.empty() ? std::string(datafile::data_file_name) : line_.run.data_file) {
-    const CaptureRules rules{line_.recursive, line_.run.output_dir, data_file_, line_.run.settings,
-                             line_.label,     line_.run.decompress, line_.run.text.lf_ends_lines};
-    std::vector<Capture> captures = list_captures(line_.files, rules, &walks_);
-    printer_ = summary_printer(line_, walks_.any);
+  explicit Batch(const Request& request)
+      : request_(request),
+        data_file_(request_.options.data_file.empty() ? std::string(datafile::data_file_name) : request_.options.data_file) {
+    const TargetRules rules{.recursive = request_.recursive,
+                            .output = request_.options.output_dir,
+                            .data_file = data_file_,
+                            .settings = request_.options.settings,
+                            .label = request_.label,
+                            .decompress = request_.options.decompress,
+                            .lf_ends_lines = request_.options.text.lf_ends_lines};
+    std::vector<Target> targets = list_targets(request_.targets, rules, &walks_);
+    printer_ = summary_printer(request_, walks_.any);
     passed_over_ = passed_over_notes(walks_, rules);
-    data_file_error_ = data_file_error(data_file_, line_.run.text.lf_ends_lines);
+    data_file_error_ = data_file_error(data_file_, request_.options.text.lf_ends_lines);
     std::vector<NamedFile> named;
-    for (const Capture& capture : captures) {
-      named.push_back({&capture.shown, capture.error.empty() ? &capture.names : nullptr});
+    for (const Target& target : targets) {
+      named.push_back({&target.shown, target.error.empty() ? &target.names : nullptr});
     }
-    std::vector<std::string> refused = find_report_clashes(named, line_.run.settings, data_file_);
+    std::vector<std::string> refused = find_report_clashes(named, request_.options.settings, data_file_);
     std::vector<NamedFile> accepted;
     for (std::size_t i = 0; i < named.size(); ++i) {
       if (refused[i].empty()) accepted.push_back(named[i]);
     }
-    claims_ = std::make_unique<EntryClaims>(accepted, line_.run.settings, data_file_);
+    claims_ = std::make_unique<EntryClaims>(accepted, request_.options.settings, data_file_);
     read_by_batch_.add(identity_of(data_file_));
-    for (std::size_t i = 0; i < captures.size(); ++i) {
-      if (refused[i].empty() && captures[i].error.empty()) read_by_batch_.add(identity_of(captures[i].path));
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+      if (refused[i].empty() && targets[i].error.empty()) read_by_batch_.add(identity_of(targets[i].path));
     }
-    for (std::size_t i = 0; i < captures.size(); ++i) {
-      if (refused[i].empty()) refused[i] = captures[i].error;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+      if (refused[i].empty()) refused[i] = targets[i].error;
       auto slot = std::make_unique<Slot>();
-      slot->capture = std::move(captures[i]);
-      slot->result.file = slot->capture.shown;
-      slot->job = needs_capture_job(slot->capture, line_.run.decompress);
+      slot->target = std::move(targets[i]);
+      slot->result.file = slot->target.shown;
       if (refused[i].empty()) {
-        slot->size = slot->capture.path == input::standard_input ? 0 : size_of(slot->capture.names);
+        slot->size = slot->target.path == input::standard_input ? 0 : size_of(slot->target.names);
         total_bytes_ += slot->size;
         to_run_.push_back(slot.get());
       } else {
         slot->result.record.error = refused[i];
-        slot->job = false;
         slot->done = true;
       }
       slots_.push_back(std::move(slot));
@@ -266,7 +275,7 @@ class Batch {
     }
     start_workers();
     if (workers_.empty()) {
-      // No job could start: the files one by one, here, and each run on this
+      // No worker could start: the files one by one, here, and each run on this
       // thread alone, as the system starts no other; each is told as it ends.
       options_.search_threads = 1;
       alone_ = true;
@@ -302,28 +311,28 @@ class Batch {
 
  private:
   void start_workers() {
-    const int wanted = line_.jobs > 0 ? line_.jobs : base::available_processors();
-    const base::Settings& settings = line_.run.settings;
+    const int wanted = request_.parallel_files > 0 ? request_.parallel_files : base::available_processors();
+    const base::Settings& settings = request_.options.settings;
     const int report_files = 1 + (settings.make_subject_file ? 1 : 0) + (settings.make_leftover_file ? 1 : 0);
-    const JobLimit limit = limit_jobs(wanted, report_files, system_limits());
-    const std::size_t jobs = std::min<std::size_t>(static_cast<std::size_t>(limit.jobs), to_run_.size());
-    if (line_.jobs > 0 && jobs < std::min<std::size_t>(static_cast<std::size_t>(wanted), to_run_.size())) {
-      base::write_out(2, "wordsnip: -j " + std::to_string(wanted) + " lowered to " + std::to_string(jobs) + " (" +
+    const WorkerLimit limit = limit_workers(wanted, report_files, system_limits());
+    const std::size_t workers = std::min<std::size_t>(static_cast<std::size_t>(limit.workers), to_run_.size());
+    if (request_.parallel_files > 0 && workers < std::min<std::size_t>(static_cast<std::size_t>(wanted), to_run_.size())) {
+      base::write_out(2, "wordsnip: -j " + std::to_string(wanted) + " lowered to " + std::to_string(workers) + " (" +
                        limit.cause + ")\n");
     }
-    running_ = static_cast<int>(jobs);
-    // The jobs share the processors with the scan's own search threads:
+    running_ = static_cast<int>(workers);
+    // The workers share the processors with the scan's own search threads:
     // each run gets its part of them, one at least (the one-by-one pass).
-    options_ = line_.run;
+    options_ = request_.options;
     options_.shared = &shared_;
     options_.read_by_batch = &read_by_batch_;
-    options_.count_names = line_.tally;  // only a tally tells the count of each name
+    options_.count_names = request_.tally != TallyForm::none;  // only a tally tells the count of each name
     options_.search_threads =
-        std::clamp(base::available_processors() / static_cast<int>(std::max<std::size_t>(jobs, 1)), 1,
+        std::clamp(base::available_processors() / static_cast<int>(std::max<std::size_t>(workers, 1)), 1,
                    scan::default_search_threads());
-    for (std::size_t j = 0; j < jobs; ++j) {
+    for (std::size_t j = 0; j < workers; ++j) {
       try {
-        // Not a quiet thread (base/threads.hpp): a job takes the signal that
+        // Not a quiet thread (base/threads.hpp): a worker takes the signal that
         // the main thread passes on, so that a read that blocks ends.
         workers_.emplace_back([this] {
           work();
@@ -332,10 +341,10 @@ class Batch {
           changed_.notify_all();
         });
       } catch (const std::system_error&) {
-        // A job that cannot start leaves its files to those that run; the
+        // A worker that cannot start leaves its files to those that run; the
         // ones that did start may have finished already.
         const std::lock_guard lock(mutex_);
-        running_ -= static_cast<int>(jobs - j);
+        running_ -= static_cast<int>(workers - j);
         break;
       }
     }
@@ -350,8 +359,8 @@ class Batch {
       Slot& slot = *to_run_[i];
       run_one(slot, options_, data_file_, *claims_,
               [this, &slot](FileResult&& entry) { entry_done(slot, std::move(entry)); });
-      FileResult& own = slot.job ? slot.outcome.own : slot.result;
-      if (!line_.tally) drop_tally(own);
+      FileResult& own = slot.result;
+      if (request_.tally == TallyForm::none) drop_tally(own);
       {
         const std::lock_guard lock(mutex_);
         slot.done = true;
@@ -365,7 +374,7 @@ class Batch {
 
   // Waits while `weight`, of results that wait to be told, is over the
   // budget; false when a signal came. The results ahead of all others are
-  // told whatever the jobs do, so what waits here is always let go.
+  // told whatever the workers do, so what waits here is always let go.
   bool wait_for_room(const std::size_t& weight) {
     std::unique_lock lock(mutex_);
     while (weight > untold_budget) {
@@ -376,11 +385,11 @@ class Batch {
   }
 
   // An archive's entry has ended: it waits with the archive's slot to be
-  // told, and the job goes on while the entries waiting do not weigh too
+  // told, and the worker goes on while the entries waiting do not weigh too
   // much. The archive told now, or alone on this thread, has its entries
   // told at once; one behind others waits for its turn.
   void entry_done(Slot& slot, FileResult&& entry) {
-    if (!line_.tally) drop_tally(entry);
+    if (request_.tally == TallyForm::none) drop_tally(entry);
     {
       const std::lock_guard lock(mutex_);
       const std::size_t weight = weight_of(entry);
@@ -444,7 +453,7 @@ class Batch {
       const std::string hint = hint_line(result);
       if (!hint.empty()) base::write_out(2, hint);
       printer_->file(result);
-      sums_.add(result.record, line_.tally_found);  // the batch's tally is the found form's
+      sums_.add(result.record, request_.tally == TallyForm::found);  // the batch's tally is the found form's
     }
     drop_tally(result);
   }
@@ -452,14 +461,10 @@ class Batch {
   // Tells what a slot tells once done, after its entries: its file, or an
   // archive's failure and the count of its entries skipped.
   void tell_end(Slot& slot) {
-    if (!slot.job) {
-      tell(slot.result);
-      return;
-    }
-    if (!slot.outcome.is_archive || !slot.outcome.own.record.error.empty()) tell(slot.outcome.own);
-    if (slot.outcome.skipped > 0 && base::pending_signal() == 0) {
-      base::write_out(2, skipped_line(slot.outcome));
-      printer_->skipped(slot.outcome.own.file, slot.outcome.skipped);
+    if (!slot.expanded.archive || !slot.result.record.error.empty()) tell(slot.result);
+    if (slot.expanded.skipped > 0 && base::pending_signal() == 0) {
+      base::write_out(2, skipped_line(slot.result.file, slot.expanded.skipped));
+      printer_->skipped(slot.result.file, slot.expanded.skipped);
     }
   }
 
@@ -484,7 +489,7 @@ class Batch {
 
   int exit_status() const {
     const bool found = sums_.names_matched > 0;
-    if (line_.quiet && found) return 0;
+    if (request_.quiet && found) return 0;
     if (sums_.failed > 0) return 2;
     // Walks that met files and searched none of them, nor any other file:
     // trouble, not a search that found no name.
@@ -492,7 +497,7 @@ class Batch {
     return found ? 0 : 1;
   }
 
-  const CommandLine& line_;
+  const Request& request_;
   Walks walks_;
   std::vector<PassedOverNote> passed_over_;
   std::unique_ptr<SummaryPrinter> printer_;
@@ -518,9 +523,9 @@ class Batch {
   std::uint64_t total_bytes_ = 0;
   std::atomic<std::size_t> next_run_{0};
   std::vector<std::thread> workers_;
-  bool alone_ = false;  // no job started: the files run on the thread that tells them
+  bool alone_ = false;  // no worker started: the files run on the thread that tells them
   mutable std::mutex mutex_;
-  std::condition_variable changed_;  // a slot ended, an entry came, a job stopped
+  std::condition_variable changed_;  // a slot ended, an entry came, a worker stopped
   std::condition_variable room_;     // results were told
   int running_ = 0;  // workers still at work, guarded by the mutex
   std::size_t next_out_ = 0;  // the slot whose turn it is to be told, guarded by the mutex
@@ -532,18 +537,19 @@ class Batch {
 
 }  // namespace
 
-bool output_dir_usable(const std::string& output_dir) {
-  const std::string error = output_dir_error(output_dir);
+bool output_dir_usable(const run::OutputFolder& output) {
+  const std::string error = output_dir_error(output);
+  const std::string& output_dir = output.as_given();
   if (!error.empty()) {
     base::write_out(2, "wordsnip: " + base::shown_name(output_dir) + ": " + base::without_control_bytes(error) + "\n");
   }
   return error.empty();
 }
 
-int run_batch(const CommandLine& command_line) {
-  if (!output_dir_usable(command_line.run.output_dir)) return 2;
-  Batch batch(command_line);
+int run_batch(const Request& request) {
+  if (!output_dir_usable(request.options.output_dir)) return 2;
+  Batch batch(request);
   return batch.run();
 }
 
-}  // namespace cli
+}  // namespace batch

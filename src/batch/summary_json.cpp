@@ -8,9 +8,9 @@
 #include "base/encoding.hpp"
 #include "base/failure.hpp"
 #include "base/standard_output.hpp"
-#include "cli/summary.hpp"
+#include "batch/summary.hpp"
 
-namespace cli {
+namespace batch {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -109,4 +109,4 @@ std::unique_ptr<SummaryPrinter> json_summaries(TallyForm tally, base::Encoding e
   return std::make_unique<JsonSummaries>(tally, encoding);
 }
 
-}  // namespace cli
+}  // namespace batch

@@ -1,4 +1,4 @@
-#include "cli/job_limits.hpp"
+#include "batch/worker_limits.hpp"
 
 #include <dirent.h>
 #include <pthread.h>
@@ -8,21 +8,21 @@
 #include <fstream>
 #include <sstream>
 
-namespace cli {
+namespace batch {
 namespace {
 
 // Descriptors kept for the batch itself besides those open now: a directory
 // listed while the files are checked, standard error's progress line.
 constexpr std::uint64_t spare_descriptors = 2;
-// Of the memory available, the share that the jobs may take.
+// Of the memory available, the share that the workers may take.
 constexpr std::uint64_t memory_share = 2;
 // The reader's block and line list, the message buffer, the name set's
 // scratch and what else a run holds whatever its report files.
 constexpr std::uint64_t run_memory = std::uint64_t{1} << 20;
 constexpr std::uint64_t report_memory = 2 * (std::uint64_t{1} << 18);
 
-std::uint64_t at_least_one(std::uint64_t room, std::uint64_t per_job) {
-  return std::max<std::uint64_t>(room / per_job, 1);
+std::uint64_t at_least_one(std::uint64_t room, std::uint64_t per_worker) {
+  return std::max<std::uint64_t>(room / per_worker, 1);
 }
 
 std::string in_megabytes(std::uint64_t bytes) {
@@ -56,31 +56,31 @@ std::uint64_t descriptors_open() {
 
 }  // namespace
 
-int descriptors_per_job(int report_files) { return 2 + 2 * report_files; }
+int descriptors_per_worker(int report_files) { return 2 + 2 * report_files; }
 
-std::uint64_t memory_per_job(int report_files) {
+std::uint64_t memory_per_worker(int report_files) {
   return run_memory + static_cast<std::uint64_t>(report_files) * report_memory;
 }
 
-JobLimit limit_jobs(int wanted, int report_files, const SystemLimits& limits) {
-  JobLimit limit{std::max(wanted, 1), {}};
+WorkerLimit limit_workers(int wanted, int report_files, const SystemLimits& limits) {
+  WorkerLimit limit{std::max(wanted, 1), {}};
   const auto lower_to = [&](std::uint64_t allowed, const std::string& cause) {
-    if (allowed < static_cast<std::uint64_t>(limit.jobs)) limit = {static_cast<int>(allowed), cause};
+    if (allowed < static_cast<std::uint64_t>(limit.workers)) limit = {static_cast<int>(allowed), cause};
   };
   if (limits.open_files > 0) {
     const std::uint64_t held = limits.open_now + spare_descriptors;
     const std::uint64_t room = limits.open_files > held ? limits.open_files - held : 0;
-    lower_to(at_least_one(room, static_cast<std::uint64_t>(descriptors_per_job(report_files))),
+    lower_to(at_least_one(room, static_cast<std::uint64_t>(descriptors_per_worker(report_files))),
              "limit of open files " + std::to_string(limits.open_files));
   }
   if (limits.memory > 0) {
-    lower_to(at_least_one(limits.memory / memory_share, memory_per_job(report_files)),
+    lower_to(at_least_one(limits.memory / memory_share, memory_per_worker(report_files)),
              "memory available " + in_megabytes(limits.memory));
   }
   if (limits.address_space > 0) {
-    // A job's own thread and a writer thread for each report file.
+    // A worker's own thread and a writer thread for each report file.
     const std::uint64_t stacks = static_cast<std::uint64_t>(1 + report_files) * limits.thread_stack;
-    lower_to(at_least_one(limits.address_space / memory_share, memory_per_job(report_files) + stacks),
+    lower_to(at_least_one(limits.address_space / memory_share, memory_per_worker(report_files) + stacks),
              "address space left " + in_megabytes(limits.address_space));
   }
   return limit;
@@ -107,4 +107,4 @@ SystemLimits system_limits() {
   return limits;
 }
 
-}  // namespace cli
+}  // namespace batch

@@ -30,8 +30,9 @@
 #include "base/text_rules.hpp"
 #include "run/run_options.hpp"
 
-namespace cli {
+namespace batch {
 
+using run::RunOptions;
 using run::RunRecord;
 
 // One file of a batch and how its run ended.
@@ -102,4 +103,4 @@ std::unique_ptr<SummaryPrinter> text_summaries(TallyForm tally, base::Encoding e
 std::unique_ptr<SummaryPrinter> json_summaries(TallyForm tally, base::Encoding encoding = base::Encoding::cp437);
 std::unique_ptr<SummaryPrinter> no_summaries();
 
-}  // namespace cli
+}  // namespace batch

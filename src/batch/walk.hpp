@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace cli {
+namespace batch {
 
 struct WalkEntry {
   std::string path;      // the folder given, "/", and the path below it
@@ -25,4 +25,4 @@ struct WalkEntry {
 // read.
 std::vector<WalkEntry> walk_folder(const std::string& root);
 
-}  // namespace cli
+}  // namespace batch

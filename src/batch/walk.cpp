@@ -1,4 +1,4 @@
-#include "cli/walk.hpp"
+#include "batch/walk.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 
 #include "base/files.hpp"
 
-namespace cli {
+namespace batch {
 namespace {
 
 enum class Kind { file, folder, other };
@@ -75,4 +75,4 @@ std::vector<WalkEntry> walk_folder(const std::string& root) {
   return entries;
 }
 
-}  // namespace cli
+}  // namespace batch

@@ -1,4 +1,4 @@
-#include "cli/captures.hpp"
+#include "batch/targets.hpp"
 
 #include <sys/stat.h>
 
@@ -7,12 +7,12 @@
 #include "base/bytes.hpp"
 #include "base/failure.hpp"
 #include "base/files.hpp"
-#include "cli/clashes.hpp"
-#include "cli/walk.hpp"
+#include "batch/clashes.hpp"
+#include "batch/walk.hpp"
 #include "datafile/data_file.hpp"
 #include "input/capture.hpp"
 
-namespace cli {
+namespace batch {
 namespace {
 
 constexpr std::string_view folder_without_r = "Is a folder (-r searches it)";
@@ -20,43 +20,6 @@ constexpr std::string_view folder_without_r = "Is a folder (-r searches it)";
 bool is_folder(const std::string& operand) {
   struct stat st {};
   return ::stat(base::resolve_path(operand).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-Capture named(const std::string& path, const CaptureRules& rules, const std::string& subfolder) {
-  Capture capture;
-  capture.shown = path;
-  capture.path = path;
-  capture.output_dir = rules.output_dir;
-  capture.subfolder = rules.output_dir.empty() ? std::string() : subfolder;
-  const std::string folder = report_folder(rules.output_dir, subfolder);
-  const std::string stripped = rules.decompress ? input::without_compression_suffix(path) : path;
-  if (!run::names_of_path(stripped, rules.output_dir.empty() ? nullptr : &folder, capture.names, capture.error)) {
-    capture.error = base::error_words(capture.error);
-  }
-  if (stripped != path) {
-    // The file opened and shown is the one given.
-    capture.without_suffix = true;
-    capture.names.message_file_as_typed = path;
-    capture.names.message_file_in_errors = path;
-  }
-  return capture;
-}
-
-// Standard input, named by the last part of its label.
-Capture standard_input(const CaptureRules& rules) {
-  Capture capture;
-  capture.shown = rules.label;
-  capture.path = std::string(input::standard_input);
-  capture.output_dir = rules.output_dir;
-  const std::string leaf = input::entry_leaf(rules.label);
-  if (leaf.empty()) {
-    capture.error = "Bad file name (--label " + rules.label + ")";
-    return capture;
-  }
-  const std::string stripped = rules.decompress ? input::without_compression_suffix(leaf) : leaf;
-  capture.without_suffix = stripped != leaf;
-  name_as(capture, stripped, run::as_folder(rules.output_dir));
-  return capture;
 }
 
 // The lines of the data file that choose a section, read once for all walks;
@@ -86,35 +49,35 @@ class ExtensionLines {
   std::string error_;
 };
 
-// The captures of one walked folder: its files that have a section, and
+// The targets of one walked folder: its files that have a section, and
 // the folders that could not be read.
-void walk_into(const std::string& root, const CaptureRules& rules, ExtensionLines& extensions,
-               std::vector<Capture>& out, std::vector<bool>& walked, Walks& walks, std::vector<std::string>& met,
+void walk_into(const std::string& root, const TargetRules& rules, ExtensionLines& extensions,
+               std::vector<Target>& out, std::vector<bool>& walked, Walks& walks, std::vector<std::string>& met,
                std::vector<std::size_t>& met_at) {
   std::string error;
   const std::vector<std::string>* lines = extensions.get(error);
   if (lines == nullptr) {
-    out.push_back(Capture{root, {}, error, {}, {}, root, false});
+    out.push_back(run::unsearched(root, root, error));
     walked.push_back(false);
     return;
   }
   for (const WalkEntry& entry : walk_folder(root)) {
     if (!entry.error.empty()) {
-      out.push_back(Capture{entry.path, {}, entry.error, {}, {}, entry.path, false});
+      out.push_back(run::unsearched(entry.path, entry.path, entry.error));
       walked.push_back(false);
       continue;
     }
     met.push_back(entry.path);
-    Capture capture = named(entry.path, rules, entry.folder);
-    if (!capture.error.empty()) {
+    Target target = run::name_path(entry.path, rules.output, entry.folder, rules.decompress);
+    if (!target.error.empty()) {
       ++walks.passed_over[""];
       continue;
     }
-    if (!datafile::has_section(*lines, capture.names.extension)) {
-      ++walks.passed_over[capture.names.extension];
+    if (!datafile::has_section(*lines, target.names.extension)) {
+      ++walks.passed_over[target.names.extension];
       continue;
     }
-    out.push_back(std::move(capture));
+    out.push_back(std::move(target));
     walked.push_back(true);
     met_at.push_back(met.size() - 1);
   }
@@ -136,30 +99,26 @@ std::vector<run::ArgumentNames> names_beside(const std::string& path) {
 
 }  // namespace
 
-std::string report_folder(const std::string& output_dir, const std::string& subfolder) {
-  return run::as_folder(output_dir) + subfolder;
-}
-
-std::vector<Capture> list_captures(const std::vector<std::string>& operands, const CaptureRules& rules,
+std::vector<Target> list_targets(const std::vector<std::string>& operands, const TargetRules& rules,
                                    Walks* walks) {
   Walks passed;
-  std::vector<Capture> all;
-  std::vector<bool> walked;  // for each capture: a file found by a walk
+  std::vector<Target> all;
+  std::vector<bool> walked;  // for each target: a file found by a walk
   std::vector<std::string> met;     // every regular file the walks met, searched or passed over
   std::vector<std::size_t> met_at;  // for each file found by a walk, in order: its place in `met`
   ExtensionLines extensions(rules.data_file, rules.lf_ends_lines);
   for (const std::string& operand : operands) {
     if (operand == input::standard_input) {
-      all.push_back(standard_input(rules));
+      all.push_back(run::name_standard_input(rules.label, rules.output, rules.decompress));
       walked.push_back(false);
     } else if (!is_folder(operand)) {
-      all.push_back(named(operand, rules, {}));
+      all.push_back(run::name_path(operand, rules.output, {}, rules.decompress));
       walked.push_back(false);
     } else if (rules.recursive) {
       passed.any = true;
       walk_into(operand, rules, extensions, all, walked, passed, met, met_at);
     } else {
-      all.push_back(Capture{operand, {}, std::string(folder_without_r), {}, {}, operand, false});
+      all.push_back(run::unsearched(operand, operand, std::string(folder_without_r)));
       walked.push_back(false);
     }
   }
@@ -189,7 +148,7 @@ std::vector<Capture> list_captures(const std::vector<std::string>& operands, con
   const std::vector<bool> reports = find_report_files(writers, found, every_report);
   std::vector<bool> dropped(all.size());
   for (std::size_t k = 0; k < found.size(); ++k) dropped[at[k]] = reports[k];
-  std::vector<Capture> kept;
+  std::vector<Target> kept;
   for (std::size_t i = 0; i < all.size(); ++i) {
     if (!dropped[i]) kept.push_back(std::move(all[i]));
   }
@@ -197,7 +156,7 @@ std::vector<Capture> list_captures(const std::vector<std::string>& operands, con
   return kept;
 }
 
-std::vector<PassedOverNote> passed_over_notes(const Walks& walks, const CaptureRules& rules) {
+std::vector<PassedOverNote> passed_over_notes(const Walks& walks, const TargetRules& rules) {
   std::vector<PassedOverNote> notes;
   if (walks.passed_over.empty()) return notes;
   // A data file of LF line ends read by the CR rule is one line: no
@@ -239,21 +198,13 @@ std::string passed_over_lines(const std::vector<PassedOverNote>& notes, bool eve
   return lines;
 }
 
-bool name_as(Capture& capture, std::string_view name, const std::string& folder) {
-  if (!run::names_of_path(name, &folder, capture.names, capture.error)) {
-    capture.error = base::error_words(capture.error);
-    return false;
-  }
-  return true;
-}
-
-std::string make_report_folder(const Capture& capture) {
-  std::string path = run::as_folder(capture.output_dir);
+std::string make_report_folder(const run::OutputFolder& output, const Target& target) {
+  std::string path = output.report_folder();
   std::size_t from = 0;
-  while (from < capture.subfolder.size()) {
-    const std::size_t slash = capture.subfolder.find('/', from);
-    path += capture.subfolder.substr(from, slash - from);
-    from = slash == std::string::npos ? capture.subfolder.size() : slash + 1;
+  while (from < target.subfolder.size()) {
+    const std::size_t slash = target.subfolder.find('/', from);
+    path += target.subfolder.substr(from, slash - from);
+    from = slash == std::string::npos ? target.subfolder.size() : slash + 1;
     if (::mkdir(path.c_str(), 0777) != 0) {
       const int error = errno;
       struct stat st {};
@@ -265,4 +216,4 @@ std::string make_report_folder(const Capture& capture) {
   return {};
 }
 
-}  // namespace cli
+}  // namespace batch

@@ -1,0 +1,80 @@
+#include "batch/expansion.hpp"
+
+#include "base/bytes.hpp"
+#include "base/failure.hpp"
+#include "datafile/data_file.hpp"
+#include "run/naming.hpp"
+
+namespace batch {
+
+bool needs_expansion(const Target& target, bool decompress) {
+  return target.path == input::standard_input || decompress;
+}
+
+long long walk_archive(const Target& archive_target, input::Archive& archive,
+                       const std::vector<std::string>& extension_lines, const TakeCapture& take) {
+  long long skipped = 0;
+  input::ArchiveEntry entry;
+  while (archive.reader->next(entry)) {
+    Target named;
+    switch (run::name_entry(archive_target, entry.path, entry.regular, named)) {
+      case run::EntryNaming::folder: continue;
+      case run::EntryNaming::refused: take(named, nullptr); continue;
+      case run::EntryNaming::no_extension: ++skipped; continue;
+      case run::EntryNaming::named: break;
+    }
+    if (!datafile::has_section(extension_lines, named.names.extension)) {
+      ++skipped;
+      continue;
+    }
+    take(named, archive.entry_for_run(named.shown));
+  }
+  return skipped;
+}
+
+Expanded expand(const Target& given, bool decompress, const std::string& data_file, bool lf_ends_lines,
+                const ExpansionSteps& steps) {
+  Expanded expanded;
+  Target target = given;
+  if (!target.error.empty() || !needs_expansion(target, decompress)) {
+    // A plain file, which its run opens and reads itself.
+    if (target.error.empty() && steps.prepare) target.error = steps.prepare(target);
+    steps.own(target, nullptr);
+    return expanded;
+  }
+  try {
+    if (steps.prepare) {
+      if (const std::string error = steps.prepare(target); !error.empty()) throw base::Failure(error, "");
+    }
+    input::Capture opened = input::open_capture(target.shown, target.path, decompress);
+    const bool named_without_suffix = target.without_suffix;
+    const bool compressed = opened.kind == input::CaptureKind::compressed;
+    if (!run::name_after_opening(target, compressed, false, {})) throw base::Failure(target.error, "");
+    if (named_without_suffix && !target.without_suffix && steps.renamed) {
+      if (std::string refused = steps.renamed(target); !refused.empty()) {
+        target.error = std::move(refused);
+        steps.own(target, nullptr);
+        return expanded;
+      }
+    }
+    if (opened.kind != input::CaptureKind::archive) {
+      steps.own(target, std::move(opened.bytes));
+      return expanded;
+    }
+    expanded.archive = true;
+    const std::vector<std::string> lines = datafile::read_extension_lines(data_file, lf_ends_lines);
+    expanded.skipped = walk_archive(target, *opened.archive, lines, steps.entry);
+  } catch (const base::Failure& failure) {
+    target.error = base::error_words(base::description_line(failure));
+    steps.own(target, nullptr);
+  }
+  return expanded;
+}
+
+std::string skipped_line(const std::string& archive, long long skipped) {
+  if (skipped == 0) return {};
+  return "wordsnip: " + base::shown_name(archive) + ": " + std::to_string(skipped) +
+         (skipped == 1 ? " entry" : " entries") + " skipped (no section for their extension)\n";
+}
+
+}  // namespace batch
