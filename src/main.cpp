@@ -62,8 +62,7 @@ int run_with_menu(const cli::CommandLine& command_line) {
   frontend->close(con.screen());
   // Below the screen, once it is closed.
   std::set<std::uint64_t> told;
-  const std::string data_file = command_line.run.data_file.empty() ? std::string(datafile::data_file_name)
-                                                                   : command_line.run.data_file;
+  const std::string data_file = command_line.run.data_file_to_read();
   base::write_out(2, batch::left_out_warnings(record, data_file, told));
   // Without a file the screen's box says it all, as a batch has no run.
   if (status < 128 && !command_line.files.empty()) {

@@ -220,7 +220,7 @@ class Batch {
  public:
   explicit Batch(const Request& request)
       : request_(request),
-        data_file_(request_.options.data_file.empty() ? std::string(datafile::data_file_name) : request_.options.data_file) {
+        data_file_(request_.options.data_file_to_read()) {
     const TargetRules rules{.recursive = request_.recursive,
                             .output = request_.options.output_dir,
                             .data_file = data_file_,

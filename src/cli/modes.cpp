@@ -78,7 +78,7 @@ int run_mode(const CommandLine& command_line) {
     case Mode::batch: return batch::run_batch(batch_request(command_line));
     case Mode::check: {
       const RunOptions& run = command_line.run;
-      const std::string data_file = run.data_file.empty() ? std::string(datafile::data_file_name) : run.data_file;
+      const std::string data_file = run.data_file_to_read();
       const std::unique_ptr<check::CheckPrinter> printer =
           command_line.json ? check::check_json_printer() : check::check_text_printer();
       const TargetRules rules{.recursive = command_line.recursive,
