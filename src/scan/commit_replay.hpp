@@ -1,5 +1,5 @@
 // The committing thread's replay of the records that framing noted
-// (framing_record.hpp): for each record, in order, it makes the polls that
+// (framing_logger.hpp): for each record, in order, it makes the polls that
 // framing counted, shows the over-long flag where framing met it, then
 // commits the message or ends the run as the one-by-one pass would. An Esc
 // at a poll ends the run there, completed when the poll came once the
@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "scan/framing_record.hpp"
+#include "scan/framing_logger.hpp"
 #include "scan/job_pool.hpp"
 #include "scan/scan.hpp"
 

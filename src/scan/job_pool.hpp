@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "scan/framing_record.hpp"
+#include "scan/framing_logger.hpp"
 #include "scan/scan.hpp"
 
 namespace scan {

@@ -19,7 +19,7 @@
 #include "base/signals.hpp"
 #include "base/threads.hpp"
 #include "scan/commit_replay.hpp"
-#include "scan/framing_record.hpp"
+#include "scan/framing_logger.hpp"
 #include "scan/job_pool.hpp"
 #include "scan/segments.hpp"
 

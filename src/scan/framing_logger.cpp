@@ -1,4 +1,4 @@
-#include "scan/framing_record.hpp"
+#include "scan/framing_logger.hpp"
 
 #include "base/failure.hpp"
 #include "scan/job_pool.hpp"
