@@ -18,7 +18,7 @@
 // committed next always gets one (job_pool.hpp).
 #pragma once
 
-#include "scan/scan.hpp"
+#include "scan/scan_types.hpp"
 
 namespace scan {
 
