@@ -75,7 +75,9 @@ std::string resolve_path(std::string_view name);
 // many files would list it for every report name. Names the batch creates
 // meanwhile stay unseen by the kept listing, which is sound where the batch
 // has refused beforehand every name that two of its files would share
-// ignoring case; a name that exists as it stands is always found so.
+// ignoring case; a name that exists as it stands is always found so. The
+// listings are kept for the whole process, under a lock, from the first one
+// made until the last one ends: every thread's resolve_path asks them.
 class ListingsKept {
  public:
   ListingsKept();

@@ -10,6 +10,7 @@
 #include "base/encoding.hpp"
 #include "base/failure.hpp"
 #include "base/signals.hpp"
+#include "base/threads.hpp"
 #include "console/progress.hpp"
 #include "console/title_menu.hpp"
 #include "datafile/data_file.hpp"
