@@ -207,23 +207,15 @@ bool load_search_setup(ProgramState& state, console::Console& con) {
   return false;
 }
 
-// The name set of the upper-cased names, folded by the encoding's fold with
-// -i (the matchers then apply it to the texts). A list of 100,000 names takes
+// The name set of the upper-cased names, with the encoding's fold with -i
+// (the matcher folds the names and the texts). A list of 100,000 names takes
 // the library seconds to prepare; meanwhile a signal still ends the run.
 std::unique_ptr<scan::NameMatcher> prepare_name_set(std::shared_ptr<const datafile::SearchSetup> setup,
                                                     const base::TextRules& text,
                                                     scan::SetChoice choice = scan::SetChoice::fastest_search) {
   const base::Fold* fold = text.fold ? &base::Fold::of(text.encoding) : nullptr;
-  auto names = std::make_shared<std::vector<std::string>>();
-  if (fold != nullptr) {
-    names->reserve(setup->search_names.size());
-    for (const std::string& name : setup->search_names) names->push_back(fold->folded(name));
-  }
-  auto made = std::make_shared<std::unique_ptr<scan::NameMatcher>>();
-  base::run_watching_signals([setup, names, made, fold, choice] {
-    *made = scan::make_fast_matcher(fold != nullptr ? *names : setup->search_names, fold, choice);
-  });
-  return std::move(*made);
+  return base::run_watching_signals(
+      [setup, fold, choice] { return scan::make_fast_matcher(setup->search_names, fold, choice); });
 }
 
 // The searchers, one for each search thread, with matchers that share one

@@ -17,7 +17,18 @@ namespace scan {
 
 // ---- PatternSet
 
-PatternSet::PatternSet(const std::vector<std::string>& names) : name_count_(names.size()) {
+PatternSet::PatternSet(const std::vector<std::string>& names, const base::Fold* fold) : name_count_(names.size()) {
+  if (fold == nullptr) {
+    place(names);
+    return;
+  }
+  std::vector<std::string> folded;
+  folded.reserve(names.size());
+  for (const std::string& name : names) folded.push_back(fold->folded(name));
+  place(folded);
+}
+
+void PatternSet::place(const std::vector<std::string>& names) {
   // Each name's pattern (or none), then the names placed by pattern: no
   // allocation a name, as a list of a million names needs.
   // Patterns are found by their text in an open table (at most half full)
@@ -126,7 +137,7 @@ void CandidateSink::finish() { in_list_order(*hits_, first_only_); }
 // The patterns and their compiled database: built once, then only read, by
 // any number of threads.
 struct VectorscanMatcher::Set {
-  Set(const std::vector<std::string>& names, const base::Fold* folding) : patterns(names), fold(folding) {}
+  Set(const std::vector<std::string>& names, const base::Fold* folding) : patterns(names, folding), fold(folding) {}
   ~Set() {
     if (database != nullptr) hs_free_database(database);
   }

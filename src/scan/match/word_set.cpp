@@ -108,7 +108,7 @@ struct WordSetMatcher::Table {
 };
 
 WordSetMatcher::Table::Table(const std::vector<std::string>& names, const base::Fold* folding)
-    : patterns(names), fold(folding) {
+    : patterns(names, folding), fold(folding) {
   for (std::size_t k = 0; k < names.size(); ++k) {
     if (!names[k].empty() && !base::is_letter(static_cast<unsigned char>(names[k][0]))) {
       other_names.push_back(names[k]);
