@@ -170,7 +170,7 @@ FUZZCHECK_MODEL inline std::vector<std::string> model_lines(std::string_view byt
 inline bool too_long(const std::string& line) { return line.size() > datafile::max_line_length; }
 
 inline void reader_from(datafile::LineReader& reader, std::string bytes, std::string name) {
-  reader.open_source(std::make_unique<datafile::MemorySource>(std::move(bytes)), std::move(name));
+  reader.open_source(std::make_unique<input::MemorySource>(std::move(bytes)), std::move(name));
 }
 
 // Reads a line that must be refused as too long.

@@ -316,7 +316,7 @@ void check_into(const CheckRequest& request, CheckReport& report) {
 
     // A FIFO or a device is read once, its start kept for the rewind; a
     // capture opened already (standard input, -z) is read as it was opened.
-    std::unique_ptr<datafile::ByteSource> bytes = request.input ? std::move(request.input->bytes) : nullptr;
+    std::unique_ptr<input::ByteSource> bytes = request.input ? std::move(request.input->bytes) : nullptr;
     if (!bytes) {
       bytes = input::open_capture(
                   names.message_file_in_errors.empty() ? names.message_file : names.message_file_in_errors,

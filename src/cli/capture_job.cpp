@@ -83,7 +83,7 @@ void run_capture_job(const Capture& given, const RunOptions& options, const std:
       outcome.is_archive = true;
       const std::vector<std::string> lines = datafile::read_extension_lines(data_file, options.text.lf_ends_lines);
       outcome.skipped = walk_archive(capture, *opened.archive, lines,
-                                     [&](Capture& entry, std::unique_ptr<datafile::ByteSource> bytes) {
+                                     [&](Capture& entry, std::unique_ptr<input::ByteSource> bytes) {
                                        FileResult result;
                                        result.file = entry.shown;
                                        result.record.error = entry.error;

@@ -47,7 +47,7 @@ bool needs_capture_job(const Capture& capture, bool decompress);
 
 // An entry of an archive: its capture (named ARCHIVE:ENTRY, with its error
 // set when it is refused) and, when it may be read, its bytes.
-using TakeEntry = std::function<void(Capture& entry, std::unique_ptr<datafile::ByteSource> bytes)>;
+using TakeEntry = std::function<void(Capture& entry, std::unique_ptr<input::ByteSource> bytes)>;
 
 // Walks the entries of `archive`, the bytes of `archive_capture`, in order;
 // returns the count of those skipped for having no section among

@@ -13,7 +13,7 @@ namespace cli {
 namespace {
 
 check::CheckRequest request_of(Capture& capture, const CaptureRules& rules, const base::TextRules& text,
-                               std::unique_ptr<datafile::ByteSource> bytes) {
+                               std::unique_ptr<input::ByteSource> bytes) {
   check::CheckRequest request{capture.shown, capture.names, capture.error, rules.data_file,
                               rules.settings.all_mode, nullptr, text, rules.decompress};
   if (bytes) {
@@ -40,7 +40,7 @@ void check_captures(std::vector<Capture>& captures, const CaptureRules& rules, c
       }
       const std::vector<std::string> lines = datafile::read_extension_lines(rules.data_file, text.lf_ends_lines);
       const long long skipped =
-          walk_archive(capture, *opened.archive, lines, [&](Capture& entry, std::unique_ptr<datafile::ByteSource> bytes) {
+          walk_archive(capture, *opened.archive, lines, [&](Capture& entry, std::unique_ptr<input::ByteSource> bytes) {
             check(request_of(entry, rules, text, std::move(bytes)));
           });
       CaptureOutcome outcome;

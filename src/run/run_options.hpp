@@ -20,7 +20,7 @@ namespace run {
 // A capture that the caller opened: standard input, an archive's entry. The
 // run reads these bytes (once), and its argument only names them.
 struct OpenedInput {
-  std::unique_ptr<datafile::ByteSource> bytes;
+  std::unique_ptr<input::ByteSource> bytes;
 };
 
 class SharedSetup;

@@ -129,10 +129,10 @@ std::string data_file_error(datafile::LoadResult result, const std::string& name
 }
 
 // A capture whose first bytes are noted on the way.
-class StartNoted final : public datafile::ByteSource {
+class StartNoted final : public input::ByteSource {
  public:
   static constexpr std::size_t noted = 6;
-  StartNoted(std::unique_ptr<datafile::ByteSource> stream, std::string& start)
+  StartNoted(std::unique_ptr<input::ByteSource> stream, std::string& start)
       : stream_(std::move(stream)), start_(start) {}
   std::size_t read(char* buffer, std::size_t size) override {
     const std::size_t got = stream_->read(buffer, size);
@@ -154,7 +154,7 @@ class StartNoted final : public datafile::ByteSource {
   }
 
  private:
-  std::unique_ptr<datafile::ByteSource> stream_;
+  std::unique_ptr<input::ByteSource> stream_;
   std::string& start_;
   bool at_start_ = true;
 };

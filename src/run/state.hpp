@@ -55,7 +55,7 @@ struct ProgramState {
   scan::ScanPlan scan_plan;
   // The capture's bytes when they were opened before the data file was read
   // (-z, or a capture the caller opened); the scan's reader takes them.
-  std::unique_ptr<datafile::ByteSource> input;
+  std::unique_ptr<input::ByteSource> input;
   SharedSetup* shared = nullptr;  // see RunOptions
   const base::FileGuard* read_by_batch = nullptr;  // see RunOptions
   // A batch run's error text when it says more than the box (a name the

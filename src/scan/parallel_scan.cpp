@@ -88,7 +88,7 @@ struct Segment {
 // The segments of the run's file, or none when it is framed as one stretch:
 // a pipe or a device, or a file of only a few segments.
 std::vector<Segment> cut_into_segments(const FramingInput& in, const ScanPlan& plan) {
-  const datafile::ByteSource* source = in.reader.source();
+  const input::ByteSource* source = in.reader.source();
   if (source == nullptr || !source->reads_at() || source->first_offset() != 0) return {};
   const std::uint64_t size = source->size();
   const std::size_t segment_bytes = std::max<std::size_t>(plan.segment_bytes, 1);
@@ -312,7 +312,7 @@ void Pipeline::frame_stretches(std::size_t framer) {
           segment = next_segment_++;
         }
         const Segment& stretch = segments_[segment];
-        reader.open_source(std::make_unique<datafile::RangeSource>(*in_.reader.source(), stretch.begin, stretch.end),
+        reader.open_source(std::make_unique<input::RangeSource>(*in_.reader.source(), stretch.begin, stretch.end),
                            in_.reader.name());
         if (!frame_stretch(segment, reader, current_line, segment + 1 == segments_.size(), framer)) break;
       }

@@ -97,7 +97,7 @@ Outcome scan_capture(const std::string& bytes, std::size_t block, const scan::Sc
   setup.subject = "Subj:";
   setup.last_line = "---";
   datafile::LineReader reader(block);
-  reader.open_source(std::make_unique<datafile::MemorySource>(bytes), "DIFF.CAP");
+  reader.open_source(std::make_unique<input::MemorySource>(bytes), "DIFF.CAP");
   std::string current;
   const scan::FramingInput in{reader, setup, current};
   scan::MessageBuffer buffer;
