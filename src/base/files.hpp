@@ -6,18 +6,12 @@
 
 #include <sys/types.h>
 
-#include <array>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace base {
-
-// The suffixes of a compressed file's name, in capitals and without their
-// dot: what -z takes off to find the name of the capture inside.
-inline constexpr std::array<std::string_view, 8> compression_suffixes{"GZ", "BZ2", "XZ", "LZMA",
-                                                                      "ZST", "LZ4", "LZ", "Z"};
 
 // The identity of an open or existing file: its device and inode.
 struct FileIdentity {

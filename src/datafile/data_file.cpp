@@ -10,6 +10,7 @@
 #include "base/files.hpp"
 #include "base/fold.hpp"
 #include "base/input_file.hpp"
+#include "input/compression_suffixes.hpp"
 
 namespace datafile {
 namespace {
@@ -97,7 +98,7 @@ std::string no_section_hint(std::string_view extension, bool decompressing) {
   // its last part tells the compression.
   const std::string_view last = extension.substr(extension.rfind('.') + 1);
   const auto is = [last](std::string_view suffix) { return last == suffix; };
-  if (!decompressing && (std::any_of(base::compression_suffixes.begin(), base::compression_suffixes.end(), is) ||
+  if (!decompressing && (std::any_of(input::compression_suffixes.begin(), input::compression_suffixes.end(), is) ||
                          std::any_of(std::begin(archives), std::end(archives), is))) {
     return "-z reads compressed files";
   }

@@ -8,6 +8,7 @@
 #include "base/bytes.hpp"
 #include "base/files.hpp"
 #include "base/input_file.hpp"
+#include "input/compression_suffixes.hpp"
 #include "input/replay_source.hpp"
 
 namespace input {
@@ -110,7 +111,7 @@ Capture open_source(std::unique_ptr<input::ByteSource> source, std::string_view 
 
 std::string without_compression_suffix(std::string_view name) {
   const std::string upper = base::upper_cased(name);
-  for (const std::string_view suffix : base::compression_suffixes) {
+  for (const std::string_view suffix : input::compression_suffixes) {
     const std::size_t cut = upper.size() - std::min(upper.size(), suffix.size() + 1);
     if (cut > 0 && upper.ends_with(suffix) && upper[cut] == '.') return std::string(name.substr(0, cut));
   }
