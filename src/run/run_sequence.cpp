@@ -446,16 +446,16 @@ void fill_record(ProgramState& state, RunRecord& record) {
 
 // A batch run's hint on a message file of LF line ends that the CR rule
 // reads as one line: it gave a line too long at line 1, or one message at
-// most.
-void note_lf_message_file(const ProgramState& state, const base::Failure* failure, RunRecord& record) {
+// most. `too_long_at` is the line of a line too long that the run failed
+// at, 0 when it failed otherwise.
+void note_lf_message_file(const ProgramState& state, const base::Failure* failure, std::uint64_t too_long_at,
+                          RunRecord& record) {
   // After a signal nothing more is read (a read would throw) nor told.
   if (state.text.lf_ends_lines || !record.hint.empty() || state.names.message_file.empty() ||
       base::pending_signal() != 0) {
     return;
   }
-  const auto* too_long = dynamic_cast<const datafile::LineTooLong*>(failure);
-  const bool one_line = failure == nullptr ? record.error.empty() && record.messages <= 1
-                                           : too_long != nullptr && too_long->line_number() == 1;
+  const bool one_line = failure == nullptr ? record.error.empty() && record.messages <= 1 : too_long_at == 1;
   if (!one_line) return;
   if (state.files.message.lf_ends_only_at_start()) record.hint = lf_hint("the file");
 }
@@ -482,12 +482,24 @@ int run_file(console::Console& con, const RunFile& file, const RunOptions& optio
   auto state = std::make_unique<ProgramState>();
   // A run that a signal ended has no hint to look for: the look reads the
   // file, and a read ends at once.
-  const auto keep_record = [&](const base::Failure* failure, bool look_for_hint = true) {
+  const auto keep_record = [&](const base::Failure* failure, std::uint64_t too_long_at = 0,
+                               bool look_for_hint = true) {
     if (record == nullptr) return;
     fill_record(*state, *record);
     if (failure != nullptr) record->error = base::description_line(*failure);
     note_compressed_stream(*state, options.decompress, *record);
-    if (look_for_hint) note_lf_message_file(*state, failure, *record);
+    if (look_for_hint) note_lf_message_file(*state, failure, too_long_at, *record);
+  };
+  const auto on_failure = [&](const base::Failure& failure, std::uint64_t too_long_at) {
+    write_failure_description(con.screen(), failure);
+    close_quietly(*state);
+    keep_record(&failure, too_long_at);
+    try {
+      if (con.is_interactive()) wait_after_failure(con);
+    } catch (const base::Interrupted& interrupted) {  // a signal during the key wait
+      return 128 + interrupted.signal_number;
+    }
+    return 0;
   };
   try {
     try {
@@ -496,18 +508,13 @@ int run_file(console::Console& con, const RunFile& file, const RunOptions& optio
     } catch (const std::bad_alloc&) {
       throw base::Failure("Out of memory", "");
     }
+  } catch (const datafile::LineTooLong& too_long) {
+    return on_failure(too_long, too_long.line_number());
   } catch (const base::Failure& failure) {
-    write_failure_description(con.screen(), failure);
-    close_quietly(*state);
-    keep_record(&failure);
-    try {
-      if (con.is_interactive()) wait_after_failure(con);
-    } catch (const base::Interrupted& interrupted) {  // a signal during the key wait
-      return 128 + interrupted.signal_number;
-    }
+    return on_failure(failure, 0);
   } catch (const base::Interrupted& interrupted) {
     close_quietly(*state);
-    keep_record(nullptr, false);
+    keep_record(nullptr, 0, false);
     return 128 + interrupted.signal_number;
   }
   return 0;
