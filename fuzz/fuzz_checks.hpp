@@ -503,14 +503,15 @@ class QuietCommitter : public scan::MessageCommitter {
       : events_(events), commit_(commit), panel_(panel), settings_(settings) {}
   bool poll_esc(int /*percent*/) override { return events_.poll_esc(); }
   void show_over_long() override { events_.show_over_long(); }
-  void commit(const scan::MessageView& message, const scan::Framed& /*framing*/,
-              const scan::MessageHits& hits) override {
+  scan::AfterCommit commit(const scan::MessageView& message, const scan::Framed& /*framing*/,
+                           const scan::MessageHits& hits) override {
     if (message.n < 2 || message.n > scan::message_slots) {
       throw CheckFailed("message of " + std::to_string(message.n) + " lines");
     }
     if (panel_ != nullptr) panel_->check_message(message, settings_);
     commit_.commit(message, hits);
     expect(commit_.messages_searched() == events_.searched, "the scan's count and the screen's differ");
+    return scan::AfterCommit::go_on;
   }
 
  private:

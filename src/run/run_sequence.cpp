@@ -85,9 +85,10 @@ class ScreenCommit final : public scan::MessageCommitter {
     con_.present_when_due();
   }
   void show_over_long() override { console::show_over_long_flag({con_, state_.palette}); }
-  void commit(const scan::MessageView& message, const scan::Framed& /*framing*/,
-              const scan::MessageHits& hits) override {
+  scan::AfterCommit commit(const scan::MessageView& message, const scan::Framed& /*framing*/,
+                           const scan::MessageHits& hits) override {
     commit_.commit(message, hits);
+    return scan::AfterCommit::go_on;
   }
 
  private:

@@ -35,7 +35,10 @@ bool CommitReplay::replay_job(const Job& job, ScanResult& result) {
     }
     result.last.flow = r.last ? Flow::last : Flow::go_on;
     if (job.search_failures[i]) std::rethrow_exception(job.search_failures[i]);
-    committer_.commit(job.view(r, subject_position_), result.last, job.hits[i]);
+    if (committer_.commit(job.view(r, subject_position_), result.last, job.hits[i]) == AfterCommit::stop) {
+      result.end = ScanEnd::stopped;
+      return true;
+    }
     ++committed_;
     polls_ = 0;
     const bool esc = committer_.poll_esc(r.percent);

@@ -45,6 +45,10 @@ class MessageSearcher {
 // An empty function is a scan without a search: no message has a hit.
 using MakeSearchers = std::function<std::vector<std::unique_ptr<MessageSearcher>>(int count)>;
 
+// What the committing side answers after a message: go on with the scan, or
+// stop it there (the scan then ends as `ScanEnd::stopped`).
+enum class [[nodiscard]] AfterCommit { go_on, stop };
+
 // What the committing side does, in message order, on the calling thread.
 class MessageCommitter {
  public:
@@ -59,13 +63,15 @@ class MessageCommitter {
   virtual void show_over_long() = 0;
   // A message with what framing found (its start and end lines, the
   // reader's numbers from the input's first line) and its hits.
-  virtual void commit(const MessageView& message, const Framed& framing, const MessageHits& hits) = 0;
+  // The answer says whether the scan goes on.
+  virtual AfterCommit commit(const MessageView& message, const Framed& framing, const MessageHits& hits) = 0;
 };
 
 enum class [[nodiscard]] ScanEnd {
   completed,  // the reader was at its end where the scan stopped
   abandoned,  // Esc, with something left to read
   error_box,  // the first message runs past the buffer to the end of the input
+  stopped,    // the committing side answered stop after a message
   // On several threads only: no framing thread could start, and nothing
   // was read.
   not_started,
