@@ -27,10 +27,11 @@ constexpr bool is_small(unsigned char b) { return b >= 'a' && b <= 'z'; }
 // every byte from 128 up) separates words.
 constexpr bool is_letter(unsigned char b) { return is_capital(b) || is_small(b); }
 
-// The fold table: each small letter to its capital, every other byte to itself.
-struct FoldTable {
+// The capitals table (upper-casing by byte): each small letter to its capital,
+// every other byte to itself. The -i rule is another thing: base::Fold.
+struct CapitalTable {
   std::array<unsigned char, 256> map{};
-  constexpr FoldTable() {
+  constexpr CapitalTable() {
     for (int b = 0; b < 256; ++b) {
       const auto c = static_cast<unsigned char>(b);
       map[c] = is_small(c) ? static_cast<unsigned char>(c - ('a' - 'A')) : c;
@@ -38,7 +39,7 @@ struct FoldTable {
   }
   constexpr unsigned char operator[](unsigned char b) const { return map[b]; }
 };
-inline constexpr FoldTable fold{};
+inline constexpr CapitalTable capital_of{};
 
 // Upper-cases in place.
 void upper_case(std::string& text);

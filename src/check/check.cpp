@@ -175,11 +175,11 @@ void note_names(const datafile::SearchSetup& setup, const base::TextRules& text,
       continue;
     }
     // With -i every letter of the encoding is folded: such a name is found in any case.
-    if (!text.fold && has_byte_beyond_ascii(name)) report.names_beyond_ascii.add({name, line, 0});
+    if (!text.fold_case && has_byte_beyond_ascii(name)) report.names_beyond_ascii.add({name, line, 0});
     if (names_as_captures && is_utf8_beyond_ascii(name)) report.names_utf8.add({name, line, 0});
     if (text.names_utf8 && has_byte_beyond_ascii(name)) report.converted_beyond_ascii = true;
     // The same name is the same in the capitals that the run searches for.
-    const auto [at, fresh] = seen.emplace(text.fold ? base::Fold::of(text.encoding).folded(name) : base::upper_cased(name), line);
+    const auto [at, fresh] = seen.emplace(text.fold_case ? base::Fold::of(text.encoding).folded(name) : base::upper_cased(name), line);
     if (!fresh) report.names_twice.add({name, line, at->second});
   }
 }

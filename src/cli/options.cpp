@@ -221,7 +221,7 @@ CommandLine parse_command_line(int argc, char** argv) {
         break;
       }
       case opt_names_utf8: line.run.text.names_utf8 = true; break;
-      case 'i': line.run.text.fold = true; break;
+      case 'i': line.run.text.fold_case = true; break;
       case opt_utf8_reports:
         line.run.text.utf8_reports = true;
         not_checked("--utf8-reports");

@@ -181,7 +181,7 @@ LoadResult load_data_file(LineReader& reader, std::string_view extension, Search
       }
       if (converted.fault == base::FromUtf8::Fault::not_held) {
         std::string shown =
-            rules.fold ? base::Fold::of(base::Encoding::utf8).folded(setup.names[i]) : base::upper_cased(setup.names[i]);
+            rules.fold_case ? base::Fold::of(base::Encoding::utf8).folded(setup.names[i]) : base::upper_cased(setup.names[i]);
         setup.left_out.push_back(
             {setup.first_name_line + i, setup.names[i], converted.code_point, rules.encoding, std::move(shown)});
         continue;
@@ -202,7 +202,7 @@ LoadResult load_data_file(LineReader& reader, std::string_view extension, Search
     }
   }
   setup.search_names = setup.names;
-  if (rules.fold) {
+  if (rules.fold_case) {
     // In the capitals of the encoding's fold, as they are searched for.
     const base::Fold& fold = base::Fold::of(rules.encoding);
     for (std::string& name : setup.search_names) fold.fold_into(std::string(name), name);

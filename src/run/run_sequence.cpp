@@ -214,7 +214,7 @@ bool load_search_setup(ProgramState& state, console::Console& con) {
 std::unique_ptr<scan::NameMatcher> prepare_name_set(std::shared_ptr<const datafile::SearchSetup> setup,
                                                     const base::TextRules& text,
                                                     scan::SetChoice choice = scan::SetChoice::fastest_search) {
-  const base::Fold* fold = text.fold ? &base::Fold::of(text.encoding) : nullptr;
+  const base::Fold* fold = text.fold_case ? &base::Fold::of(text.encoding) : nullptr;
   return base::run_watching_signals(
       [setup, fold, choice] { return scan::make_fast_matcher(setup->search_names, fold, choice); });
 }

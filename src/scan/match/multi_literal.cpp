@@ -286,7 +286,7 @@ void VectorscanMatcher::find_unlisted(std::string_view scanned, Found&& found) c
     for (std::size_t at = 0; at + name.size() <= scanned.size(); ++at) {
       std::size_t i = 0;
       // Without a fold the text is as read, and a..z match their capitals.
-      while (i < name.size() && (folded ? text[at + i] : base::fold[text[at + i]]) ==
+      while (i < name.size() && (folded ? text[at + i] : base::capital_of[text[at + i]]) ==
                                     static_cast<unsigned char>(name[i])) {
         ++i;
       }
