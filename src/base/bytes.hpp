@@ -1,9 +1,10 @@
-// Texts are byte strings in code page 437. Only the bytes a..z have a case:
-// upper-casing turns them into A..Z and leaves every other byte, the letters
-// from 128 up included, as it is, so a position in an upper-cased text is the
-// same position in the text it was made from. What a letter is, what a small
-// letter is and how it folds are said here alone: the name matching of every
-// engine asks these.
+// Texts are byte strings, in whatever encoding the captures are written in
+// (code page 437 unless told: base/text_rules.hpp). Here only the bytes a..z
+// have a case: upper-casing turns them into A..Z and leaves every other byte,
+// the bytes from 128 up included, as it is, so a position in an upper-cased
+// text is the same position in the text it was made from. What a letter is,
+// what a small letter is and what its capital is are said here for the plain
+// rule, which every engine asks; the -i rule is base/fold.hpp's.
 #pragma once
 
 #include <array>

@@ -209,8 +209,8 @@ bool load_search_setup(ProgramState& state, console::Console& con) {
 }
 
 // The name set of the upper-cased names, with the encoding's fold with -i
-// (the matcher folds the names and the texts). A list of 100,000 names takes
-// the library seconds to prepare; meanwhile a signal still ends the run.
+// (the matcher folds the names and the texts). A long list takes the library
+// long to prepare (bench/RESULTS.md); meanwhile a signal still ends the run.
 std::unique_ptr<scan::NameMatcher> prepare_name_set(std::shared_ptr<const datafile::SearchSetup> setup,
                                                     const base::TextRules& text,
                                                     scan::SetChoice choice = scan::SetChoice::fastest_search) {
