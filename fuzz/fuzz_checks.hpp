@@ -36,7 +36,7 @@
 #include "base/bytes.hpp"
 #include "base/failure.hpp"
 #include "base/files.hpp"
-#include "base/settings.hpp"
+#include "console/settings.hpp"
 #include "datafile/data_file.hpp"
 #include "datafile/line_reader.hpp"
 #include "scan/commit.hpp"

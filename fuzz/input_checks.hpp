@@ -26,7 +26,7 @@
 
 #include "base/bytes.hpp"
 #include "base/failure.hpp"
-#include "base/settings.hpp"
+#include "console/settings.hpp"
 #include "cli/capture_job.hpp"
 #include "cli/captures.hpp"
 #include "cli/clashes.hpp"

@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "base/settings.hpp"
+#include "console/settings.hpp"
 #include "run/argument.hpp"
 
 namespace cli {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/settings.hpp"
+#include "console/settings.hpp"
 #include "console/console.hpp"
 #include "console/palette.hpp"
 

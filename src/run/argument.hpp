@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/settings.hpp"
+#include "console/settings.hpp"
 
 namespace run {
 

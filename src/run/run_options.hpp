@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/files.hpp"
-#include "base/settings.hpp"
+#include "console/settings.hpp"
 #include "base/text_rules.hpp"
 #include "datafile/data_file.hpp"
 #include "scan/scan.hpp"

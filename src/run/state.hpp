@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/settings.hpp"
+#include "console/settings.hpp"
 #include "base/text_rules.hpp"
 #include "console/palette.hpp"
 #include "console/progress.hpp"

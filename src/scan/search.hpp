@@ -6,7 +6,7 @@
 // in list order. Line n, the end line, is never searched.
 #pragma once
 
-#include "base/settings.hpp"
+#include "console/settings.hpp"
 #include "scan/hits.hpp"
 #include "scan/message.hpp"
 #include "scan/match/name_matcher.hpp"

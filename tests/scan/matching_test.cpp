@@ -12,7 +12,7 @@
 
 #include "base/bytes.hpp"
 #include "base/failure.hpp"
-#include "base/settings.hpp"
+#include "console/settings.hpp"
 #include "scan/commit.hpp"
 #include "scan/framer.hpp"
 #include "scan/hits.hpp"
