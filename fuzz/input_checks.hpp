@@ -108,7 +108,7 @@ inline void check_input(const std::uint8_t* data, std::size_t size) {
     archive_capture.shown = "caps/in.zip";
     archive_capture.path = "caps/in.zip";
     expect(cli::name_as(archive_capture, "caps/in.zip", "caps/"), "the archive's own name");
-    const base::Settings settings;
+    const console::Settings settings;
     cli::EntryClaims claims({}, settings, "WORDSNIP.DAT");
     std::set<std::string> taken;
     int entries = 0;

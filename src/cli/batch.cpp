@@ -303,7 +303,7 @@ class Batch {
  private:
   void start_workers() {
     const int wanted = line_.jobs > 0 ? line_.jobs : base::available_processors();
-    const base::Settings& settings = line_.run.settings;
+    const console::Settings& settings = line_.run.settings;
     const int report_files = 1 + (settings.make_subject_file ? 1 : 0) + (settings.make_leftover_file ? 1 : 0);
     const JobLimit limit = limit_jobs(wanted, report_files, system_limits());
     const std::size_t jobs = std::min<std::size_t>(static_cast<std::size_t>(limit.jobs), to_run_.size());

@@ -48,7 +48,7 @@ struct CaptureRules {
   bool recursive = false;
   std::string output_dir;   // -o; empty: beside each file
   std::string data_file;    // as the runs open it
-  base::Settings settings;  // the runs' settings
+  console::Settings settings;  // the runs' settings
   std::string label;        // --label: the name of standard input
   bool decompress = false;  // -z
   bool lf_ends_lines = false;  // --lf: the data file is read so too

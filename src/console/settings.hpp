@@ -1,8 +1,10 @@
-// The five settings of the set-up menu, each a yes/no value. The menu alone
-// knows what each weighs in its Speed Rating.
+// The five settings of the set-up menu, each a yes/no value: the menu makes
+// them, the progress screen shows them, and the run, the batch and the
+// search take them. The menu alone knows what each weighs in its Speed
+// Rating.
 #pragma once
 
-namespace base {
+namespace console {
 
 struct Settings {
   bool make_subject_file = false;
@@ -12,4 +14,4 @@ struct Settings {
   bool sound = false;
 };
 
-}  // namespace base
+}  // namespace console

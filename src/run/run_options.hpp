@@ -26,7 +26,7 @@ struct OpenedInput {
 class SharedSetup;
 
 struct RunOptions {
-  base::Settings settings;  // the defaults unless the command line chose others
+  console::Settings settings;  // the defaults unless the command line chose others
   std::string data_file;    // empty: WORDSNIP.DAT in the current directory
   base::TextRules text;     // line ends, encoding and folding (-E, --lf, -i, ...)
   bool decompress = false;  // -z: compressed files read through their decompressor

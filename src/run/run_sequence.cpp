@@ -58,7 +58,7 @@ class ProgressMarks final : public scan::CommitScreen {
 // A search thread's search, with a matcher of its own.
 class MatcherSearch final : public scan::MessageSearcher {
  public:
-  MatcherSearch(std::unique_ptr<scan::NameMatcher> matcher, const base::Settings& settings, bool count_every_name)
+  MatcherSearch(std::unique_ptr<scan::NameMatcher> matcher, const console::Settings& settings, bool count_every_name)
       : matcher_(std::move(matcher)), settings_(settings), count_every_name_(count_every_name) {}
   void search(const scan::MessageView& message, scan::MessageHits& hits) override {
     scan::search_message(message, settings_, *matcher_, hits, count_every_name_);
@@ -66,7 +66,7 @@ class MatcherSearch final : public scan::MessageSearcher {
 
  private:
   std::unique_ptr<scan::NameMatcher> matcher_;
-  const base::Settings& settings_;
+  const console::Settings& settings_;
   bool count_every_name_;
 };
 

@@ -36,7 +36,7 @@ struct ProgramState {
   // its setup, only read.
   std::shared_ptr<const LoadedSetup> loaded;
   std::shared_ptr<const datafile::SearchSetup> setup;
-  base::Settings settings;
+  console::Settings settings;
   scan::MessageBuffer buffer;
   std::string current_line;
   console::Counters counters;

@@ -17,7 +17,7 @@ namespace scan {
 // a message (the buffer, or one framed ahead). With `count_every_name`,
 // FIRST mode also finds every name of the joined text, as ALL mode does
 // (with no length limit, as nothing of it is written), for the tally.
-void search_message(const MessageView& buffer, const base::Settings& settings, NameMatcher& matcher,
+void search_message(const MessageView& buffer, const console::Settings& settings, NameMatcher& matcher,
                     MessageHits& hits, bool count_every_name = false);
 
 }  // namespace scan

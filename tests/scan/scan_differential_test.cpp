@@ -232,7 +232,7 @@ std::vector<std::string> name_pool(std::mt19937& random) {
 
 class EngineSearch final : public scan::MessageSearcher {
  public:
-  EngineSearch(std::unique_ptr<scan::NameMatcher> matcher, const base::Settings& settings)
+  EngineSearch(std::unique_ptr<scan::NameMatcher> matcher, const console::Settings& settings)
       : matcher_(std::move(matcher)), settings_(settings) {}
   void search(const scan::MessageView& message, scan::MessageHits& hits) override {
     scan::search_message(message, settings_, *matcher_, hits);
@@ -240,10 +240,10 @@ class EngineSearch final : public scan::MessageSearcher {
 
  private:
   std::unique_ptr<scan::NameMatcher> matcher_;
-  base::Settings settings_;
+  console::Settings settings_;
 };
 
-scan::MakeSearchers searchers_of(const scan::NameMatcher& prototype, const base::Settings& settings) {
+scan::MakeSearchers searchers_of(const scan::NameMatcher& prototype, const console::Settings& settings) {
   return [&prototype, settings](int count) {
     std::vector<std::unique_ptr<scan::MessageSearcher>> searchers;
     for (int i = 0; i < count; ++i) searchers.push_back(std::make_unique<EngineSearch>(prototype.clone(), settings));
@@ -257,7 +257,7 @@ TEST(ScanDifferential, ThreadsFindWhatTheReferenceFinds) {
     std::mt19937 random(seed);
     const std::string bytes = random_messages(random);
     const std::vector<std::string> names = name_pool(random);
-    base::Settings settings;
+    console::Settings settings;
     settings.all_mode = seed % 2 == 0;
     settings.upper_case_check = seed % 3 != 0;
     const std::size_t block = std::size_t{1} << std::uniform_int_distribution<int>(3, 14)(random);
