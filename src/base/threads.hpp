@@ -54,5 +54,4 @@ auto run_watching_signals(Work work) -> decltype(work()) {
   }
 }
 
-
 }  // namespace base
