@@ -23,10 +23,10 @@ AutomatonMatcher::Automaton::Automaton(const std::vector<std::string>& names) : 
       if (klass[b] == 0) klass[b] = static_cast<std::uint8_t>(classes++);
     }
   }
-  for (int b = 0; b < 256; ++b) klass[b] = klass[base::fold[static_cast<unsigned char>(b)]];
+  for (int b = 0; b < 256; ++b) klass[b] = klass[base::capital_of[static_cast<unsigned char>(b)]];
   stride = classes;
   for (std::size_t p = 0; p < patterns.size(); ++p) starts[static_cast<unsigned char>(patterns.text(p)[0])] = true;
-  for (int b = 0; b < 256; ++b) starts[b] = starts[base::fold[static_cast<unsigned char>(b)]];
+  for (int b = 0; b < 256; ++b) starts[b] = starts[base::capital_of[static_cast<unsigned char>(b)]];
 
   // The trie, in offsets of state * stride.
   std::vector<std::uint32_t> go(stride, missing);

@@ -36,7 +36,7 @@ void BM_FrameEveryMessage(benchmark::State& state) {
   scan::MessageBuffer buffer;
   for (auto _ : state) {
     datafile::LineReader reader;
-    reader.open_source(std::make_unique<datafile::MemorySource>(bytes), "BENCH.CAP");
+    reader.open_source(std::make_unique<input::MemorySource>(bytes), "BENCH.CAP");
     const scan::FramingInput in{reader, setup, current};
     std::size_t messages = 0;
     for (;;) {

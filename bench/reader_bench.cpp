@@ -38,7 +38,7 @@ const std::string& capture() {
 
 datafile::LineReader open_capture(const std::string& bytes = capture()) {
   datafile::LineReader reader;
-  reader.open_source(std::make_unique<datafile::MemorySource>(bytes), "BENCH.CAP");
+  reader.open_source(std::make_unique<input::MemorySource>(bytes), "BENCH.CAP");
   return reader;
 }
 
@@ -56,7 +56,7 @@ void BM_ReadEveryLine(benchmark::State& state) {
   std::string line;
   for (auto _ : state) {
     state.PauseTiming();
-    auto source = std::make_unique<datafile::MemorySource>(capture());
+    auto source = std::make_unique<input::MemorySource>(capture());
     state.ResumeTiming();
     datafile::LineReader reader;
     reader.open_source(std::move(source), "BENCH.CAP");
@@ -115,7 +115,7 @@ const std::string& lf_bench_bytes(const benchmark::State& state) {
 void BM_ReadEveryLineLf(benchmark::State& state) {
   datafile::LineReader reader;
   reader.set_lf_ends_lines(true);
-  reader.open_source(std::make_unique<datafile::MemorySource>(lf_bench_bytes(state)), "BENCH.CAP");
+  reader.open_source(std::make_unique<input::MemorySource>(lf_bench_bytes(state)), "BENCH.CAP");
   std::string line;
   for (auto _ : state) {
     reader.rewind();
@@ -128,7 +128,7 @@ BENCHMARK(BM_ReadEveryLineLf)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_AppendEveryLineLf(benchmark::State& state) {
   datafile::LineReader reader;
   reader.set_lf_ends_lines(true);
-  reader.open_source(std::make_unique<datafile::MemorySource>(lf_bench_bytes(state)), "BENCH.CAP");
+  reader.open_source(std::make_unique<input::MemorySource>(lf_bench_bytes(state)), "BENCH.CAP");
   std::string text;
   for (auto _ : state) {
     reader.rewind();

@@ -36,7 +36,7 @@
 #include "base/bytes.hpp"
 #include "base/failure.hpp"
 #include "base/files.hpp"
-#include "base/settings.hpp"
+#include "console/settings.hpp"
 #include "datafile/data_file.hpp"
 #include "datafile/line_reader.hpp"
 #include "scan/commit.hpp"
@@ -170,7 +170,7 @@ FUZZCHECK_MODEL inline std::vector<std::string> model_lines(std::string_view byt
 inline bool too_long(const std::string& line) { return line.size() > datafile::max_line_length; }
 
 inline void reader_from(datafile::LineReader& reader, std::string bytes, std::string name) {
-  reader.open_source(std::make_unique<datafile::MemorySource>(std::move(bytes)), std::move(name));
+  reader.open_source(std::make_unique<input::MemorySource>(std::move(bytes)), std::move(name));
 }
 
 // Reads a line that must be refused as too long.
@@ -431,7 +431,7 @@ class MatcherPanel {
     }
   }
 
-  void check_message(const scan::MessageView& buffer, const base::Settings& settings) {
+  void check_message(const scan::MessageView& buffer, const console::Settings& settings) {
     const bool case_check = settings.upper_case_check;
     if (!settings.all_mode) {
       for (int j = 1; j < buffer.n; ++j) check_text(buffer.line(j), case_check, true, false);
@@ -499,37 +499,38 @@ class QuietEvents : public scan::ScanEvents, public scan::CommitScreen {
 class QuietCommitter : public scan::MessageCommitter {
  public:
   QuietCommitter(QuietEvents& events, scan::MessageCommit& commit, MatcherPanel* panel,
-                 const base::Settings& settings)
+                 const console::Settings& settings)
       : events_(events), commit_(commit), panel_(panel), settings_(settings) {}
   bool poll_esc(int /*percent*/) override { return events_.poll_esc(); }
   void show_over_long() override { events_.show_over_long(); }
-  void commit(const scan::MessageView& message, const scan::Framed& /*framing*/,
-              const scan::MessageHits& hits) override {
+  scan::AfterCommit commit(const scan::MessageView& message, const scan::Framed& /*framing*/,
+                           const scan::MessageHits& hits) override {
     if (message.n < 2 || message.n > scan::message_slots) {
       throw CheckFailed("message of " + std::to_string(message.n) + " lines");
     }
     if (panel_ != nullptr) panel_->check_message(message, settings_);
     commit_.commit(message, hits);
     expect(commit_.messages_searched() == events_.searched, "the scan's count and the screen's differ");
+    return scan::AfterCommit::go_on;
   }
 
  private:
   QuietEvents& events_;
   scan::MessageCommit& commit_;
   MatcherPanel* panel_;
-  const base::Settings& settings_;
+  const console::Settings& settings_;
 };
 
 class QuietSearch : public scan::MessageSearcher {
  public:
-  QuietSearch(scan::NameMatcher& matcher, const base::Settings& settings) : matcher_(matcher), settings_(settings) {}
+  QuietSearch(scan::NameMatcher& matcher, const console::Settings& settings) : matcher_(matcher), settings_(settings) {}
   void search(const scan::MessageView& message, scan::MessageHits& hits) override {
     scan::search_message(message, settings_, matcher_, hits);
   }
 
  private:
   scan::NameMatcher& matcher_;
-  const base::Settings& settings_;
+  const console::Settings& settings_;
 };
 
 enum class Outcome { finished, error_box, failure };
@@ -559,7 +560,7 @@ inline std::string report_header(std::string_view label) {
 
 // The scan as the rules describe it, over the model's lines.
 FUZZCHECK_MODEL inline ScanResult model_scan(const std::vector<std::string>& lines, const datafile::SearchSetup& setup,
-                             const base::Settings& settings) {
+                             const console::Settings& settings) {
   ScanResult out;
   ModelReader r{lines};
   bool eoi = false;
@@ -696,7 +697,7 @@ inline std::string file_bytes(const std::string& path) {
 // `job_bytes`) on several threads, in jobs of that many bytes, the file
 // framed in segments of `segment_bytes` when it holds a few.
 inline ScanResult program_scan(const std::string& message, std::size_t block, const datafile::SearchSetup& setup,
-                               const base::Settings& settings, std::size_t job_bytes = 0,
+                               const console::Settings& settings, std::size_t job_bytes = 0,
                                std::size_t segment_bytes = scan::ScanPlan::default_segment_bytes) {
   const std::string& folder = scratch_folder();
   const scan::ReportNames names{std::string(fuzz_message_file), folder + "/CAPTUSRT.TXT",
@@ -765,7 +766,7 @@ inline ScanResult program_scan(const std::string& message, std::size_t block, co
 inline void check_scan(const std::uint8_t* data, std::size_t size) {
   Cursor in{data, size};
   const std::uint8_t head = in.byte();
-  base::Settings settings;
+  console::Settings settings;
   settings.make_subject_file = (head & 1) != 0;
   settings.all_mode = (head & 2) != 0;
   settings.make_leftover_file = (head & 4) != 0;

@@ -26,10 +26,10 @@
 
 #include "base/bytes.hpp"
 #include "base/failure.hpp"
-#include "base/settings.hpp"
+#include "batch/clashes.hpp"
 #include "batch/expansion.hpp"
 #include "batch/targets.hpp"
-#include "batch/clashes.hpp"
+#include "console/settings.hpp"
 #include "datafile/line_reader.hpp"
 #include "fuzz_checks.hpp"
 #include "input/capture.hpp"
@@ -39,7 +39,7 @@
 namespace fuzzcheck {
 
 // The bytes, read once, at most `chunk` at a time.
-class ChunkedStream final : public datafile::ByteSource {
+class ChunkedStream final : public input::ByteSource {
  public:
   ChunkedStream(std::string bytes, std::size_t chunk) : bytes_(std::move(bytes)), chunk_(chunk) {}
   std::size_t read(char* buffer, std::size_t size) override {
@@ -60,7 +60,7 @@ inline constexpr std::size_t input_read_limit = std::size_t{1} << 20;  // per ca
 inline constexpr int input_entry_limit = 64;
 
 // Up to `limit` bytes of `source` from where it stands.
-inline std::string read_up_to(datafile::ByteSource& source, std::size_t limit) {
+inline std::string read_up_to(input::ByteSource& source, std::size_t limit) {
   std::string out;
   std::array<char, 4096> block{};
   while (out.size() < limit) {
@@ -73,7 +73,7 @@ inline std::string read_up_to(datafile::ByteSource& source, std::size_t limit) {
 
 // What a run does with the start of its capture: reads it (the learning
 // pass), rewinds, reads it again.
-inline std::string read_as_a_run(datafile::ByteSource& source, std::size_t first, const std::string& what) {
+inline std::string read_as_a_run(input::ByteSource& source, std::size_t first, const std::string& what) {
   const std::string start = read_up_to(source, first);
   source.seek_to_start();
   const std::string again = read_up_to(source, input_read_limit);
@@ -87,11 +87,11 @@ inline void check_input(const std::uint8_t* data, std::size_t size) {
   const std::string bytes = in.rest();
   const bool stream = (mode & 1) != 0;
   const std::size_t first = block_size_for(static_cast<std::uint8_t>(mode >> 1));
-  std::unique_ptr<datafile::ByteSource> source;
+  std::unique_ptr<input::ByteSource> source;
   if (stream) {
     source = std::make_unique<ChunkedStream>(bytes, 1 + (mode >> 1) % 16 * 37);
   } else {
-    source = std::make_unique<datafile::MemorySource>(bytes);
+    source = std::make_unique<input::MemorySource>(bytes);
   }
   try {
     input::Capture capture = input::open_source(std::move(source), "caps/in.cap", true);
@@ -107,7 +107,7 @@ inline void check_input(const std::uint8_t* data, std::size_t size) {
     expect(capture.archive != nullptr, "an archive without its reader");
     const batch::Target archive_target = run::name_path("caps/in.zip", run::OutputFolder{}, {}, false);
     expect(archive_target.error.empty(), "the archive's own name");
-    const base::Settings settings;
+    const console::Settings settings;
     batch::EntryClaims claims({}, settings, "WORDSNIP.DAT");
     std::set<std::string> taken;
     int entries = 0;
@@ -115,7 +115,7 @@ inline void check_input(const std::uint8_t* data, std::size_t size) {
     struct EnoughEntries {};
     try {
       (void)batch::walk_archive(archive_target, *capture.archive, sections,
-                              [&](batch::Target& entry, std::unique_ptr<datafile::ByteSource> entry_bytes) {
+                              [&](batch::Target& entry, std::unique_ptr<input::ByteSource> entry_bytes) {
                                 if (++entries > input_entry_limit) throw EnoughEntries{};
                                 if (!entry.error.empty() || !entry_bytes) return;
                                 const std::string leaf = run::entry_leaf(entry.shown.substr(12));

@@ -7,7 +7,7 @@ namespace base {
 
 void upper_case(std::string& text) {
   for (char& c : text) {
-    c = static_cast<char>(fold[static_cast<unsigned char>(c)]);
+    c = static_cast<char>(capital_of[static_cast<unsigned char>(c)]);
   }
 }
 
@@ -16,7 +16,7 @@ void upper_case_into(std::string_view from, std::string& to) {
   const auto* src = reinterpret_cast<const unsigned char*>(from.data());
   char* dst = to.data();
   for (std::size_t i = 0; i < from.size(); ++i) {
-    dst[i] = static_cast<char>(fold[src[i]]);
+    dst[i] = static_cast<char>(capital_of[src[i]]);
   }
 }
 

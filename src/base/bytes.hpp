@@ -1,9 +1,10 @@
-// Texts are byte strings in code page 437. Only the bytes a..z have a case:
-// upper-casing turns them into A..Z and leaves every other byte, the letters
-// from 128 up included, as it is, so a position in an upper-cased text is the
-// same position in the text it was made from. What a letter is, what a small
-// letter is and how it folds are said here alone: the name matching of every
-// engine asks these.
+// Texts are byte strings, in whatever encoding the captures are written in
+// (code page 437 unless told: base/text_rules.hpp). Here only the bytes a..z
+// have a case: upper-casing turns them into A..Z and leaves every other byte,
+// the bytes from 128 up included, as it is, so a position in an upper-cased
+// text is the same position in the text it was made from. What a letter is,
+// what a small letter is and what its capital is are said here for the plain
+// rule, which every engine asks; the -i rule is base/fold.hpp's.
 #pragma once
 
 #include <array>
@@ -27,10 +28,11 @@ constexpr bool is_small(unsigned char b) { return b >= 'a' && b <= 'z'; }
 // every byte from 128 up) separates words.
 constexpr bool is_letter(unsigned char b) { return is_capital(b) || is_small(b); }
 
-// The fold table: each small letter to its capital, every other byte to itself.
-struct FoldTable {
+// The capitals table (upper-casing by byte): each small letter to its capital,
+// every other byte to itself. The -i rule is another thing: base::Fold.
+struct CapitalTable {
   std::array<unsigned char, 256> map{};
-  constexpr FoldTable() {
+  constexpr CapitalTable() {
     for (int b = 0; b < 256; ++b) {
       const auto c = static_cast<unsigned char>(b);
       map[c] = is_small(c) ? static_cast<unsigned char>(c - ('a' - 'A')) : c;
@@ -38,7 +40,7 @@ struct FoldTable {
   }
   constexpr unsigned char operator[](unsigned char b) const { return map[b]; }
 };
-inline constexpr FoldTable fold{};
+inline constexpr CapitalTable capital_of{};
 
 // Upper-cases in place.
 void upper_case(std::string& text);

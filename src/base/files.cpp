@@ -22,7 +22,7 @@ bool is_separator(char c) { return c == '/' || c == '\\'; }
 bool same_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (fold[static_cast<unsigned char>(a[i])] != fold[static_cast<unsigned char>(b[i])]) return false;
+    if (capital_of[static_cast<unsigned char>(a[i])] != capital_of[static_cast<unsigned char>(b[i])]) return false;
   }
   return true;
 }
@@ -37,7 +37,7 @@ std::map<std::string, Listing> kept;     // guarded by kept_mutex
 
 std::string folded(std::string_view name) {
   std::string out(name);
-  for (char& c : out) c = static_cast<char>(fold[static_cast<unsigned char>(c)]);
+  for (char& c : out) c = static_cast<char>(capital_of[static_cast<unsigned char>(c)]);
   return out;
 }
 

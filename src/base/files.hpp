@@ -6,18 +6,12 @@
 
 #include <sys/types.h>
 
-#include <array>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace base {
-
-// The suffixes of a compressed file's name, in capitals and without their
-// dot: what -z takes off to find the name of the capture inside.
-inline constexpr std::array<std::string_view, 8> compression_suffixes{"GZ", "BZ2", "XZ", "LZMA",
-                                                                      "ZST", "LZ4", "LZ", "Z"};
 
 // The identity of an open or existing file: its device and inode.
 struct FileIdentity {
@@ -75,7 +69,9 @@ std::string resolve_path(std::string_view name);
 // many files would list it for every report name. Names the batch creates
 // meanwhile stay unseen by the kept listing, which is sound where the batch
 // has refused beforehand every name that two of its files would share
-// ignoring case; a name that exists as it stands is always found so.
+// ignoring case; a name that exists as it stands is always found so. The
+// listings are kept for the whole process, under a lock, from the first one
+// made until the last one ends: every thread's resolve_path asks them.
 class ListingsKept {
  public:
   ListingsKept();

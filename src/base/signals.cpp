@@ -3,21 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <pthread.h>
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <exception>
-#include <memory>
-#include <mutex>
 #include <system_error>
-#include <thread>
 
 #include "base/failure.hpp"
-#include "base/threads.hpp"
 
 namespace base {
 namespace {
@@ -92,50 +85,6 @@ void stop_as_if_signalled(int number) {
 
 void check_signal() {
   if (const int number = pending_signal(); number != 0) throw Interrupted{number};
-}
-
-void break_off_blocking_call(std::thread& thread) {
-  if (thread.joinable()) ::pthread_kill(thread.native_handle(), SIGPIPE);
-}
-
-void run_watching_signals(std::function<void()> work) {
-  struct Shared {
-    std::function<void()> work;
-    std::mutex mutex;
-    std::condition_variable done_changed;
-    bool done = false;
-    std::exception_ptr failure;
-  };
-  const auto shared = std::make_shared<Shared>();
-  shared->work = std::move(work);
-  std::thread thread = start_quiet_thread([shared] {
-    std::exception_ptr failure;
-    try {
-      shared->work();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    const std::lock_guard lock(shared->mutex);
-    shared->failure = failure;
-    shared->done = true;
-    shared->done_changed.notify_all();
-  });
-  if (!thread.joinable()) {
-    shared->work();
-    check_signal();
-    return;
-  }
-  std::unique_lock lock(shared->mutex);
-  while (!shared->done_changed.wait_for(lock, std::chrono::milliseconds(20), [&] { return shared->done; })) {
-    if (pending_signal() != 0) {
-      lock.unlock();
-      thread.detach();
-      check_signal();
-    }
-  }
-  lock.unlock();
-  thread.join();
-  if (shared->failure) std::rethrow_exception(shared->failure);
 }
 
 }  // namespace base

@@ -21,7 +21,7 @@ struct TextRules {
   bool lf_ends_lines = false;           // an LF alone also ends a line
   Encoding encoding = Encoding::cp437;  // what the captures and the data file are written in
   bool names_utf8 = false;              // the data file's names are UTF-8 whatever the captures are
-  bool fold = false;                    // every letter of the encoding found whatever its case
+  bool fold_case = false;               // every letter of the encoding found whatever its case
   bool utf8_reports = false;            // report files converted to UTF-8
 };
 

@@ -4,6 +4,12 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <csignal>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
 #include <system_error>
 
 #include "base/signals.hpp"
@@ -33,5 +39,53 @@ int available_processors() {
   if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
   return std::max(1u, std::thread::hardware_concurrency());
 }
+
+void break_off_blocking_call(std::thread& thread) {
+  if (thread.joinable()) ::pthread_kill(thread.native_handle(), SIGPIPE);
+}
+
+namespace detail {
+
+void run_watching_signals(std::function<void()> work) {
+  struct Shared {
+    std::function<void()> work;
+    std::mutex mutex;
+    std::condition_variable done_changed;
+    bool done = false;
+    std::exception_ptr failure;
+  };
+  const auto shared = std::make_shared<Shared>();
+  shared->work = std::move(work);
+  std::thread thread = start_quiet_thread([shared] {
+    std::exception_ptr failure;
+    try {
+      shared->work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    const std::lock_guard lock(shared->mutex);
+    shared->failure = failure;
+    shared->done = true;
+    shared->done_changed.notify_all();
+  });
+  if (!thread.joinable()) {
+    shared->work();
+    check_signal();
+    return;
+  }
+  std::unique_lock lock(shared->mutex);
+  while (!shared->done_changed.wait_for(lock, std::chrono::milliseconds(20), [&] { return shared->done; })) {
+    if (pending_signal() != 0) {
+      lock.unlock();
+      thread.detach();
+      check_signal();
+    }
+  }
+  lock.unlock();
+  thread.join();
+  if (shared->failure) std::rethrow_exception(shared->failure);
+}
+
+}  // namespace detail
 
 }  // namespace base

@@ -125,7 +125,7 @@ using EntryDone = std::function<void(FileResult&& entry)>;
 // The search of `target` with `options`, their input set to `bytes` when
 // given, into `result`; or its error there.
 void search_capture(Slot& slot, const Target& target, const RunOptions& options,
-                    std::unique_ptr<datafile::ByteSource> bytes, FileResult& result) {
+                    std::unique_ptr<input::ByteSource> bytes, FileResult& result) {
   if (!target.error.empty()) {
     result.record.error = target.error;
     return;
@@ -147,10 +147,10 @@ void run_one(Slot& slot, const RunOptions& options, const std::string& data_file
   // Named again with its suffix: reports of names the clash check has not
   // seen, claimed as an entry's are.
   steps.renamed = [&claims](const Target& target) { return claims.claim(target.shown, target.names); };
-  steps.own = [&](Target& target, std::unique_ptr<datafile::ByteSource> bytes) {
+  steps.own = [&](Target& target, std::unique_ptr<input::ByteSource> bytes) {
     search_capture(slot, target, options, std::move(bytes), slot.result);
   };
-  steps.entry = [&](Target& entry, std::unique_ptr<datafile::ByteSource> bytes) {
+  steps.entry = [&](Target& entry, std::unique_ptr<input::ByteSource> bytes) {
     FileResult result;
     result.file = entry.shown;
     if (entry.error.empty()) entry.error = claims.claim(entry.shown, entry.names);
@@ -312,7 +312,7 @@ class Batch {
  private:
   void start_workers() {
     const int wanted = request_.parallel_files > 0 ? request_.parallel_files : base::available_processors();
-    const base::Settings& settings = request_.options.settings;
+    const console::Settings& settings = request_.options.settings;
     const int report_files = 1 + (settings.make_subject_file ? 1 : 0) + (settings.make_leftover_file ? 1 : 0);
     const WorkerLimit limit = limit_workers(wanted, report_files, system_limits());
     const std::size_t workers = std::min<std::size_t>(static_cast<std::size_t>(limit.workers), to_run_.size());

@@ -83,7 +83,7 @@ using Reports = std::vector<std::pair<std::string, Spot>>;
 
 // Each is shown by its path as the summaries show it, the folders in their
 // own case.
-Reports reports_of(const run::ArgumentNames& names, const base::Settings& settings) {
+Reports reports_of(const run::ArgumentNames& names, const console::Settings& settings) {
   Reports reports;
   for (const std::string& name : run::report_files(names, settings).made()) {
     const std::string lookup = run::report_lookup_name(names, name);
@@ -133,7 +133,7 @@ std::string clash(const std::optional<Spot>& message, const Reports& reports, co
 
 }  // namespace
 
-std::vector<std::string> find_report_clashes(const std::vector<NamedFile>& files, const base::Settings& settings,
+std::vector<std::string> find_report_clashes(const std::vector<NamedFile>& files, const console::Settings& settings,
                                              const std::string& data_file) {
   std::vector<std::string> refused(files.size());
   const DataFile data{data_file, spot_of(data_file)};
@@ -152,7 +152,7 @@ std::vector<std::string> find_report_clashes(const std::vector<NamedFile>& files
 }
 
 std::vector<bool> find_report_files(const std::vector<ReportWriter>& writers, const std::vector<ReportWriter>& files,
-                                    const base::Settings& settings) {
+                                    const console::Settings& settings) {
   std::map<Spot, std::set<std::size_t>> written;  // each report spot with the files that write it
   for (const ReportWriter& writer : writers) {
     for (const auto& [name, spot] : reports_of(*writer.names, settings)) written[spot].insert(writer.file);
@@ -196,7 +196,7 @@ void EntryClaims::take(const std::string& name, const Owner& owner) {
   for (std::string& key : keys_of(name)) taken_.emplace(std::move(key), owner);
 }
 
-EntryClaims::EntryClaims(const std::vector<NamedFile>& accepted, const base::Settings& settings,
+EntryClaims::EntryClaims(const std::vector<NamedFile>& accepted, const console::Settings& settings,
                          const std::string& data_file)
     : settings_(settings) {
   take(data_file, Owner{data_file, false, true});

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "base/settings.hpp"
+#include "console/settings.hpp"
 #include "run/argument.hpp"
 
 namespace batch {
@@ -33,7 +33,7 @@ struct NamedFile {
 
 // For each file, why it is refused, or "" when it may be searched.
 // `data_file` is the data file's name as the runs open it.
-std::vector<std::string> find_report_clashes(const std::vector<NamedFile>& files, const base::Settings& settings,
+std::vector<std::string> find_report_clashes(const std::vector<NamedFile>& files, const console::Settings& settings,
                                              const std::string& data_file);
 
 // The names of a file whose reports are looked for, and which file it is
@@ -47,7 +47,7 @@ struct ReportWriter {
 // that a writer of another file writes (an existing file by its identity,
 // as the runs would find it).
 std::vector<bool> find_report_files(const std::vector<ReportWriter>& writers, const std::vector<ReportWriter>& files,
-                                    const base::Settings& settings);
+                                    const console::Settings& settings);
 
 // The reports of archive entries, claimed as each entry comes: an archive
 // is read forward once, so its entries are not known before anything is
@@ -62,7 +62,7 @@ std::vector<bool> find_report_files(const std::vector<ReportWriter>& writers, co
 // order. Safe to call from several workers at once.
 class EntryClaims {
  public:
-  EntryClaims(const std::vector<NamedFile>& accepted, const base::Settings& settings, const std::string& data_file);
+  EntryClaims(const std::vector<NamedFile>& accepted, const console::Settings& settings, const std::string& data_file);
   // Why the entry `shown` with `names` is refused, or "" when its reports
   // are its own from now on.
   std::string claim(const std::string& shown, const run::ArgumentNames& names);
@@ -76,7 +76,7 @@ class EntryClaims {
   // Takes every key of the file `name` for `owner`, keeping earlier owners.
   void take(const std::string& name, const Owner& owner);
 
-  base::Settings settings_;
+  console::Settings settings_;
   std::mutex mutex_;
   // By the identity of a file and by where its name stands (clashes.cpp).
   std::map<std::string, Owner> taken_;

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "batch/targets.hpp"
-#include "datafile/line_reader.hpp"
+#include "input/byte_source.hpp"
 #include "input/capture.hpp"
 
 namespace batch {
@@ -30,7 +30,7 @@ bool needs_expansion(const Target& target, bool decompress);
 // A capture that the expansion yields: its target (with its error set when
 // it is not searched) and, when it may be read, its bytes; none for a plain
 // file, which its run opens itself.
-using TakeCapture = std::function<void(Target& target, std::unique_ptr<datafile::ByteSource> bytes)>;
+using TakeCapture = std::function<void(Target& target, std::unique_ptr<input::ByteSource> bytes)>;
 
 // What the batch and the check do along the way; `prepare` and `renamed`
 // may be left out.

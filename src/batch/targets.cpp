@@ -126,7 +126,7 @@ std::vector<Target> list_targets(const std::vector<std::string>& operands, const
   // that this run writes, wherever it writes them, and those that a run of
   // any settings (-z or not) left beside each file the walks met, so that a
   // run with -o DIR passes over what a run without it wrote in the tree.
-  base::Settings every_report = rules.settings;
+  console::Settings every_report = rules.settings;
   every_report.make_subject_file = true;
   every_report.make_leftover_file = true;
   std::vector<std::vector<run::ArgumentNames>> beside;

@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "base/settings.hpp"
+#include "console/settings.hpp"
 #include "run/argument.hpp"
 #include "run/naming.hpp"
 
@@ -42,7 +42,7 @@ struct TargetRules {
   bool recursive = false;
   run::OutputFolder output;  // -o DIR; none: beside each file
   std::string data_file;    // as the runs open it
-  base::Settings settings;  // the runs' settings
+  console::Settings settings;  // the runs' settings
   std::string label;        // --label: the name of standard input
   bool decompress = false;  // -z
   bool lf_ends_lines = false;  // --lf: the data file is read so too

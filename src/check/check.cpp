@@ -183,11 +183,11 @@ void note_name_list(const datafile::SearchSetup& setup, const base::TextRules& t
       continue;
     }
     // With -i every letter of the encoding is folded: such a name is found in any case.
-    if (!text.fold && has_byte_beyond_ascii(name)) report.names_beyond_ascii.add({.name = name, .line = line});
+    if (!text.fold_case && has_byte_beyond_ascii(name)) report.names_beyond_ascii.add({.name = name, .line = line});
     if (names_as_captures && is_utf8_beyond_ascii(name)) report.names_utf8.add({.name = name, .line = line});
     if (text.names_utf8 && has_byte_beyond_ascii(name)) report.converted_beyond_ascii = true;
     // The same name is the same in the capitals that the run searches for.
-    const auto [at, fresh] = seen.emplace(text.fold ? base::Fold::of(text.encoding).folded(name) : base::upper_cased(name), line);
+    const auto [at, fresh] = seen.emplace(text.fold_case ? base::Fold::of(text.encoding).folded(name) : base::upper_cased(name), line);
     if (!fresh) report.names_twice.add({.name = name, .line = line, .earlier_line = at->second});
   }
 }
@@ -239,16 +239,14 @@ void note_census(const datafile::ByteCensus& census, std::uint64_t file_size, Ch
 // and each message is noted in the report.
 class CheckCommit final : public scan::MessageCommitter {
  public:
-  // Thrown where a run in ALL mode ends, at a message whose joined text is
-  // too long, with the report's error set.
-  struct Stop {};
-
   CheckCommit(const datafile::SearchSetup& setup, CheckReport& report, long long subject_position)
       : setup_(setup), report_(report), subject_position_(subject_position) {}
   bool poll_esc(int /*percent*/) override { return false; }
   void show_over_long() override {}
-  void commit(const scan::MessageView& message, const scan::Framed& framing,
-              const scan::MessageHits& /*hits*/) override {
+  // Answers stop where a run in ALL mode ends, at a message whose joined
+  // text is too long, with the report's error set.
+  scan::AfterCommit commit(const scan::MessageView& message, const scan::Framed& framing,
+                           const scan::MessageHits& /*hits*/) override {
     note_outside(previous_end_ + 1, framing.start_line - 1, report_);
     if (report_.subject_position == 0) report_.subject_position = subject_position_;
     const MessageRef ref{.number = report_.messages + 1,
@@ -260,8 +258,9 @@ class CheckCommit final : public scan::MessageCommitter {
     if (report_.joined_too_long.count > 0) {
       // A run in ALL mode ends at this message, before anything of it is written.
       report_.run_error = base::description_line(scan::JoinedTooLong(static_cast<long long>(ref.number)));
-      throw Stop{};
+      return scan::AfterCommit::stop;
     }
+    return scan::AfterCommit::go_on;
   }
   std::uint64_t previous_end() const { return previous_end_; }
 
@@ -287,7 +286,7 @@ void scan_file(datafile::LineReader& reader, const datafile::SearchSetup& setup,
     report.subject_found_at = learned.start_line + static_cast<std::uint64_t>(buffer.subject_position) - 1;
   }
   CheckCommit commit(setup, report, buffer.subject_position);
-  try {
+  {
     const scan::ScanResult result = scan::run_scan(in, buffer, scan::ScanPlan{}, {}, commit);
     if (result.end == scan::ScanEnd::error_box) {
       const std::uint64_t start = result.last.start_line;
@@ -300,7 +299,6 @@ void scan_file(datafile::LineReader& reader, const datafile::SearchSetup& setup,
     } else if (result.last.flow == scan::Flow::end) {
       note_outside(commit.previous_end() + 1, reader.lines_read(), report);
     }
-  } catch (const CheckCommit::Stop&) {
   }
   // A learning pass that ran out of lines found no Subject line.
   if (report.subject_position == 0 || report.subject_found_at > reader.lines_read()) report.subject_found_at = 0;
@@ -327,7 +325,7 @@ void check_into(const CheckRequest& request, CheckReport& report) {
 
     // A FIFO or a device is read once, its start kept for the rewind; a
     // capture opened already (standard input, -z) is read as it was opened.
-    std::unique_ptr<datafile::ByteSource> bytes = request.input ? std::move(request.input->bytes) : nullptr;
+    std::unique_ptr<input::ByteSource> bytes = request.input ? std::move(request.input->bytes) : nullptr;
     if (!bytes) {
       bytes = input::open_capture(
                   file_names.message_file_in_errors.empty() ? file_names.message_file

@@ -1,7 +1,7 @@
 // The check's reports on standard output, in one format chosen once for the
-// check: as text for a person (check_text.cpp), or as one JSON object on a
-// line for a script (check_json.cpp). Entries, names and lines are code page
-// 437 and come out as UTF-8; in the text, entries stand in double quotes with
+// check: as text for a person (text_printer.cpp), or as one JSON object on a
+// line for a script (json_printer.cpp). Entries, names and lines are in the
+// captures' encoding (code page 437 unless told) and come out as UTF-8; in the text, entries stand in double quotes with
 // control bytes escaped, so their blanks show ("--- "). A file that could not
 // be checked has no text (its error is on standard error) and an object of
 // its file, data file and error.

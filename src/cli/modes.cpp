@@ -32,7 +32,7 @@ batch::Request batch_request(const CommandLine& line) {
 }
 
 check::CheckRequest request_of(const Target& target, const RunOptions& options,
-                               std::unique_ptr<datafile::ByteSource> bytes) {
+                               std::unique_ptr<input::ByteSource> bytes) {
   check::CheckRequest request{.file = target.shown,
                               .file_names = target.names,
                               .error = target.error,
@@ -51,7 +51,7 @@ check::CheckRequest request_of(const Target& target, const RunOptions& options,
 void check_targets(const std::vector<Target>& targets, const TargetRules& rules, const RunOptions& options,
                    const check::CheckEach& check) {
   batch::ExpansionSteps steps;
-  steps.own = [&](Target& target, std::unique_ptr<datafile::ByteSource> bytes) {
+  steps.own = [&](Target& target, std::unique_ptr<input::ByteSource> bytes) {
     check(request_of(target, options, std::move(bytes)));
   };
   steps.entry = steps.own;

@@ -140,7 +140,7 @@ constexpr OptionRule option_rules[] = {
     {"names-utf8", opt_names_utf8, no_argument, any_mode,
      [](CommandLine& l, Parsed&, const char*, bool) { l.run.text.names_utf8 = true; return std::string(); }},
     {"fold", 'i', no_argument, any_mode,
-     [](CommandLine& l, Parsed&, const char*, bool) { l.run.text.fold = true; return std::string(); }},
+     [](CommandLine& l, Parsed&, const char*, bool) { l.run.text.fold_case = true; return std::string(); }},
     {"utf8-reports", opt_utf8_reports, no_argument, not_for_check,
      [](CommandLine& l, Parsed&, const char*, bool) { l.run.text.utf8_reports = true; return std::string(); }},
 };

@@ -35,7 +35,7 @@ void write_counter(Screen& screen, int row, long long value) {
 }
 
 void draw_progress_screen(Screen& screen, const Palette& palette, std::string_view message_file,
-                          const base::Settings& settings, const std::vector<std::string>& names,
+                          const Settings& settings, const std::vector<std::string>& names,
                           const std::vector<std::u32string>* glyphs) {
   screen.set_colours(palette.colours(Role::frame));
   screen.clear_band();

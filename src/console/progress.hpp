@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/settings.hpp"
+#include "console/settings.hpp"
 #include "console/console.hpp"
 #include "console/palette.hpp"
 
@@ -39,7 +39,7 @@ struct ProgressView {
 // `glyphs`, name k's cells stand for the characters of glyphs[k - 1] (see
 // Cell::glyph).
 void draw_progress_screen(Screen& screen, const Palette& palette, std::string_view message_file,
-                          const base::Settings& settings, const std::vector<std::string>& names,
+                          const Settings& settings, const std::vector<std::string>& names,
                           const std::vector<std::u32string>* glyphs = nullptr);
 // The cell of name k (from 1), or the marker place of names beyond the grid.
 struct Place {

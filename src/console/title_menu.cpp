@@ -29,7 +29,7 @@ struct MenuColours {
   }
 };
 
-void write_value(Screen& screen, int row, int column, std::string_view text, const base::Settings& settings) {
+void write_value(Screen& screen, int row, int column, std::string_view text, const Settings& settings) {
   screen.set_cursor(row, column);
   screen.write_line(text);
   screen.set_cursor(10, 67);
@@ -117,7 +117,7 @@ void draw_notice_box(Screen& screen, const Palette& palette) {
 
 }  // namespace
 
-int speed_rating(const base::Settings& settings) {
+int speed_rating(const Settings& settings) {
   int rating = 10;
   if (settings.make_leftover_file) rating -= 3;
   if (settings.upper_case_check) rating -= 1;
@@ -152,14 +152,14 @@ void draw_title_frame(Screen& screen, const Palette& palette) {
   }
 }
 
-MenuResult run_setup_menu(Console& con, const Palette& palette, base::Settings& settings,
-                          const base::Settings& preset) {
+MenuResult run_setup_menu(Console& con, const Palette& palette, Settings& settings,
+                          const Settings& preset) {
   Screen& screen = con.screen();
   draw_menu(screen, palette);
-  settings = base::Settings{};
+  settings = Settings{};
   draw_notice_box(screen, palette);
   // The preset, as the keys that toggle each value away from its default.
-  const base::Settings defaults;
+  const Settings defaults;
   std::string keys;
   if (preset.make_subject_file != defaults.make_subject_file) keys += 'F';
   if (preset.all_mode != defaults.all_mode) keys += 'N';

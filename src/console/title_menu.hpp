@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/settings.hpp"
+#include "console/settings.hpp"
 #include "console/console.hpp"
 #include "console/palette.hpp"
 
@@ -20,13 +20,13 @@ enum class MenuResult { start, quit };
 // command line chose others), draws the notice box and serves keys until
 // Enter (`start`) or Esc (`quit`). A preset value other than the default is
 // shown as if its key had been pressed.
-MenuResult run_setup_menu(Console& con, const Palette& palette, base::Settings& settings,
-                          const base::Settings& preset = {});
+MenuResult run_setup_menu(Console& con, const Palette& palette, Settings& settings,
+                          const Settings& preset = {});
 
 // The Speed Rating, a display figure from 1 to 10: each slower choice takes
 // its weight off 10 (Make Leftover File 3, FIRST mode 2, Make Subject File
 // 2, Upper Case Check 1, Sound 1); 7 with the defaults.
-int speed_rating(const base::Settings& settings);
+int speed_rating(const Settings& settings);
 
 // The notice box text: up to ten rows 14..23, each with its first column.
 struct NoticeLine {

@@ -72,14 +72,14 @@ struct ByteCensus {
 };
 
 // The blocks of a file, counted as they go to the reader.
-class CensusSource : public ByteSource {
+class CensusSource : public input::ByteSource {
  public:
   // Opens the file as the line reader does: `name` found by `path` (by
   // `name` when empty), as it stands first, then ignoring case.
   explicit CensusSource(std::string_view name, std::string_view path = {}) { file_.open(name, path); }
   // Counts the bytes of a source of the caller's (standard input, a
   // decompressed file).
-  explicit CensusSource(std::unique_ptr<ByteSource> bytes) : bytes_(std::move(bytes)) {}
+  explicit CensusSource(std::unique_ptr<input::ByteSource> bytes) : bytes_(std::move(bytes)) {}
   std::size_t read(char* buffer, std::size_t size) override;
   void seek_to_start() override;
   std::uint64_t size() const override { return bytes_ ? bytes_->size() : file_.size(); }
@@ -88,7 +88,7 @@ class CensusSource : public ByteSource {
 
  private:
   base::InputFile file_;
-  std::unique_ptr<ByteSource> bytes_;  // read in place of the file when set
+  std::unique_ptr<input::ByteSource> bytes_;  // read in place of the file when set
   ByteCensus census_;
 };
 

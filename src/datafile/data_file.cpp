@@ -10,6 +10,7 @@
 #include "base/files.hpp"
 #include "base/fold.hpp"
 #include "base/input_file.hpp"
+#include "input/compression_suffixes.hpp"
 
 namespace datafile {
 namespace {
@@ -97,7 +98,7 @@ std::string no_section_hint(std::string_view extension, bool decompressing) {
   // its last part tells the compression.
   const std::string_view last = extension.substr(extension.rfind('.') + 1);
   const auto is = [last](std::string_view suffix) { return last == suffix; };
-  if (!decompressing && (std::any_of(base::compression_suffixes.begin(), base::compression_suffixes.end(), is) ||
+  if (!decompressing && (std::any_of(input::compression_suffixes.begin(), input::compression_suffixes.end(), is) ||
                          std::any_of(std::begin(archives), std::end(archives), is))) {
     return "-z reads compressed files";
   }
@@ -180,7 +181,7 @@ LoadResult load_data_file(LineReader& reader, std::string_view extension, Search
       }
       if (converted.fault == base::FromUtf8::Fault::not_held) {
         std::string shown =
-            rules.fold ? base::Fold::of(base::Encoding::utf8).folded(setup.names[i]) : base::upper_cased(setup.names[i]);
+            rules.fold_case ? base::Fold::of(base::Encoding::utf8).folded(setup.names[i]) : base::upper_cased(setup.names[i]);
         setup.left_out.push_back(
             {setup.first_name_line + i, setup.names[i], converted.code_point, rules.encoding, std::move(shown)});
         continue;
@@ -201,7 +202,7 @@ LoadResult load_data_file(LineReader& reader, std::string_view extension, Search
     }
   }
   setup.search_names = setup.names;
-  if (rules.fold) {
+  if (rules.fold_case) {
     // In the capitals of the encoding's fold, as they are searched for.
     const base::Fold& fold = base::Fold::of(rules.encoding);
     for (std::string& name : setup.search_names) fold.fold_into(std::string(name), name);

@@ -126,7 +126,7 @@ __attribute__((target("avx2,bmi,popcnt"))) std::size_t list_specials_avx2(const 
 
 #endif
 
-class FileSource : public ByteSource {
+class FileSource : public input::ByteSource {
  public:
   FileSource(std::string_view name, std::string_view path) { file_.open(name, path); }
   std::size_t read(char* buffer, std::size_t size) override { return file_.read(buffer, size); }
@@ -183,37 +183,6 @@ std::size_t list_specials(Lister lister, const char* block, std::size_t fill, st
 
 }  // namespace detail
 
-std::size_t MemorySource::read(char* buffer, std::size_t size) {
-  const std::size_t n = std::min(size, bytes_.size() - at_);
-  std::memcpy(buffer, bytes_.data() + at_, n);
-  at_ += n;
-  return n;
-}
-
-std::size_t MemorySource::read_at(std::uint64_t offset, char* buffer, std::size_t size) const {
-  if (offset >= bytes_.size()) return 0;
-  const auto from = static_cast<std::size_t>(offset);
-  const std::size_t n = std::min(size, bytes_.size() - from);
-  std::memcpy(buffer, bytes_.data() + from, n);
-  return n;
-}
-
-std::size_t RangeSource::read(char* buffer, std::size_t size) {
-  if (size == 0) return 0;
-  const std::uint64_t block = at_ - at_ % size;
-  if (at_ >= end_) {
-    // At the end, where a reader of the whole begins a block it reads it.
-    if (at_ == block && at_ == end_) (void)whole_.read_at(block, buffer, size);
-    return 0;
-  }
-  const std::size_t got = whole_.read_at(block, buffer, size);
-  const auto skip = static_cast<std::size_t>(at_ - block);
-  if (got <= skip) return 0;
-  const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(got - skip, end_ - at_));
-  if (skip > 0) std::memmove(buffer, buffer + skip, n);
-  at_ += n;
-  return n;
-}
 
 LineTooLong::LineTooLong(std::uint64_t line_number, std::string file_name)
     : base::Failure("Illegal function call", "line " + std::to_string(line_number) + " of " + file_name),
@@ -237,7 +206,7 @@ void LineReader::open_for_reading(std::string_view name, std::string_view path) 
   open_source(std::move(source), std::string(name));
 }
 
-void LineReader::open_source(std::unique_ptr<ByteSource> source, std::string name) {
+void LineReader::open_source(std::unique_ptr<input::ByteSource> source, std::string name) {
   source_ = std::move(source);
   name_ = std::move(name);
   identity_ = source_->identity();

@@ -78,7 +78,7 @@ std::atomic<int> live_handles{0};
 }  // namespace
 
 struct ArchiveReader::State {
-  datafile::ByteSource& source;
+  input::ByteSource& source;
   std::string name;
   archive* handle = nullptr;
   std::vector<char> input_block = std::vector<char>(std::size_t{1} << 18);
@@ -106,7 +106,7 @@ struct ArchiveReader::State {
   // The file's own bytes read so far (compressed, where it is), for the share read.
   std::atomic<std::uint64_t> taken{0};
 
-  State(datafile::ByteSource& s, std::string n) : source(s), name(std::move(n)) {}
+  State(input::ByteSource& s, std::string n) : source(s), name(std::move(n)) {}
   ~State() {
     close_handle();
     if (inflater_ready) inflateEnd(&inflater);
@@ -261,7 +261,7 @@ la_int64_t seek_callback(archive* /*handle*/, void* client, la_int64_t offset, i
 
 // The bytes of one entry, decompressed on a thread of their own into a few
 // blocks that the reader takes in turn.
-class EntrySource final : public datafile::ByteSource {
+class EntrySource final : public input::ByteSource {
  public:
   static constexpr std::size_t block_size = std::size_t{1} << 18;
   static constexpr std::size_t blocks_ahead = 4;
@@ -395,7 +395,7 @@ class EntrySource final : public datafile::ByteSource {
 
 }  // namespace
 
-ArchiveReader::ArchiveReader(datafile::ByteSource& source, std::string name)
+ArchiveReader::ArchiveReader(input::ByteSource& source, std::string name)
     : state_(std::make_unique<State>(source, std::move(name))) {
   State& s = *state_;
   s.seekable = source.reads_at();
@@ -493,7 +493,7 @@ bool ArchiveReader::next(ArchiveEntry& out) {
   return true;
 }
 
-std::unique_ptr<datafile::ByteSource> ArchiveReader::entry_bytes() { return std::make_unique<EntrySource>(*state_); }
+std::unique_ptr<input::ByteSource> ArchiveReader::entry_bytes() { return std::make_unique<EntrySource>(*state_); }
 
 int ArchiveReader::percent_taken() const {
   const std::uint64_t size = state_->source.size();

@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "datafile/line_reader.hpp"
+#include "input/byte_source.hpp"
 
 namespace input {
 
@@ -36,7 +36,7 @@ class ArchiveReader {
   // Reads the bytes of `source` from where it stands; `name` is what the
   // failures name. Looks at the first entry at once; throws Failure with
   // libarchive's words when the input is damaged.
-  ArchiveReader(datafile::ByteSource& source, std::string name);
+  ArchiveReader(input::ByteSource& source, std::string name);
   ~ArchiveReader();
   ArchiveReader(const ArchiveReader&) = delete;
   ArchiveReader& operator=(const ArchiveReader&) = delete;
@@ -50,7 +50,7 @@ class ArchiveReader {
   bool next(ArchiveEntry& entry);
   // The bytes of the entry that `next` gave last, read once. The reader must
   // outlive the source, and `next` must wait until the source is done.
-  std::unique_ptr<datafile::ByteSource> entry_bytes();
+  std::unique_ptr<input::ByteSource> entry_bytes();
   // The share of the input's bytes that libarchive has taken, 0..100, or -1
   // when the input's size is not known (a pipe). Any thread may ask.
   int percent_taken() const;

@@ -8,13 +8,14 @@
 #include "base/bytes.hpp"
 #include "base/files.hpp"
 #include "base/input_file.hpp"
+#include "input/compression_suffixes.hpp"
 #include "input/replay_source.hpp"
 
 namespace input {
 namespace {
 
 // A file read by its descriptor; a regular one also from any offset.
-class FileSource final : public datafile::ByteSource {
+class FileSource final : public input::ByteSource {
  public:
   explicit FileSource(std::unique_ptr<base::InputFile> file) : file_(std::move(file)) {}
   std::size_t read(char* buffer, std::size_t size) override { return file_->read(buffer, size); }
@@ -31,9 +32,9 @@ class FileSource final : public datafile::ByteSource {
 };
 
 // A source that holds what another's bytes come from, and reads that other.
-class Holder final : public datafile::ByteSource {
+class Holder final : public input::ByteSource {
  public:
-  Holder(std::unique_ptr<Archive> archive, std::unique_ptr<datafile::ByteSource> bytes)
+  Holder(std::unique_ptr<Archive> archive, std::unique_ptr<input::ByteSource> bytes)
       : archive_(std::move(archive)), bytes_(std::move(bytes)) {}
   std::size_t read(char* buffer, std::size_t size) override { return bytes_->read(buffer, size); }
   void seek_to_start() override { bytes_->seek_to_start(); }
@@ -43,12 +44,12 @@ class Holder final : public datafile::ByteSource {
 
  private:
   std::unique_ptr<Archive> archive_;
-  std::unique_ptr<datafile::ByteSource> bytes_;  // goes before the archive it reads
+  std::unique_ptr<input::ByteSource> bytes_;  // goes before the archive it reads
 };
 
 }  // namespace
 
-std::unique_ptr<datafile::ByteSource> Archive::entry_for_run(const std::string& name) {
+std::unique_ptr<input::ByteSource> Archive::entry_for_run(const std::string& name) {
   return std::make_unique<ReplaySource>(reader->entry_bytes(), name);
 }
 
@@ -63,17 +64,17 @@ Capture open_capture(std::string_view name, std::string_view path, bool decompre
   return open_source(std::make_unique<FileSource>(std::move(file)), name, decompress);
 }
 
-Capture open_source(std::unique_ptr<datafile::ByteSource> source, std::string_view name, bool decompress) {
+Capture open_source(std::unique_ptr<input::ByteSource> source, std::string_view name, bool decompress) {
   const bool regular = source->reads_at();
   Capture capture;
   if (!decompress) {
-    capture.bytes = regular ? std::unique_ptr<datafile::ByteSource>(std::move(source))
+    capture.bytes = regular ? std::unique_ptr<input::ByteSource>(std::move(source))
                             : std::make_unique<ReplaySource>(std::move(source), std::string(name));
     return capture;
   }
   // A stream is kept for the look at its start and for the learning pass,
   // unless it proves compressed: then only the decompressed bytes are kept.
-  std::unique_ptr<datafile::ByteSource> bytes;
+  std::unique_ptr<input::ByteSource> bytes;
   ReplaySource* replay = nullptr;
   if (regular) {
     bytes = std::move(source);
@@ -98,11 +99,11 @@ Capture open_source(std::unique_ptr<datafile::ByteSource> source, std::string_vi
     return capture;
   }
   ArchiveEntry entry;
-  std::unique_ptr<datafile::ByteSource> entry_bytes;
+  std::unique_ptr<input::ByteSource> entry_bytes;
   if (archive->reader->next(entry)) {
     entry_bytes = archive->entry_for_run(std::string(name));
   } else {
-    entry_bytes = std::make_unique<datafile::MemorySource>(std::string());
+    entry_bytes = std::make_unique<input::MemorySource>(std::string());
   }
   capture.bytes = std::make_unique<Holder>(std::move(archive), std::move(entry_bytes));
   return capture;
@@ -110,7 +111,7 @@ Capture open_source(std::unique_ptr<datafile::ByteSource> source, std::string_vi
 
 std::string without_compression_suffix(std::string_view name) {
   const std::string upper = base::upper_cased(name);
-  for (const std::string_view suffix : base::compression_suffixes) {
+  for (const std::string_view suffix : input::compression_suffixes) {
     const std::size_t cut = upper.size() - std::min(upper.size(), suffix.size() + 1);
     if (cut > 0 && upper.ends_with(suffix) && upper[cut] == '.') return std::string(name.substr(0, cut));
   }

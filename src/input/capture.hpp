@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "datafile/line_reader.hpp"
+#include "input/byte_source.hpp"
 #include "input/archive_reader.hpp"
 
 namespace input {
@@ -21,16 +21,16 @@ inline constexpr std::string_view standard_input = "-";
 
 // An archive's entries, read in order, with the file they come from.
 struct Archive {
-  std::unique_ptr<datafile::ByteSource> file;
+  std::unique_ptr<input::ByteSource> file;
   std::unique_ptr<ArchiveReader> reader;
   // The bytes of the entry that reader->next gave last, ready for a run
   // (its learning pass rewinds once). The archive must outlive them.
-  std::unique_ptr<datafile::ByteSource> entry_for_run(const std::string& name);
+  std::unique_ptr<input::ByteSource> entry_for_run(const std::string& name);
 };
 
 struct Capture {
   CaptureKind kind = CaptureKind::plain;
-  std::unique_ptr<datafile::ByteSource> bytes;  // plain and compressed: everything behind them is theirs
+  std::unique_ptr<input::ByteSource> bytes;  // plain and compressed: everything behind them is theirs
   std::unique_ptr<Archive> archive;             // archive
 };
 
@@ -39,7 +39,7 @@ struct Capture {
 Capture open_capture(std::string_view name, std::string_view path, bool decompress);
 // The same for bytes of the caller's: a source that reads at offsets is a
 // file, any other a stream read once.
-Capture open_source(std::unique_ptr<datafile::ByteSource> source, std::string_view name, bool decompress);
+Capture open_source(std::unique_ptr<input::ByteSource> source, std::string_view name, bool decompress);
 
 // `name` without its last suffix when that is one of a compressed file's
 // (.gz .bz2 .xz .lzma .zst .lz4 .lz .Z, in any case), else `name` itself.

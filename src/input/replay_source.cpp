@@ -92,7 +92,7 @@ std::size_t KeptBytes::read(std::uint64_t offset, char* buffer, std::size_t size
   }
 }
 
-ReplaySource::ReplaySource(std::unique_ptr<datafile::ByteSource> stream, std::string name, int rewinds,
+ReplaySource::ReplaySource(std::unique_ptr<input::ByteSource> stream, std::string name, int rewinds,
                            std::size_t memory_bound)
     : stream_(std::move(stream)),
       name_(std::move(name)),

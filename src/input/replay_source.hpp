@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "datafile/line_reader.hpp"
+#include "input/byte_source.hpp"
 
 namespace input {
 
@@ -46,13 +46,13 @@ class KeptBytes {
   std::uint64_t size_ = 0;
 };
 
-class ReplaySource : public datafile::ByteSource {
+class ReplaySource : public input::ByteSource {
  public:
   static constexpr std::size_t default_memory_bound = std::size_t{4} << 20;
 
   // `rewinds`: how many rewinds the reader makes (one for a run: after its
   // learning pass; one more when something looked at the start first).
-  ReplaySource(std::unique_ptr<datafile::ByteSource> stream, std::string name, int rewinds = 1,
+  ReplaySource(std::unique_ptr<input::ByteSource> stream, std::string name, int rewinds = 1,
                std::size_t memory_bound = default_memory_bound);
   std::size_t read(char* buffer, std::size_t size) override;
   void seek_to_start() override;
@@ -64,7 +64,7 @@ class ReplaySource : public datafile::ByteSource {
   bool kept_on_disk() const { return kept_.on_disk(); }
 
  private:
-  std::unique_ptr<datafile::ByteSource> stream_;
+  std::unique_ptr<input::ByteSource> stream_;
   std::string name_;
   int rewinds_left_;
   KeptBytes kept_;

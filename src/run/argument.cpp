@@ -120,7 +120,7 @@ std::vector<std::string> ReportFiles::made() const {
   return out;
 }
 
-ReportFiles report_files(const ArgumentNames& names, const base::Settings& settings) {
+ReportFiles report_files(const ArgumentNames& names, const console::Settings& settings) {
   ReportFiles files;
   files.results = report_file_name(names, "SRT");
   if (settings.make_subject_file) files.subject = report_file_name(names, "SUB");

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/settings.hpp"
+#include "console/settings.hpp"
 
 namespace run {
 
@@ -69,7 +69,7 @@ struct ReportFiles {
   // The names made, in the order the run creates them.
   std::vector<std::string> made() const;
 };
-ReportFiles report_files(const ArgumentNames& names, const base::Settings& settings);
+ReportFiles report_files(const ArgumentNames& names, const console::Settings& settings);
 
 // The directory part of the output base (up to its last "/" or "\") as it
 // was typed: report files are looked up in it as the message file was.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/files.hpp"
-#include "base/settings.hpp"
+#include "console/settings.hpp"
 #include "base/text_rules.hpp"
 #include "datafile/data_file.hpp"
 #include "run/naming.hpp"
@@ -22,13 +22,13 @@ namespace run {
 // A capture that the caller opened: standard input, an archive's entry. The
 // run reads these bytes (once), and its argument only names them.
 struct OpenedInput {
-  std::unique_ptr<datafile::ByteSource> bytes;
+  std::unique_ptr<input::ByteSource> bytes;
 };
 
 class SharedSetup;
 
 struct RunOptions {
-  base::Settings settings;  // the defaults unless the command line chose others
+  console::Settings settings;  // the defaults unless the command line chose others
   std::string data_file;    // empty: WORDSNIP.DAT in the current directory
   base::TextRules text;     // line ends, encoding and folding (-E, --lf, -i, ...)
   bool decompress = false;  // -z: compressed files read through their decompressor

@@ -10,6 +10,7 @@
 #include "base/encoding.hpp"
 #include "base/failure.hpp"
 #include "base/signals.hpp"
+#include "base/threads.hpp"
 #include "console/progress.hpp"
 #include "console/title_menu.hpp"
 #include "datafile/data_file.hpp"
@@ -58,7 +59,7 @@ class ProgressMarks final : public scan::CommitScreen {
 // A search thread's search, with a matcher of its own.
 class MatcherSearch final : public scan::MessageSearcher {
  public:
-  MatcherSearch(std::unique_ptr<scan::NameMatcher> matcher, const base::Settings& settings, bool count_every_name)
+  MatcherSearch(std::unique_ptr<scan::NameMatcher> matcher, const console::Settings& settings, bool count_every_name)
       : matcher_(std::move(matcher)), settings_(settings), count_every_name_(count_every_name) {}
   void search(const scan::MessageView& message, scan::MessageHits& hits) override {
     scan::search_message(message, settings_, *matcher_, hits, count_every_name_);
@@ -66,7 +67,7 @@ class MatcherSearch final : public scan::MessageSearcher {
 
  private:
   std::unique_ptr<scan::NameMatcher> matcher_;
-  const base::Settings& settings_;
+  const console::Settings& settings_;
   bool count_every_name_;
 };
 
@@ -85,9 +86,10 @@ class ScreenCommit final : public scan::MessageCommitter {
     con_.present_when_due();
   }
   void show_over_long() override { console::show_over_long_flag({con_, state_.palette}); }
-  void commit(const scan::MessageView& message, const scan::Framed& /*framing*/,
-              const scan::MessageHits& hits) override {
+  scan::AfterCommit commit(const scan::MessageView& message, const scan::Framed& /*framing*/,
+                           const scan::MessageHits& hits) override {
     commit_.commit(message, hits);
+    return scan::AfterCommit::go_on;
   }
 
  private:
@@ -129,10 +131,10 @@ std::string data_file_error(datafile::LoadResult result, const std::string& name
 }
 
 // A capture whose first bytes are noted on the way.
-class StartNoted final : public datafile::ByteSource {
+class StartNoted final : public input::ByteSource {
  public:
   static constexpr std::size_t noted = 6;
-  StartNoted(std::unique_ptr<datafile::ByteSource> stream, std::string& start)
+  StartNoted(std::unique_ptr<input::ByteSource> stream, std::string& start)
       : stream_(std::move(stream)), start_(start) {}
   std::size_t read(char* buffer, std::size_t size) override {
     const std::size_t got = stream_->read(buffer, size);
@@ -154,7 +156,7 @@ class StartNoted final : public datafile::ByteSource {
   }
 
  private:
-  std::unique_ptr<datafile::ByteSource> stream_;
+  std::unique_ptr<input::ByteSource> stream_;
   std::string& start_;
   bool at_start_ = true;
 };
@@ -203,23 +205,15 @@ bool load_search_setup(ProgramState& state, console::Console& con) {
   return false;
 }
 
-// The name set of the upper-cased names, folded by the encoding's fold with
-// -i (the matchers then apply it to the texts). A list of 100,000 names takes
-// the library seconds to prepare; meanwhile a signal still ends the run.
+// The name set of the upper-cased names, with the encoding's fold with -i
+// (the matcher folds the names and the texts). A long list takes the library
+// long to prepare (bench/RESULTS.md); meanwhile a signal still ends the run.
 std::unique_ptr<scan::NameMatcher> prepare_name_set(std::shared_ptr<const datafile::SearchSetup> setup,
                                                     const base::TextRules& text,
                                                     scan::SetChoice choice = scan::SetChoice::fastest_search) {
-  const base::Fold* fold = text.fold ? &base::Fold::of(text.encoding) : nullptr;
-  auto names = std::make_shared<std::vector<std::string>>();
-  if (fold != nullptr) {
-    names->reserve(setup->search_names.size());
-    for (const std::string& name : setup->search_names) names->push_back(fold->folded(name));
-  }
-  auto made = std::make_shared<std::unique_ptr<scan::NameMatcher>>();
-  base::run_watching_signals([setup, names, made, fold, choice] {
-    *made = scan::make_fast_matcher(fold != nullptr ? *names : setup->search_names, fold, choice);
-  });
-  return std::move(*made);
+  const base::Fold* fold = text.fold_case ? &base::Fold::of(text.encoding) : nullptr;
+  return base::run_watching_signals(
+      [setup, fold, choice] { return scan::make_fast_matcher(setup->search_names, fold, choice); });
 }
 
 // The searchers, one for each search thread, with matchers that share one
@@ -443,16 +437,16 @@ void fill_record(ProgramState& state, RunRecord& record) {
 
 // A batch run's hint on a message file of LF line ends that the CR rule
 // reads as one line: it gave a line too long at line 1, or one message at
-// most.
-void note_lf_message_file(const ProgramState& state, const base::Failure* failure, RunRecord& record) {
+// most. `too_long_at` is the line of a line too long that the run failed
+// at, 0 when it failed otherwise.
+void note_lf_message_file(const ProgramState& state, const base::Failure* failure, std::uint64_t too_long_at,
+                          RunRecord& record) {
   // After a signal nothing more is read (a read would throw) nor told.
   if (state.options.text.lf_ends_lines || !record.hint.empty() || state.names.message_file.empty() ||
       base::pending_signal() != 0) {
     return;
   }
-  const auto* too_long = dynamic_cast<const datafile::LineTooLong*>(failure);
-  const bool one_line = failure == nullptr ? record.error.empty() && record.tally.messages <= 1
-                                           : too_long != nullptr && too_long->line_number() == 1;
+  const bool one_line = failure == nullptr ? record.error.empty() && record.tally.messages <= 1 : too_long_at == 1;
   if (!one_line) return;
   if (state.files.message.lf_ends_only_at_start()) record.hint = lf_hint("the file");
 }
@@ -479,12 +473,24 @@ int run_file(console::Console& con, const RunFile& file, const RunOptions& optio
   auto state = std::make_unique<ProgramState>(options);
   // A run that a signal ended has no hint to look for: the look reads the
   // file, and a read ends at once.
-  const auto keep_record = [&](const base::Failure* failure, bool look_for_hint = true) {
+  const auto keep_record = [&](const base::Failure* failure, std::uint64_t too_long_at = 0,
+                               bool look_for_hint = true) {
     if (record == nullptr) return;
     fill_record(*state, *record);
     if (failure != nullptr) record->error = base::description_line(*failure);
     note_compressed_stream(*state, options.decompress, *record);
-    if (look_for_hint) note_lf_message_file(*state, failure, *record);
+    if (look_for_hint) note_lf_message_file(*state, failure, too_long_at, *record);
+  };
+  const auto on_failure = [&](const base::Failure& failure, std::uint64_t too_long_at) {
+    write_failure_description(con.screen(), failure);
+    close_quietly(*state);
+    keep_record(&failure, too_long_at);
+    try {
+      if (con.is_interactive()) wait_after_failure(con);
+    } catch (const base::Interrupted& interrupted) {  // a signal during the key wait
+      return 128 + interrupted.signal_number;
+    }
+    return 0;
   };
   try {
     try {
@@ -493,18 +499,13 @@ int run_file(console::Console& con, const RunFile& file, const RunOptions& optio
     } catch (const std::bad_alloc&) {
       throw base::Failure("Out of memory", "");
     }
+  } catch (const datafile::LineTooLong& too_long) {
+    return on_failure(too_long, too_long.line_number());
   } catch (const base::Failure& failure) {
-    write_failure_description(con.screen(), failure);
-    close_quietly(*state);
-    keep_record(&failure);
-    try {
-      if (con.is_interactive()) wait_after_failure(con);
-    } catch (const base::Interrupted& interrupted) {  // a signal during the key wait
-      return 128 + interrupted.signal_number;
-    }
+    return on_failure(failure, 0);
   } catch (const base::Interrupted& interrupted) {
     close_quietly(*state);
-    keep_record(nullptr, false);
+    keep_record(nullptr, 0, false);
     return 128 + interrupted.signal_number;
   }
   return 0;

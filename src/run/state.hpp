@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/settings.hpp"
+#include "console/settings.hpp"
 #include "base/text_rules.hpp"
 #include "console/palette.hpp"
 #include "console/progress.hpp"
@@ -41,7 +41,7 @@ struct ProgramState {
   // its setup, only read.
   std::shared_ptr<const LoadedSetup> loaded;
   std::shared_ptr<const datafile::SearchSetup> setup;
-  base::Settings settings;
+  console::Settings settings;
   scan::MessageBuffer buffer;
   std::string current_line;
   console::Counters counters;
@@ -54,7 +54,7 @@ struct ProgramState {
   scan::Tally tally;
   // The capture's bytes when they were opened before the data file was read
   // (-z, or a capture the caller opened); the scan's reader takes them.
-  std::unique_ptr<datafile::ByteSource> input;
+  std::unique_ptr<input::ByteSource> input;
   // A batch run's error text when it says more than the box (a name the
   // captures' encoding cannot hold), and a hint on the cause of an error or
   // a result (LF line ends read without --lf); empty when none.

@@ -7,24 +7,24 @@
 namespace scan {
 
 bool CommitReplay::replay_job(const Job& job, ScanResult& result) {
-  for (std::size_t i = 0; i < job.records.size(); ++i) {
-    const Record& r = job.records[i];
+  for (std::size_t i = 0; i < job.entries.size(); ++i) {
+    const LogEntry& r = job.entries[i];
     if (replay(r, r.seek, result.end)) return true;
     if (r.over_long) committer_.show_over_long();
     if (replay(r, r.past_limit, result.end)) return true;
     switch (r.kind) {
-      case Record::Kind::polls:
+      case LogEntry::Kind::polls:
         continue;
-      case Record::Kind::end:
+      case LogEntry::Kind::end:
         result.end = r.at_end ? ScanEnd::completed : ScanEnd::abandoned;
         return true;
-      case Record::Kind::error_box:
+      case LogEntry::Kind::error_box:
         result.end = ScanEnd::error_box;
         result.last = in_the_input(r);
         return true;
-      case Record::Kind::failure:
+      case LogEntry::Kind::failure:
         rethrow_framing_failure(job);
-      case Record::Kind::message:
+      case LogEntry::Kind::message:
         break;
     }
     result.last = in_the_input(r);
@@ -35,7 +35,10 @@ bool CommitReplay::replay_job(const Job& job, ScanResult& result) {
     }
     result.last.flow = r.last ? Flow::last : Flow::go_on;
     if (job.search_failures[i]) std::rethrow_exception(job.search_failures[i]);
-    committer_.commit(job.view(r, subject_position_), result.last, job.hits[i]);
+    if (committer_.commit(job.view(r, subject_position_), result.last, job.hits[i]) == AfterCommit::stop) {
+      result.end = ScanEnd::stopped;
+      return true;
+    }
     ++committed_;
     polls_ = 0;
     const bool esc = committer_.poll_esc(r.percent);
@@ -52,7 +55,7 @@ void CommitReplay::committed(const Job& job) {
   if (job.closes_segment) line_base_ += job.segment_lines;
 }
 
-bool CommitReplay::replay(const Record& r, const PollRun& run, ScanEnd& end) {
+bool CommitReplay::replay(const LogEntry& r, const PollRun& run, ScanEnd& end) {
   for (std::uint64_t i = 0; i < run.count; ++i) {
     ++polls_;
     if (committer_.poll_esc(r.percent)) {
@@ -74,7 +77,7 @@ void CommitReplay::rethrow_framing_failure(const Job& job) const {
   }
 }
 
-Framed CommitReplay::in_the_input(const Record& r) const {
+Framed CommitReplay::in_the_input(const LogEntry& r) const {
   Framed framed = r.framed;
   // A segment's reader counts its lines from its first.
   if (framed.start_line > 0) framed.start_line += line_base_;

@@ -1,5 +1,5 @@
-// The committing thread's replay of the records that framing noted
-// (framing_record.hpp): for each record, in order, it makes the polls that
+// The committing thread's replay of the entries that framing noted
+// (framing_log.hpp): for each entry, in order, it makes the polls that
 // framing counted, shows the over-long flag where framing met it, then
 // commits the message or ends the run as the one-by-one pass would. An Esc
 // at a poll ends the run there, completed when the poll came once the
@@ -11,9 +11,9 @@
 
 #include <cstdint>
 
-#include "scan/framing_record.hpp"
+#include "scan/framing_log.hpp"
 #include "scan/job_pool.hpp"
-#include "scan/scan.hpp"
+#include "scan/scan_types.hpp"
 
 namespace scan {
 
@@ -22,19 +22,19 @@ class CommitReplay {
   CommitReplay(MessageCommitter& committer, long long subject_position)
       : committer_(committer), subject_position_(subject_position) {}
 
-  // Replays the job's records; true when the run ends within them, with
+  // Replays the job's entries; true when the run ends within them, with
   // its outcome in `result`.
   bool replay_job(const Job& job, ScanResult& result);
   // The job is committed: a segment's last job adds the segment's lines.
   void committed(const Job& job);
 
  private:
-  // Makes the polls of one of the record's runs; true on Esc, with the
+  // Makes the polls of one of the entry's runs; true on Esc, with the
   // outcome in `end`.
-  bool replay(const Record& r, const PollRun& run, ScanEnd& end);
+  bool replay(const LogEntry& r, const PollRun& run, ScanEnd& end);
   [[noreturn]] void rethrow_framing_failure(const Job& job) const;
   // What framing told of the message, its lines counted in the input.
-  Framed in_the_input(const Record& r) const;
+  Framed in_the_input(const LogEntry& r) const;
 
   MessageCommitter& committer_;
   long long subject_position_;

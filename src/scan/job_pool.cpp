@@ -15,7 +15,7 @@ constexpr std::size_t most_jobs_ahead = 1024;
 void Job::reset(std::size_t job_bytes) {
   text.clear();
   starts.clear();
-  records.clear();
+  entries.clear();
   framing_failure = nullptr;
   searched = false;
   held = 0;

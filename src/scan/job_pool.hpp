@@ -23,17 +23,18 @@
 #include <string>
 #include <vector>
 
-#include "scan/framing_record.hpp"
-#include "scan/scan.hpp"
+#include "scan/framing_log.hpp"
+#include "scan/hits.hpp"
+#include "scan/message.hpp"
 
 namespace scan {
 
 struct Job {
   std::string text;
   std::vector<std::uint32_t> starts;
-  std::vector<Record> records;
+  std::vector<LogEntry> entries;
   std::exception_ptr framing_failure;
-  // Filled by a search thread: per record, the hits of its message.
+  // Filled by a search thread: per entry, the hits of its message.
   std::vector<MessageHits> hits;
   std::vector<std::exception_ptr> search_failures;
   bool searched = false;
@@ -44,7 +45,7 @@ struct Job {
   std::uint64_t segment_lines = 0;
 
   void reset(std::size_t job_bytes);
-  MessageView view(const Record& r, long long subject_position) const {
+  MessageView view(const LogEntry& r, long long subject_position) const {
     return {text.data() + r.text_begin, starts.data() + r.starts_begin, r.n, subject_position};
   }
 };

@@ -19,7 +19,7 @@
 #include "base/signals.hpp"
 #include "base/threads.hpp"
 #include "scan/commit_replay.hpp"
-#include "scan/framing_record.hpp"
+#include "scan/framing_logger.hpp"
 #include "scan/job_pool.hpp"
 #include "scan/segments.hpp"
 
@@ -28,7 +28,7 @@ namespace scan {
 namespace {
 
 // A job also closes at this many messages, so that a capture of tiny
-// messages keeps its records small.
+// messages keeps its entries small.
 constexpr std::size_t job_messages = 4096;
 // Segments are framed on at most this many threads (and no more than
 // there are search threads): framing a results-only run costs two to four
@@ -88,7 +88,7 @@ struct Segment {
 // The segments of the run's file, or none when it is framed as one stretch:
 // a pipe or a device, or a file of only a few segments.
 std::vector<Segment> cut_into_segments(const FramingInput& in, const ScanPlan& plan) {
-  const datafile::ByteSource* source = in.reader.source();
+  const input::ByteSource* source = in.reader.source();
   if (source == nullptr || !source->reads_at() || source->first_offset() != 0) return {};
   const std::uint64_t size = source->size();
   const std::size_t segment_bytes = std::max<std::size_t>(plan.segment_bytes, 1);
@@ -312,7 +312,7 @@ void Pipeline::frame_stretches(std::size_t framer) {
           segment = next_segment_++;
         }
         const Segment& stretch = segments_[segment];
-        reader.open_source(std::make_unique<datafile::RangeSource>(*in_.reader.source(), stretch.begin, stretch.end),
+        reader.open_source(std::make_unique<input::RangeSource>(*in_.reader.source(), stretch.begin, stretch.end),
                            in_.reader.name());
         if (!frame_stretch(segment, reader, current_line, segment + 1 == segments_.size(), framer)) break;
       }
@@ -335,51 +335,51 @@ void Pipeline::frame_stretches(std::size_t framer) {
 
 bool Pipeline::frame_stretch(std::size_t segment, datafile::LineReader& reader, std::string& current_line,
                              bool last, std::size_t framer) {
-  Recorder recorder(*this, reader, segment, last, framer);
-  MessageBuffer& buffer = recorder.buffer;
+  FramingLogger logger(*this, reader, segment, last, framer);
+  MessageBuffer& buffer = logger.buffer;
   const FramingInput in{reader, in_.setup, current_line};
-  if (!recorder.begin_job()) return false;
+  if (!logger.begin_job()) return false;
   for (;;) {
     Flow framed = Flow::go_on;
     try {
-      recorder.record.framed = frame_next_message(in, buffer, recorder, recorder.framed == 0);
-      framed = recorder.record.framed.flow;
+      logger.entry.framed = frame_next_message(in, buffer, logger, logger.framed == 0);
+      framed = logger.entry.framed.flow;
     } catch (...) {
-      recorder.job->framing_failure = std::current_exception();
-      recorder.close_record(Record::Kind::failure);
-      recorder.finish(true);
+      logger.job->framing_failure = std::current_exception();
+      logger.close_entry(LogEntry::Kind::failure);
+      logger.finish(true);
       return true;
     }
-    if (recorder.stopped()) return false;
+    if (logger.stopped()) return false;
     if (framed == Flow::error_box) {
       if (segment == 0) {
-        recorder.close_record(Record::Kind::error_box);
-        recorder.finish(true);
+        logger.close_entry(LogEntry::Kind::error_box);
+        logger.finish(true);
         return true;
       }
       // The first message of a later segment: whether a message came before
       // it is the committing thread's to tell.
-      recorder.record.error_box_if_first = true;
+      logger.entry.error_box_if_first = true;
       framed = Flow::last;
     }
     if (framed != Flow::go_on && framed != Flow::last) {  // the end: Esc is never read here
-      if (!recorder.last_stretch() && !recorder.input_at_end()) {
+      if (!logger.last_stretch() && !logger.input_at_end()) {
         // Only the segment's end: the step goes on in the next one.
-        recorder.close_record(Record::Kind::polls);
-        recorder.finish(false);
+        logger.close_entry(LogEntry::Kind::polls);
+        logger.finish(false);
         return true;
       }
-      recorder.record.at_end = recorder.input_at_end();
-      recorder.close_record(Record::Kind::end);
-      recorder.finish(true);
+      logger.entry.at_end = logger.input_at_end();
+      logger.close_entry(LogEntry::Kind::end);
+      logger.finish(true);
       return true;
     }
     const bool last_message = framed == Flow::last;
-    Job& job = *recorder.job;
-    Record& r = recorder.record;
+    Job& job = *logger.job;
+    LogEntry& r = logger.entry;
     r.n = buffer.n;
     r.last = last_message;
-    r.at_end = last_message || (recorder.peek_end(r.end_unknown) && recorder.input_at_end());
+    r.at_end = last_message || (logger.peek_end(r.end_unknown) && logger.input_at_end());
     // The message stays where it was framed; its line starts count from
     // its first byte.
     r.text_begin = buffer.origin;
@@ -387,14 +387,14 @@ bool Pipeline::frame_stretch(std::size_t segment, datafile::LineReader& reader, 
     const auto origin = static_cast<std::uint32_t>(buffer.origin);
     for (int i = 0; i <= buffer.n; ++i) job.starts.push_back(buffer.start[static_cast<std::size_t>(i)] - origin);
     buffer.origin = buffer.text.size();
-    recorder.close_record(Record::Kind::message);
-    ++recorder.framed;
+    logger.close_entry(LogEntry::Kind::message);
+    ++logger.framed;
     if (last_message) {
-      recorder.finish(true);
+      logger.finish(true);
       return true;
     }
-    if (buffer.text.size() >= job_bytes_ || job.records.size() >= job_messages) {
-      if (!recorder.hand_over()) return false;
+    if (buffer.text.size() >= job_bytes_ || job.entries.size() >= job_messages) {
+      if (!logger.hand_over()) return false;
     }
   }
 }
@@ -429,12 +429,12 @@ void Pipeline::search_jobs(std::size_t worker) {
 }
 
 void Pipeline::search_job(Job& job, MessageSearcher& searcher) const {
-  const std::size_t count = job.records.size();
+  const std::size_t count = job.entries.size();
   if (job.hits.size() < count) job.hits.resize(count);
   job.search_failures.assign(count, nullptr);
   for (std::size_t i = 0; i < count; ++i) {
-    const Record& r = job.records[i];
-    if (r.kind != Record::Kind::message) continue;
+    const LogEntry& r = job.entries[i];
+    if (r.kind != LogEntry::Kind::message) continue;
     try {
       searcher.search(job.view(r, subject_position_), job.hits[i]);
     } catch (...) {
@@ -460,7 +460,7 @@ Job* Pipeline::next_searched() {
       break;
     }
     if (order.empty() && framers_running_ == 0) {
-      // Framing ended without a last record: it ran out of memory.
+      // Framing ended without a last entry: it ran out of memory.
       const std::exception_ptr lost = lost_;
       lock.unlock();
       if (lost) std::rethrow_exception(lost);

@@ -7,7 +7,7 @@
 // pass, poll for poll. Framing only counts its keyboard polls (and notes,
 // for each, whether the reader was at its end then); the committing thread
 // makes them at the message's turn, so that a key typed ahead abandons the
-// same message (framing_record.hpp, commit_replay.hpp). Nothing of a message framed ahead is committed once Esc, the
+// same message (framing_logger.hpp, commit_replay.hpp). Nothing of a message framed ahead is committed once Esc, the
 // error box or a failure has ended the run: framing and search failures
 // travel with their message and are thrown when its turn comes.
 //
@@ -18,7 +18,7 @@
 // committed next always gets one (job_pool.hpp).
 #pragma once
 
-#include "scan/scan.hpp"
+#include "scan/scan_types.hpp"
 
 namespace scan {
 

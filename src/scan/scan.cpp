@@ -48,7 +48,10 @@ ScanResult scan_on_one_thread(FramingInput in, MessageBuffer& buffer, const Make
     } else {
       hits.clear();
     }
-    committer.commit(buffer, result.last, hits);
+    if (committer.commit(buffer, result.last, hits) == AfterCommit::stop) {
+      result.end = ScanEnd::stopped;
+      return result;
+    }
     ++committed;
     if (committer.poll_esc(in.reader.percent_read()) || flow == Flow::last) break;
   }

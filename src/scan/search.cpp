@@ -4,7 +4,7 @@
 
 namespace scan {
 
-void search_message(const MessageView& buffer, const base::Settings& settings, NameMatcher& matcher,
+void search_message(const MessageView& buffer, const console::Settings& settings, NameMatcher& matcher,
                     MessageHits& hits, bool count_every_name) {
   hits.clear();
   const bool case_check = settings.upper_case_check;

@@ -6,7 +6,7 @@
 // in list order. Line n, the end line, is never searched.
 #pragma once
 
-#include "base/settings.hpp"
+#include "console/settings.hpp"
 #include "scan/hits.hpp"
 #include "scan/message.hpp"
 #include "scan/match/name_matcher.hpp"
@@ -17,7 +17,7 @@ namespace scan {
 // a message (the buffer, or one framed ahead). With `count_every_name`,
 // FIRST mode also finds every name of the joined text, as ALL mode does
 // (with no length limit, as nothing of it is written), for the tally.
-void search_message(const MessageView& buffer, const base::Settings& settings, NameMatcher& matcher,
+void search_message(const MessageView& buffer, const console::Settings& settings, NameMatcher& matcher,
                     MessageHits& hits, bool count_every_name = false);
 
 }  // namespace scan

@@ -55,7 +55,7 @@ std::optional<std::size_t> find_cut(std::string_view bytes, std::size_t from, st
   return std::nullopt;
 }
 
-std::vector<std::uint64_t> find_segment_cuts(const datafile::ByteSource& file, std::uint64_t size,
+std::vector<std::uint64_t> find_segment_cuts(const input::ByteSource& file, std::uint64_t size,
                                              std::size_t segment_bytes, const datafile::SearchSetup& setup,
                                              bool lf_ends) {
   std::vector<std::uint64_t> cuts;

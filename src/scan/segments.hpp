@@ -42,7 +42,7 @@ std::optional<std::size_t> find_cut(std::string_view bytes, std::size_t from, st
 // way behind it, rising; a multiple with none is left out (its segments
 // join), and so are all from the first that cannot be read. Neither 0 nor
 // `size` is among them.
-std::vector<std::uint64_t> find_segment_cuts(const datafile::ByteSource& file, std::uint64_t size,
+std::vector<std::uint64_t> find_segment_cuts(const input::ByteSource& file, std::uint64_t size,
                                              std::size_t segment_bytes, const datafile::SearchSetup& setup,
                                              bool lf_ends = false);
 

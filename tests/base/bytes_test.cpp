@@ -36,15 +36,15 @@ TEST(Letters, LetterSmallAndFold) {
     SCOPED_TRACE(static_cast<int>(c.byte));
     EXPECT_EQ(base::is_letter(c.byte), c.letter);
     EXPECT_EQ(base::is_small(c.byte), c.small);
-    EXPECT_EQ(base::fold[c.byte], c.folded);
+    EXPECT_EQ(base::capital_of[c.byte], c.folded);
   }
   int letters = 0, small = 0, changed = 0;
   for (int b = 0; b < 256; ++b) {
     const auto c = static_cast<unsigned char>(b);
     letters += base::is_letter(c);
     small += base::is_small(c);
-    changed += base::fold[c] != c;
-    EXPECT_EQ(base::is_letter(c), base::is_capital(base::fold[c])) << b;
+    changed += base::capital_of[c] != c;
+    EXPECT_EQ(base::is_letter(c), base::is_capital(base::capital_of[c])) << b;
   }
   EXPECT_EQ(letters, 52);
   EXPECT_EQ(small, 26);

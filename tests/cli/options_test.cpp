@@ -208,7 +208,7 @@ TEST(CommandLine, InputAndTextOptions) {
   EXPECT_TRUE(line.run.text.lf_ends_lines);
   EXPECT_EQ(line.run.text.encoding, base::Encoding::utf8);
   EXPECT_TRUE(line.run.text.names_utf8);
-  EXPECT_TRUE(line.run.text.fold);
+  EXPECT_TRUE(line.run.text.fold_case);
   EXPECT_TRUE(line.run.text.utf8_reports);
   EXPECT_EQ(line.label, "x.cap");
   EXPECT_EQ(line.files, Args{"-"});

@@ -18,8 +18,8 @@ using testing_support::ExpectedScreen;
 using testing_support::FakeFrontend;
 using testing_support::times;
 
-base::Settings make_settings(bool subject, bool all, bool leftover, bool upper, bool sound) {
-  base::Settings s;
+console::Settings make_settings(bool subject, bool all, bool leftover, bool upper, bool sound) {
+  console::Settings s;
   s.make_subject_file = subject;
   s.all_mode = all;
   s.make_leftover_file = leftover;
@@ -31,7 +31,7 @@ base::Settings make_settings(bool subject, bool all, bool leftover, bool upper, 
 // The program's way to the progress screen: title frame, the menu's band,
 // then the screen itself.
 struct Progress {
-  explicit Progress(std::vector<std::string> list, base::Settings s = {}, bool monochrome = false,
+  explicit Progress(std::vector<std::string> list, console::Settings s = {}, bool monochrome = false,
                     std::string file = "CAPTURE.TXT")
       : frontend(monochrome), con(frontend), palette(monochrome), settings(s), names(std::move(list)) {
     console::draw_title_frame(con.screen(), palette);
@@ -46,7 +46,7 @@ struct Progress {
   FakeFrontend frontend;
   console::Console con;
   console::Palette palette;
-  base::Settings settings;
+  console::Settings settings;
   std::vector<std::string> names;
   console::Counters counters;
 };
@@ -65,7 +65,7 @@ const std::string default_row3 = " for FIRST Names, Sound OFF, and UPPER CASE Ch
 
 struct HeaderCase {
   const char* name;
-  base::Settings settings;
+  console::Settings settings;
   std::string row3;
   std::string row4;
 };

@@ -30,7 +30,7 @@ struct MenuRun {
   FakeFrontend frontend;
   console::Console con;
   console::Palette palette;
-  base::Settings settings;
+  console::Settings settings;
 };
 
 TEST(TitleFrame, RowsOneToThreeAndTheCursorOnRow4) {
@@ -122,7 +122,7 @@ TEST(SetupMenu, TogglesHoldTheirPenalties) {
   m.run({"F", "N", "L", "U", "S", "\r"});
   EXPECT_TRUE(m.settings.make_subject_file);
   EXPECT_TRUE(m.settings.all_mode);
-  base::Settings first = m.settings;  // ALL mode takes nothing off, FIRST 2
+  console::Settings first = m.settings;  // ALL mode takes nothing off, FIRST 2
   first.all_mode = false;
   EXPECT_EQ(console::speed_rating(first), console::speed_rating(m.settings) - 2);
   EXPECT_TRUE(m.settings.make_leftover_file);

@@ -36,7 +36,7 @@ ReaderView read_with_marks(std::string bytes, bool lf_ends = false) {
   }
   datafile::LineReader reader(7);
   reader.set_lf_ends_lines(lf_ends);
-  reader.open_source(std::make_unique<datafile::MemorySource>(bytes), "test");
+  reader.open_source(std::make_unique<input::MemorySource>(bytes), "test");
   ReaderView view;
   std::string line;
   while (reader.read_line(line)) {

@@ -33,7 +33,7 @@ LoadResult load(const std::string& bytes, const std::string& extension, SearchSe
   LoadResult first{};
   for (std::size_t block : {std::size_t{1}, datafile::LineReader::default_block}) {
     datafile::LineReader reader(block);
-    reader.open_source(std::make_unique<datafile::MemorySource>(bytes), "WORDSNIP.DAT");
+    reader.open_source(std::make_unique<input::MemorySource>(bytes), "WORDSNIP.DAT");
     SearchSetup got;
     const LoadResult result = datafile::load_data_file(reader, extension, got);
     reader.close();

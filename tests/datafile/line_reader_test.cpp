@@ -17,7 +17,7 @@
 namespace {
 
 using datafile::LineReader;
-using datafile::MemorySource;
+using input::MemorySource;
 using testing_support::failure_of;
 using testing_support::Scratch;
 

@@ -14,7 +14,7 @@ namespace {
 using testing_support::pack;
 
 // Bytes read once, a few at a time, as from a pipe.
-class StreamSource final : public datafile::ByteSource {
+class StreamSource final : public input::ByteSource {
  public:
   explicit StreamSource(std::string bytes) : bytes_(std::move(bytes)) {}
   std::size_t read(char* buffer, std::size_t size) override {
@@ -46,15 +46,15 @@ TEST(ArchiveReader, AFileThatFailsAtOpeningLeavesNoHandle) {
   for (const auto& c : cases) {
     for (const bool stream : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (stream ? ", stream" : ", file"));
-      datafile::MemorySource file(c.bytes);
+      input::MemorySource file(c.bytes);
       StreamSource pipe(c.bytes);
-      datafile::ByteSource& source = stream ? static_cast<datafile::ByteSource&>(pipe) : file;
+      input::ByteSource& source = stream ? static_cast<input::ByteSource&>(pipe) : file;
       EXPECT_THROW(input::ArchiveReader(source, "bad.cap"), base::Failure);
       EXPECT_EQ(input::ArchiveReader::handles_in_being(), 0);
     }
   }
   {
-    datafile::MemorySource file(zip);
+    input::MemorySource file(zip);
     const input::ArchiveReader reader(file, "good.zip");
     EXPECT_EQ(input::ArchiveReader::handles_in_being(), 1);
   }

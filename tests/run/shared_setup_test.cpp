@@ -67,7 +67,7 @@ TEST(SharedSetup, LoadsEachKeyOnce) {
       {"LF line ends", "CAP", {.lf_ends_lines = true}, false},
       {"another encoding", "CAP", {.encoding = base::Encoding::latin1}, false},
       {"names in UTF-8", "CAP", {.names_utf8 = true}, false},
-      {"letters folded", "CAP", {.fold = true}, false},
+      {"letters folded", "CAP", {.fold_case = true}, false},
       {"reports in UTF-8, which the reading ignores", "CAP", {.utf8_reports = true}, true},
   };
   for (const Case& c : cases) {

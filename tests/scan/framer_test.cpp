@@ -50,7 +50,7 @@ datafile::SearchSetup entries(std::string first, std::string subject, std::strin
 Framed frame(const std::string& bytes, const datafile::SearchSetup& setup, int esc_at_poll = 0,
              std::size_t block = 3) {
   datafile::LineReader reader(block);
-  reader.open_source(std::make_unique<datafile::MemorySource>(bytes), "TEST.MSG");
+  reader.open_source(std::make_unique<input::MemorySource>(bytes), "TEST.MSG");
   std::string current;
   scan::MessageBuffer buffer;
   FakeEvents events(esc_at_poll);
@@ -239,7 +239,7 @@ TEST(Framer, SubjectPositionBeyondTheBuffer) {
   Lines lines = message_lines(300, true);
   lines[259] = "Subj: far down";
   datafile::LineReader reader;
-  reader.open_source(std::make_unique<datafile::MemorySource>(crlf(lines)), "TEST.MSG");
+  reader.open_source(std::make_unique<input::MemorySource>(crlf(lines)), "TEST.MSG");
   std::string current;
   scan::MessageBuffer buffer;
   FakeEvents events;

@@ -12,7 +12,7 @@
 
 #include "base/bytes.hpp"
 #include "base/failure.hpp"
-#include "base/settings.hpp"
+#include "console/settings.hpp"
 #include "scan/commit.hpp"
 #include "scan/framer.hpp"
 #include "scan/hits.hpp"
@@ -64,7 +64,7 @@ class SearchRun {
     names_ = upper(names);
     scan::MessageBuffer buffer;
     for (const std::string& line : lines) buffer.add_line(line);
-    base::Settings settings;
+    console::Settings settings;
     settings.all_mode = all_mode;
     settings.upper_case_check = case_check;
     scan::Reports reports;

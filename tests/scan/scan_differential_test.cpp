@@ -15,7 +15,7 @@
 
 #include "base/bytes.hpp"
 #include "base/failure.hpp"
-#include "base/settings.hpp"
+#include "console/settings.hpp"
 #include "datafile/data_file.hpp"
 #include "datafile/line_reader.hpp"
 #include "scan/framer.hpp"
@@ -28,14 +28,15 @@ namespace {
 
 class Recorder final : public scan::MessageCommitter {
  public:
-  explicit Recorder(long long esc_at_poll) : esc_at_(esc_at_poll) {}
+  // Esc at poll `esc_at_poll`, and stop after commit `stop_after` (0: never).
+  explicit Recorder(long long esc_at_poll, long long stop_after = 0) : esc_at_(esc_at_poll), stop_after_(stop_after) {}
   bool poll_esc(int /*percent*/) override {
     log.push_back("poll");
     return ++polls_ == esc_at_;
   }
   void show_over_long() override { log.push_back("over long"); }
-  void commit(const scan::MessageView& message, const scan::Framed& framing,
-              const scan::MessageHits& hits) override {
+  scan::AfterCommit commit(const scan::MessageView& message, const scan::Framed& framing,
+                           const scan::MessageHits& hits) override {
     std::string entry = "message lines " + std::to_string(framing.start_line) + ".." +
                         std::to_string(framing.end_line) + (framing.over_long ? " over long" : "") + ", dropped " +
                         std::to_string(framing.lines_dropped) + ", polls " + std::to_string(framing.polls) +
@@ -48,12 +49,15 @@ class Recorder final : public scan::MessageCommitter {
     for (int i = 1; i <= message.n; ++i) entry += "|" + std::string(message.line(i));
     entry += "|subject " + std::string(message.subject_line());
     log.push_back(std::move(entry));
+    return ++commits_ == stop_after_ ? scan::AfterCommit::stop : scan::AfterCommit::go_on;
   }
   std::vector<std::string> log;
 
  private:
   long long esc_at_;
+  long long stop_after_;
   long long polls_ = 0;
+  long long commits_ = 0;
 };
 
 class NoKeys final : public scan::ScanEvents {
@@ -91,13 +95,13 @@ struct Outcome {
 };
 
 Outcome scan_capture(const std::string& bytes, std::size_t block, const scan::ScanPlan& plan, long long esc_at,
-                     const scan::MakeSearchers& searchers = {}) {
+                     const scan::MakeSearchers& searchers = {}, long long stop_after = 0) {
   datafile::SearchSetup setup;
   setup.first_line = "Msg";
   setup.subject = "Subj:";
   setup.last_line = "---";
   datafile::LineReader reader(block);
-  reader.open_source(std::make_unique<datafile::MemorySource>(bytes), "DIFF.CAP");
+  reader.open_source(std::make_unique<input::MemorySource>(bytes), "DIFF.CAP");
   std::string current;
   const scan::FramingInput in{reader, setup, current};
   scan::MessageBuffer buffer;
@@ -107,7 +111,7 @@ Outcome scan_capture(const std::string& bytes, std::size_t block, const scan::Sc
     out.end = "no learning";
     return out;
   }
-  Recorder recorder(esc_at);
+  Recorder recorder(esc_at, stop_after);
   try {
     const scan::ScanResult result = scan::run_scan(in, buffer, plan, searchers, recorder);
     switch (result.end) {
@@ -115,6 +119,7 @@ Outcome scan_capture(const std::string& bytes, std::size_t block, const scan::Sc
       case scan::ScanEnd::abandoned: out.end = "abandoned"; break;
       case scan::ScanEnd::error_box: out.end = "error box at " + std::to_string(result.last.start_line); break;
       case scan::ScanEnd::not_started: out.end = "not started"; break;
+      case scan::ScanEnd::stopped: out.end = "stopped"; break;
     }
   } catch (const base::Failure& failure) {
     out.end = "failure " + failure.description() + " " + failure.where();
@@ -141,6 +146,42 @@ TEST(ScanDifferential, ThreadsRecordWhatOneThreadRecords) {
     ASSERT_EQ(got.log.size(), want.log.size());
     for (std::size_t i = 0; i < want.log.size(); ++i) ASSERT_EQ(got.log[i], want.log[i]) << "entry " << i;
   }
+}
+
+// A committer that answers stop after its n-th message ends the scan there,
+// on one thread and on several alike: nothing after that message is
+// committed or polled, and the scan ends as stopped (the check's end at a
+// joined text too long).
+TEST(ScanDifferential, AStopAfterAMessageEndsTheScanThere) {
+  int tried = 0;
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    const std::string bytes = random_capture(random);
+    const Outcome all = scan_capture(bytes, 64, scan::ScanPlan{1}, 0);
+    const auto messages = std::count_if(all.log.begin(), all.log.end(),
+                                        [](const std::string& e) { return e.starts_with("message"); });
+    if (messages < 2) continue;
+    ++tried;
+    for (const long long stop_after : {1LL, static_cast<long long>(messages) - 1}) {
+      SCOPED_TRACE("stop after " + std::to_string(stop_after));
+      const Outcome want = scan_capture(bytes, 64, scan::ScanPlan{1}, 0, {}, stop_after);
+      EXPECT_EQ(want.end, "stopped");
+      ASSERT_FALSE(want.log.empty());
+      EXPECT_TRUE(want.log.back().starts_with("message"));
+      EXPECT_EQ(std::count_if(want.log.begin(), want.log.end(),
+                              [](const std::string& e) { return e.starts_with("message"); }),
+                stop_after);
+      scan::ScanPlan plan;
+      plan.threads = 3;
+      plan.job_bytes = 256;
+      plan.segment_bytes = 512;
+      const Outcome got = scan_capture(bytes, 64, plan, 0, {}, stop_after);
+      EXPECT_EQ(got.end, want.end);
+      EXPECT_EQ(got.log, want.log);
+    }
+  }
+  EXPECT_GE(tried, 10);
 }
 
 // Messages whose lines hold the names of name_pool below (some in small
@@ -191,7 +232,7 @@ std::vector<std::string> name_pool(std::mt19937& random) {
 
 class EngineSearch final : public scan::MessageSearcher {
  public:
-  EngineSearch(std::unique_ptr<scan::NameMatcher> matcher, const base::Settings& settings)
+  EngineSearch(std::unique_ptr<scan::NameMatcher> matcher, const console::Settings& settings)
       : matcher_(std::move(matcher)), settings_(settings) {}
   void search(const scan::MessageView& message, scan::MessageHits& hits) override {
     scan::search_message(message, settings_, *matcher_, hits);
@@ -199,10 +240,10 @@ class EngineSearch final : public scan::MessageSearcher {
 
  private:
   std::unique_ptr<scan::NameMatcher> matcher_;
-  base::Settings settings_;
+  console::Settings settings_;
 };
 
-scan::MakeSearchers searchers_of(const scan::NameMatcher& prototype, const base::Settings& settings) {
+scan::MakeSearchers searchers_of(const scan::NameMatcher& prototype, const console::Settings& settings) {
   return [&prototype, settings](int count) {
     std::vector<std::unique_ptr<scan::MessageSearcher>> searchers;
     for (int i = 0; i < count; ++i) searchers.push_back(std::make_unique<EngineSearch>(prototype.clone(), settings));
@@ -216,7 +257,7 @@ TEST(ScanDifferential, ThreadsFindWhatTheReferenceFinds) {
     std::mt19937 random(seed);
     const std::string bytes = random_messages(random);
     const std::vector<std::string> names = name_pool(random);
-    base::Settings settings;
+    console::Settings settings;
     settings.all_mode = seed % 2 == 0;
     settings.upper_case_check = seed % 3 != 0;
     const std::size_t block = std::size_t{1} << std::uniform_int_distribution<int>(3, 14)(random);

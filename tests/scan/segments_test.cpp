@@ -86,7 +86,7 @@ TEST(SegmentCuts, OfAWholeFile) {
   datafile::SearchSetup setup;
   setup.first_line = "Msg";
   setup.last_line = "---";
-  const datafile::MemorySource source(file);
+  const input::MemorySource source(file);
   const std::vector<std::uint64_t> cuts = scan::find_segment_cuts(source, file.size(), 50, setup);
   ASSERT_FALSE(cuts.empty());
   std::uint64_t before = 0;

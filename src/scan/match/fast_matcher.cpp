@@ -17,9 +17,8 @@ namespace {
 // (the figures: bench/RESULTS.md).
 constexpr std::size_t word_set_from = 10000;
 // When the set must be ready soon, the word set from this many names on:
-// below it the library compiles its set in a millisecond or two, and from
-// it on in 8 ms (100 names) to 30 ms (1,000), while the word set builds
-// in well under a millisecond.
+// below it the library compiles its set about as soon as the word set is
+// built, and from it on many times later (the figures: bench/RESULTS.md).
 constexpr std::size_t soon_word_set_from = 100;
 
 }  // namespace

@@ -21,7 +21,7 @@ namespace scan {
 // to search what it would save).
 enum class SetChoice { fastest_search, ready_soon };
 
-// `upper_names` are the upper-cased names in list order (folded by `fold`, with one).
+// `upper_names` are the upper-cased names in list order (as listed; with a fold, the matcher folds them).
 std::unique_ptr<NameMatcher> make_fast_matcher(const std::vector<std::string>& upper_names,
                                                const base::Fold* fold = nullptr,
                                                SetChoice choice = SetChoice::fastest_search);

@@ -17,7 +17,18 @@ namespace scan {
 
 // ---- PatternSet
 
-PatternSet::PatternSet(const std::vector<std::string>& names) : name_count_(names.size()) {
+PatternSet::PatternSet(const std::vector<std::string>& names, const base::Fold* fold) : name_count_(names.size()) {
+  if (fold == nullptr) {
+    place(names);
+    return;
+  }
+  std::vector<std::string> folded;
+  folded.reserve(names.size());
+  for (const std::string& name : names) folded.push_back(fold->folded(name));
+  place(folded);
+}
+
+void PatternSet::place(const std::vector<std::string>& names) {
   // Each name's pattern (or none), then the names placed by pattern: no
   // allocation a name, as a list of a million names needs.
   // Patterns are found by their text in an open table (at most half full)
@@ -126,7 +137,7 @@ void CandidateSink::finish() { in_list_order(*hits_, first_only_); }
 // The patterns and their compiled database: built once, then only read, by
 // any number of threads.
 struct VectorscanMatcher::Set {
-  Set(const std::vector<std::string>& names, const base::Fold* folding) : patterns(names), fold(folding) {}
+  Set(const std::vector<std::string>& names, const base::Fold* folding) : patterns(names, folding), fold(folding) {}
   ~Set() {
     if (database != nullptr) hs_free_database(database);
   }
@@ -275,7 +286,7 @@ void VectorscanMatcher::find_unlisted(std::string_view scanned, Found&& found) c
     for (std::size_t at = 0; at + name.size() <= scanned.size(); ++at) {
       std::size_t i = 0;
       // Without a fold the text is as read, and a..z match their capitals.
-      while (i < name.size() && (folded ? text[at + i] : base::fold[text[at + i]]) ==
+      while (i < name.size() && (folded ? text[at + i] : base::capital_of[text[at + i]]) ==
                                     static_cast<unsigned char>(name[i])) {
         ++i;
       }

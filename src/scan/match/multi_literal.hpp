@@ -22,12 +22,13 @@
 
 namespace scan {
 
-// The names that can be found, grouped by their text: an empty name, or one
-// with a small letter (which no upper-cased text holds), is left out, and
-// names with the same text share one pattern.
+// The names that can be found, grouped by their text: the names as listed,
+// folded by `fold` when there is one. An empty name, or one with a small
+// letter (which no upper-cased text holds), is left out, and names with the
+// same text share one pattern.
 class PatternSet {
  public:
-  explicit PatternSet(const std::vector<std::string>& names);
+  explicit PatternSet(const std::vector<std::string>& names, const base::Fold* fold = nullptr);
 
   std::size_t size() const { return texts_.size(); }
   const std::string& text(std::size_t p) const { return texts_[p]; }
@@ -37,6 +38,8 @@ class PatternSet {
   std::size_t name_count() const { return name_count_; }
 
  private:
+  void place(const std::vector<std::string>& names);
+
   std::vector<std::string> texts_;
   std::vector<std::uint32_t> first_;    // per pattern, into members_; one more at the end
   std::vector<std::uint32_t> members_;  // name indices grouped by pattern

@@ -4,8 +4,8 @@
 // check on, the text as read holds no small letter a..z at its first position.
 // Only a..z and A..Z count as letters (base::is_letter): digits, punctuation,
 // blanks, control bytes and every byte from 128 up are separators. With a
-// fold (-i, base/fold.hpp) the engine is given the names folded, compares
-// them with the folded text, and the letters and small letters are those of
+// fold (-i, base/fold.hpp) the engine is given the names as listed, folds
+// them itself, compares them with the folded text, and the letters and small letters are those of
 // the fold's encoding; without one, all stays as said. An empty name is never
 // found. Each name is reported once, at its first such occurrence, and the
 // names come in list order.

@@ -7,8 +7,19 @@
 
 namespace scan {
 
+namespace {
+
+std::vector<std::string> held(std::vector<std::string> names, const base::Fold* fold) {
+  if (fold != nullptr) {
+    for (std::string& name : names) name = fold->folded(name);
+  }
+  return names;
+}
+
+}  // namespace
+
 ReferenceMatcher::ReferenceMatcher(std::vector<std::string> names, const base::Fold* fold)
-    : ReferenceMatcher(std::make_shared<const std::vector<std::string>>(std::move(names)), fold) {}
+    : ReferenceMatcher(std::make_shared<const std::vector<std::string>>(held(std::move(names), fold)), fold) {}
 
 ReferenceMatcher::ReferenceMatcher(std::shared_ptr<const std::vector<std::string>> names, const base::Fold* fold)
     : names_(std::move(names)), fold_(fold) {}

@@ -17,7 +17,7 @@ namespace scan {
 
 class ReferenceMatcher : public NameMatcher {
  public:
-  // `names` are the upper-cased names in list order (folded by `fold`, with one).
+  // `names` are the upper-cased names in list order (as listed; with a fold, the matcher folds them).
   explicit ReferenceMatcher(std::vector<std::string> names, const base::Fold* fold = nullptr);
   void search(std::string_view as_read, bool case_check, bool first_only, std::vector<Hit>& hits) override;
   bool first_line(std::string_view joined, std::span<const std::uint32_t> starts, bool case_check,

@@ -25,7 +25,7 @@ constexpr bool fast_forms_agree() {
     const auto c = static_cast<unsigned char>(b);
     const auto moved = static_cast<signed char>(static_cast<unsigned char>((c | 0x20) + (0x80 - 'a')));
     if ((moved < -128 + 26) != base::is_letter(c)) return false;
-    if (base::is_letter(c) && static_cast<unsigned char>(c & 0xDF) != base::fold[c]) return false;
+    if (base::is_letter(c) && static_cast<unsigned char>(c & 0xDF) != base::capital_of[c]) return false;
   }
   return true;
 }
@@ -108,7 +108,7 @@ struct WordSetMatcher::Table {
 };
 
 WordSetMatcher::Table::Table(const std::vector<std::string>& names, const base::Fold* folding)
-    : patterns(names), fold(folding) {
+    : patterns(names, folding), fold(folding) {
   for (std::size_t k = 0; k < names.size(); ++k) {
     if (!names[k].empty() && !base::is_letter(static_cast<unsigned char>(names[k][0]))) {
       other_names.push_back(names[k]);
@@ -299,7 +299,7 @@ void WordSetMatcher::look_up(std::string_view text, std::size_t r, std::size_t l
     const std::string& name = t.patterns.text(pattern);
     if (start + name.size() > limit) continue;
     std::size_t i = length;
-    while (i < name.size() && base::fold[p[start + i]] == static_cast<unsigned char>(name[i])) ++i;
+    while (i < name.size() && base::capital_of[p[start + i]] == static_cast<unsigned char>(name[i])) ++i;
     if (i == name.size()) found(pattern, start);
   }
 }

@@ -40,7 +40,7 @@ namespace scan {
 
 class WordSetMatcher : public NameMatcher {
  public:
-  // `names` are the upper-cased names in list order (folded by `fold`, with one).
+  // `names` are the upper-cased names in list order (as listed; with a fold, the matcher folds them).
   explicit WordSetMatcher(const std::vector<std::string>& names, const base::Fold* fold = nullptr);
   ~WordSetMatcher() override;
   WordSetMatcher(const WordSetMatcher&) = delete;

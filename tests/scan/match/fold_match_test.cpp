@@ -89,6 +89,27 @@ TEST_P(EveryFoldingMatcher, CaseTable) {
   }
 }
 
+// The names as the data file lists them (upper-cased a..z alone): the
+// matcher folds them by its fold, so an accented small letter in a name
+// finds its capital in the text and the other way round.
+TEST_P(EveryFoldingMatcher, FoldsTheNamesAsListed) {
+  const std::vector<FoldCase> cases = {
+      {"cp437: ü in the name, Ü in the text", Encoding::cp437, {"M\x81LLER"}, "M\x9aLLER", true, {{0, 0}}},
+      {"cp437: É in the name, é in the text", Encoding::cp437, {"REN\x90", "REN\x82"}, "Ren\x82", false,
+       {{0, 0}, {1, 0}}},
+      {"latin1: ü in the name", Encoding::latin1, {"M\xfcLLER"}, "m\xdcller", false, {{0, 0}}},
+      {"utf8: ł in the name", Encoding::utf8, {"\xc5\x82UKASZ"}, "\xc5\x81ukasz", false, {{0, 0}}},
+  };
+  for (const FoldCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Fold& fold = Fold::of(c.encoding);
+    const auto matcher = GetParam().make(c.names, &fold);
+    std::vector<Hit> hits;
+    matcher->search(c.text, c.case_check, false, hits);
+    EXPECT_EQ(hits, c.hits);
+  }
+}
+
 // Random texts of letters, accented letters and separators, against names
 // drawn from them: every engine finds what the reference finds, in both
 // modes and with the check on and off. A list of 10,000 names or more takes

@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Matchers, EveryMatcher, ::testing::ValuesIn(testing_sup
 std::vector<Hit> plain_rule(const std::vector<std::string>& upper_names, const std::string& text, bool check,
                             bool first_only) {
   const std::string folded = base::upper_cased(text);
-  auto letter = [](char ch) { return base::is_capital(static_cast<unsigned char>(base::fold[static_cast<unsigned char>(ch)])); };
+  auto letter = [](char ch) { return base::is_capital(static_cast<unsigned char>(base::capital_of[static_cast<unsigned char>(ch)])); };
   std::vector<Hit> hits;
   for (std::size_t k = 0; k < upper_names.size(); ++k) {
     const std::string& name = upper_names[k];

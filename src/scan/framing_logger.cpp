@@ -1,7 +1,6 @@
-#include "scan/framing_record.hpp"
+#include "scan/framing_logger.hpp"
 
 #include "base/failure.hpp"
-#include "scan/job_pool.hpp"
 
 namespace scan {
 
@@ -14,7 +13,7 @@ constexpr std::uint64_t poll_run_limit = std::uint64_t{1} << 16;
 
 }  // namespace
 
-bool Recorder::poll_esc() {
+bool FramingLogger::poll_esc() {
   // Once a segment's reader has nothing left, the framer reads nothing
   // more and polls: the whole pass goes on reading the next segment
   // instead, and makes that poll after its first line.
@@ -23,15 +22,15 @@ bool Recorder::poll_esc() {
   const bool input_ended = reader_ended && (last_ || reader_.stopped_at_mark());
   if (!last_ && reader_.lines_read() == lines_polled_ && reader_ended && !input_ended) return false;
   lines_polled_ = reader_.lines_read();
-  PollRun& run = past_limit_ ? record.past_limit : record.seek;
+  PollRun& run = past_limit_ ? entry.past_limit : entry.seek;
   ++run.count;
   if (!input_ended) ++run.before_end;
   run.last_unknown = unknown;
-  if (record.seek.count + record.past_limit.count >= poll_run_limit) {
+  if (entry.seek.count + entry.past_limit.count >= poll_run_limit) {
     // A long run of polls goes ahead on its own; the polls that follow
     // still count where they did.
     const bool past_limit = past_limit_;
-    close_record(Record::Kind::polls);
+    close_entry(LogEntry::Kind::polls);
     past_limit_ = past_limit;
     // The scan stops: framing is told so as by an Esc.
     if (!hand_over()) {
@@ -42,45 +41,45 @@ bool Recorder::poll_esc() {
   return false;
 }
 
-void Recorder::show_over_long() {
-  record.over_long = true;
+void FramingLogger::show_over_long() {
+  entry.over_long = true;
   past_limit_ = true;
 }
 
-bool Recorder::input_at_end() { return reader_.at_end() && (last_ || reader_.stopped_at_mark()); }
+bool FramingLogger::input_at_end() { return reader_.at_end() && (last_ || reader_.stopped_at_mark()); }
 
-bool Recorder::peek_end(bool& unknown) {
+bool FramingLogger::peek_end(bool& unknown) {
   try {
     return reader_.at_end();
   } catch (const base::Failure&) {
-    record.end_failure = std::current_exception();
+    entry.end_failure = std::current_exception();
     unknown = true;
     return false;
   }
 }
 
-bool Recorder::begin_job() {
+bool FramingLogger::begin_job() {
   job = sink_.take_free_job(segment_, framer_);
   if (job == nullptr) return false;
   job->segment = segment_;
   return true;
 }
 
-void Recorder::close_record(Record::Kind kind) {
-  record.kind = kind;
-  record.percent = reader_.percent_read();
-  job->records.push_back(record);
-  record = Record{};
+void FramingLogger::close_entry(LogEntry::Kind kind) {
+  entry.kind = kind;
+  entry.percent = reader_.percent_read();
+  job->entries.push_back(entry);
+  entry = LogEntry{};
   past_limit_ = false;
-  if (kind == Record::Kind::message) lines_polled_ = reader_.lines_read();
+  if (kind == LogEntry::Kind::message) lines_polled_ = reader_.lines_read();
 }
 
-bool Recorder::hand_over() {
+bool FramingLogger::hand_over() {
   hand_over_last();
   return begin_job();
 }
 
-void Recorder::hand_over_last() {
+void FramingLogger::hand_over_last() {
   if (buffer.n > 0 && buffer.origin < buffer.text.size() && past_limit_) {
     job->text.assign(buffer.text, 0, buffer.origin);
   } else {
@@ -92,7 +91,7 @@ void Recorder::hand_over_last() {
   job = nullptr;
 }
 
-void Recorder::finish(bool ends_input) {
+void FramingLogger::finish(bool ends_input) {
   job->closes_segment = true;
   job->segment_lines = reader_.lines_read();
   hand_over_last();

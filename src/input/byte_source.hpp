@@ -1,0 +1,78 @@
+// The sources of bytes that a reader takes its blocks from: the interface,
+// a range of another source, and bytes held in memory. The files, the
+// compressed files and the archives' entries are sources of their own
+// (capture.hpp, archive_reader.hpp, replay_source.hpp).
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "base/input_file.hpp"
+
+namespace input {
+
+// Where a reader's blocks come from.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual std::size_t read(char* buffer, std::size_t size) = 0;
+  virtual void seek_to_start() = 0;
+  // The size in bytes when known, else 0.
+  virtual std::uint64_t size() const { return 0; }
+  // The file the bytes come from, when they come from one.
+  virtual base::FileIdentity identity() const { return {}; }
+  // Where the first byte read stands in the bytes that size() counts.
+  virtual std::uint64_t first_offset() const { return 0; }
+  // True when read_at works: the bytes can be read from any offset, by
+  // several threads at once.
+  virtual bool reads_at() const { return false; }
+  // Reads up to `size` bytes from `offset` on, apart from read(); 0 at the end.
+  virtual std::size_t read_at(std::uint64_t /*offset*/, char* /*buffer*/, std::size_t /*size*/) const { return 0; }
+  // The share of its input taken so far, 0..100, when the source knows it
+  // and its reader's place does not tell it (a compressed file: the share of
+  // its compressed bytes that the decompressor took); -1 otherwise. Any
+  // thread may ask.
+  virtual int percent_taken() const { return -1; }
+};
+
+// The bytes [begin, end) of another source that reads at offsets (which
+// must outlive it); `end` may lie past its end. Its share read counts in
+// the whole. It reads the whole's blocks that a reader of the whole from
+// its first byte on reads, of the size asked for, whole, at the same bytes
+// of the range (and at its end the block that begins there): a device that
+// fails a read fails it here as there.
+class RangeSource : public ByteSource {
+ public:
+  RangeSource(const ByteSource& whole, std::uint64_t begin, std::uint64_t end)
+      : whole_(whole), begin_(begin), end_(std::max(begin, end)), at_(begin) {}
+  std::size_t read(char* buffer, std::size_t size) override;
+  void seek_to_start() override { at_ = begin_; }
+  std::uint64_t size() const override { return whole_.size(); }
+  std::uint64_t first_offset() const override { return begin_; }
+
+ private:
+  const ByteSource& whole_;
+  std::uint64_t begin_;
+  std::uint64_t end_;
+  std::uint64_t at_;
+};
+
+// Bytes held in memory (tests and fuzzing).
+class MemorySource : public ByteSource {
+ public:
+  explicit MemorySource(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::size_t read(char* buffer, std::size_t size) override;
+  void seek_to_start() override { at_ = 0; }
+  std::uint64_t size() const override { return bytes_.size(); }
+  bool reads_at() const override { return true; }
+  std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) const override;
+
+ private:
+  std::string bytes_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace input
