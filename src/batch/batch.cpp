@@ -221,13 +221,7 @@ class Batch {
   explicit Batch(const Request& request)
       : request_(request),
         data_file_(request_.options.data_file_to_read()) {
-    const TargetRules rules{.recursive = request_.recursive,
-                            .output = request_.options.output_dir,
-                            .data_file = data_file_,
-                            .settings = request_.options.settings,
-                            .label = request_.label,
-                            .decompress = request_.options.decompress,
-                            .lf_ends_lines = request_.options.text.lf_ends_lines};
+    const TargetRules rules{.recursive = request_.recursive, .label = request_.label, .options = request_.options};
     std::vector<Target> targets = list_targets(request_.targets, rules, &walks_);
     printer_ = summary_printer(request_, walks_.any);
     passed_over_ = passed_over_notes(walks_, rules);

@@ -42,7 +42,7 @@ class ExtensionLines {
   }
 
  private:
-  const std::string& data_file_;
+  std::string data_file_;
   bool lf_ends_lines_;
   bool read_ = false;
   std::vector<std::string> lines_;
@@ -68,7 +68,7 @@ void walk_into(const std::string& root, const TargetRules& rules, ExtensionLines
       continue;
     }
     met.push_back(entry.path);
-    Target target = run::name_path(entry.path, rules.output, entry.folder, rules.decompress);
+    Target target = run::name_path(entry.path, rules.options.output_dir, entry.folder, rules.options.decompress);
     if (!target.error.empty()) {
       ++walks.passed_over[""];
       continue;
@@ -106,13 +106,13 @@ std::vector<Target> list_targets(const std::vector<std::string>& operands, const
   std::vector<bool> walked;  // for each target: a file found by a walk
   std::vector<std::string> met;     // every regular file the walks met, searched or passed over
   std::vector<std::size_t> met_at;  // for each file found by a walk, in order: its place in `met`
-  ExtensionLines extensions(rules.data_file, rules.lf_ends_lines);
+  ExtensionLines extensions(rules.options.data_file_to_read(), rules.options.text.lf_ends_lines);
   for (const std::string& operand : operands) {
     if (operand == input::standard_input) {
-      all.push_back(run::name_standard_input(rules.label, rules.output, rules.decompress));
+      all.push_back(run::name_standard_input(rules.label, rules.options.output_dir, rules.options.decompress));
       walked.push_back(false);
     } else if (!is_folder(operand)) {
-      all.push_back(run::name_path(operand, rules.output, {}, rules.decompress));
+      all.push_back(run::name_path(operand, rules.options.output_dir, {}, rules.options.decompress));
       walked.push_back(false);
     } else if (rules.recursive) {
       passed.any = true;
@@ -126,7 +126,7 @@ std::vector<Target> list_targets(const std::vector<std::string>& operands, const
   // that this run writes, wherever it writes them, and those that a run of
   // any settings (-z or not) left beside each file the walks met, so that a
   // run with -o DIR passes over what a run without it wrote in the tree.
-  console::Settings every_report = rules.settings;
+  console::Settings every_report = rules.options.settings;
   every_report.make_subject_file = true;
   every_report.make_leftover_file = true;
   std::vector<std::vector<run::ArgumentNames>> beside;
@@ -161,13 +161,13 @@ std::vector<PassedOverNote> passed_over_notes(const Walks& walks, const TargetRu
   if (walks.passed_over.empty()) return notes;
   // A data file of LF line ends read by the CR rule is one line: no
   // extension has a section then.
-  const bool lf_data_file = !rules.lf_ends_lines && datafile::has_lf_ends_only(rules.data_file);
+  const bool lf_data_file = !rules.options.text.lf_ends_lines && datafile::has_lf_ends_only(rules.options.data_file_to_read());
   for (const auto& [extension, files] : walks.passed_over) {
     PassedOverNote note{extension, files, {}, {}};
     if (lf_data_file) {
-      note.hint = rules.data_file + " has LF line ends and no CR: --lf reads them as lines";
+      note.hint = rules.options.data_file_to_read() + " has LF line ends and no CR: --lf reads them as lines";
     } else if (!extension.empty()) {
-      note.hint = datafile::no_section_hint(extension, rules.decompress);
+      note.hint = datafile::no_section_hint(extension, rules.options.decompress);
     }
     note.text = std::to_string(files) + (files == 1 ? " file" : " files") + " passed over: " +
                 (extension.empty() ? "no extension" : "extension " + base::shown_name(extension) + " has no section");

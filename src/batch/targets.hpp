@@ -32,6 +32,7 @@
 #include "console/settings.hpp"
 #include "run/argument.hpp"
 #include "run/naming.hpp"
+#include "run/run_options.hpp"
 
 namespace batch {
 
@@ -40,12 +41,10 @@ using run::Target;
 
 struct TargetRules {
   bool recursive = false;
-  run::OutputFolder output;  // -o DIR; none: beside each file
-  std::string data_file;    // as the runs open it
-  console::Settings settings;  // the runs' settings
-  std::string label;        // --label: the name of standard input
-  bool decompress = false;  // -z
-  bool lf_ends_lines = false;  // --lf: the data file is read so too
+  std::string label;  // --label: the name of standard input
+  // The runs' options: -o DIR (none: beside each file), the data file,
+  // the settings, -z and --lf (the data file is read so too).
+  const run::RunOptions& options;
 };
 
 // What the walks did: whether a folder was walked at all, and the regular

@@ -48,8 +48,7 @@ check::CheckRequest request_of(const Target& target, const RunOptions& options,
 // The check of each target in order: a plain file as it stands, standard
 // input and, with -z, the files opened first, an archive as its entries
 // (ARCHIVE:ENTRY), by the batch's own loop.
-void check_targets(const std::vector<Target>& targets, const TargetRules& rules, const RunOptions& options,
-                   const check::CheckEach& check) {
+void check_targets(const std::vector<Target>& targets, const RunOptions& options, const check::CheckEach& check) {
   batch::ExpansionSteps steps;
   steps.own = [&](Target& target, std::unique_ptr<input::ByteSource> bytes) {
     check(request_of(target, options, std::move(bytes)));
@@ -58,7 +57,7 @@ void check_targets(const std::vector<Target>& targets, const TargetRules& rules,
   try {
     for (const Target& target : targets) {
       const batch::Expanded expanded =
-          batch::expand(target, rules.decompress, rules.data_file, options.text.lf_ends_lines, steps);
+          batch::expand(target, options.decompress, options.data_file_to_read(), options.text.lf_ends_lines, steps);
       if (expanded.archive) base::write_out(2, batch::skipped_line(target.shown, expanded.skipped));
     }
   } catch (const base::Interrupted&) {
@@ -81,13 +80,8 @@ int run_mode(const CommandLine& command_line) {
       const std::string data_file = run.data_file_to_read();
       const std::unique_ptr<check::CheckPrinter> printer =
           command_line.json ? check::check_json_printer() : check::check_text_printer();
-      const TargetRules rules{.recursive = command_line.recursive,
-                              .output = {},
-                              .data_file = data_file,
-                              .settings = run.settings,
-                              .label = command_line.label,
-                              .decompress = run.decompress,
-                              .lf_ends_lines = run.text.lf_ends_lines};
+      // -o is no option of a check: the options name no report folder.
+      const TargetRules rules{.recursive = command_line.recursive, .label = command_line.label, .options = run};
       Walks walks;
       const std::vector<Target> targets = batch::list_targets(command_line.files, rules, &walks);
       // What the walks passed over, as a batch tells it.
@@ -98,7 +92,7 @@ int run_mode(const CommandLine& command_line) {
                                       .passed_over = walks.passed_over_files(),
                                       .data_file = data_file,
                                       .data_file_error = batch::data_file_error(data_file, run.text.lf_ends_lines)};
-      return check::run_check([&](const check::CheckEach& check) { check_targets(targets, rules, run, check); },
+      return check::run_check([&](const check::CheckEach& check) { check_targets(targets, run, check); },
                               *printer, check_run);
     }
     case Mode::menu: break;

@@ -85,17 +85,15 @@ TEST(Targets, EachOperandIsNamedAndEachWalkListed) {
       }
     }
     const InFolder in_folder(scratch.dir);
-    const batch::TargetRules rules{.recursive = c.recursive,
-                                   .output = run::OutputFolder(c.output),
-                                   .data_file = "WORDSNIP.DAT",
-                                   .settings = {},
-                                   .label = "mail/jan.cap",
-                                   .decompress = c.decompress,
-                                   .lf_ends_lines = false};
+    run::RunOptions options;
+    options.output_dir = run::OutputFolder(c.output);
+    options.data_file = "WORDSNIP.DAT";
+    options.decompress = c.decompress;
+    const batch::TargetRules rules{.recursive = c.recursive, .label = "mail/jan.cap", .options = options};
     batch::Walks walks;
     std::vector<std::string> got;
     for (const batch::Target& target : batch::list_targets(c.operands, rules, &walks)) {
-      const std::string results = target.error.empty() ? run::report_files(target.names, rules.settings).results : "";
+      const std::string results = target.error.empty() ? run::report_files(target.names, rules.options.settings).results : "";
       got.push_back(target.shown + "|" + target.error + "|" + results + "|" + target.subfolder);
     }
     EXPECT_EQ(got, c.targets);
@@ -105,13 +103,8 @@ TEST(Targets, EachOperandIsNamedAndEachWalkListed) {
 }
 
 TEST(Targets, ALabelWithoutAFileNameIsTheTargetsError) {
-  const batch::TargetRules rules{.recursive = false,
-                                 .output = {},
-                                 .data_file = "WORDSNIP.DAT",
-                                 .settings = {},
-                                 .label = "mail/",
-                                 .decompress = false,
-                                 .lf_ends_lines = false};
+  const run::RunOptions options;
+  const batch::TargetRules rules{.recursive = false, .label = "mail/", .options = options};
   const std::vector<batch::Target> targets = batch::list_targets({"-"}, rules);
   ASSERT_EQ(targets.size(), 1u);
   EXPECT_EQ(targets[0].shown, "mail/");
