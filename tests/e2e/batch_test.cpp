@@ -476,11 +476,14 @@ TEST(Batch, JobsThatCannotStartLeaveTheirFilesToTheOthers) {
 // their own; where the system refuses it, they are read all the same, on the
 // thread that searches them.
 TEST(Batch, CompressedFilesAndArchivesAreReadWhenNoThreadStarts) {
-  const auto lay_out = [](const Scratch& scratch) {
+  // Made once: a gzip header and a zip entry hold the time they were written.
+  const std::string gz = testing_support::pack("raw", "gzip", {{"data", capture({true, false, true})}});
+  const std::string zip =
+      testing_support::pack("zip", "none", {{"b.txt", capture({false, true})}, {"c.txt", capture({true})}});
+  const auto lay_out = [&](const Scratch& scratch) {
     scratch.write("WORDSNIP.DAT", data_file);
-    scratch.write("a.txt.gz", testing_support::pack("raw", "gzip", {{"data", capture({true, false, true})}}));
-    scratch.write("t.zip", testing_support::pack("zip", "none", {{"b.txt", capture({false, true})},
-                                                                 {"c.txt", capture({true})}}));
+    scratch.write("a.txt.gz", gz);
+    scratch.write("t.zip", zip);
   };
   const std::vector<std::string> args{"--batch", "-z", "-l", "a.txt.gz", "t.zip"};
   Scratch want;
