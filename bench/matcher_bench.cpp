@@ -142,6 +142,15 @@ BENCHMARK_TEMPLATE(all_mode, scan::WordSetMatcher)->Arg(10)->Apply(long_lists);
 BENCHMARK_TEMPLATE(all_mode, UnpaddedVectorscan)->Apply(long_lists);
 BENCHMARK_TEMPLATE(first_message, scan::WordSetMatcher)->Arg(10)->Apply(long_lists);
 BENCHMARK_TEMPLATE(first_message, UnpaddedVectorscan)->Apply(long_lists);
+// With the case check on, the word set looks up only the runs that begin
+// with a capital: where it overtakes the library's set on short lists.
+void short_lists(benchmark::internal::Benchmark* b) {
+  for (int n : {10, 20, 30, 50, 100, 200, 300}) b->Arg(n);
+}
+BENCHMARK_TEMPLATE(all_mode, scan::WordSetMatcher)->Apply(short_lists);
+BENCHMARK_TEMPLATE(all_mode, scan::VectorscanMatcher)->Apply(short_lists);
+BENCHMARK_TEMPLATE(first_message, scan::WordSetMatcher)->Apply(short_lists);
+BENCHMARK_TEMPLATE(first_message, scan::VectorscanMatcher)->Apply(short_lists);
 BENCHMARK_TEMPLATE(build, scan::VectorscanMatcher)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(build, UnpaddedVectorscan)->Apply(long_lists)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(build, scan::WordSetMatcher)->Apply(long_lists)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -206,14 +206,17 @@ bool load_search_setup(ProgramState& state, console::Console& con) {
 }
 
 // The name set of the upper-cased names, with the encoding's fold with -i
-// (the matcher folds the names and the texts). A long list takes the library
-// long to prepare (bench/RESULTS.md); meanwhile a signal still ends the run.
+// (the matcher folds the names and the texts), chosen for the upper-case
+// check as the run starts (any set finds the same names either way). A long
+// list takes the library long to prepare (bench/RESULTS.md); meanwhile a
+// signal still ends the run.
 std::unique_ptr<scan::NameMatcher> prepare_name_set(std::shared_ptr<const datafile::SearchSetup> setup,
-                                                    const base::TextRules& text,
+                                                    const base::TextRules& text, bool case_check,
                                                     scan::SetChoice choice = scan::SetChoice::fastest_search) {
   const base::Fold* fold = text.fold_case ? &base::Fold::of(text.encoding) : nullptr;
-  return base::run_watching_signals(
-      [setup, fold, choice] { return scan::make_fast_matcher(setup->search_names, fold, choice); });
+  return base::run_watching_signals([setup, fold, choice, case_check] {
+    return scan::make_fast_matcher(setup->search_names, fold, choice, case_check);
+  });
 }
 
 // The searchers, one for each search thread, with matchers that share one
@@ -224,11 +227,13 @@ std::unique_ptr<scan::NameMatcher> prepare_name_set(std::shared_ptr<const datafi
 std::vector<std::unique_ptr<scan::MessageSearcher>> prepare_searchers(const ProgramState& state, int count) {
   std::shared_ptr<const scan::NameMatcher> name_set;
   const base::TextRules& text = state.options.text;
+  const bool case_check = state.settings.upper_case_check;
   if (state.options.shared != nullptr) {
-    name_set = state.options.shared->name_set(
-        *state.loaded, [&text](std::shared_ptr<const datafile::SearchSetup> setup) { return prepare_name_set(setup, text); });
+    name_set = state.options.shared->name_set(*state.loaded, [&text, case_check](std::shared_ptr<const datafile::SearchSetup> setup) {
+      return prepare_name_set(setup, text, case_check);
+    });
   } else {
-    name_set = prepare_name_set(state.setup, text,
+    name_set = prepare_name_set(state.setup, text, case_check,
                                 count > 1 ? scan::SetChoice::ready_soon : scan::SetChoice::fastest_search);
   }
   std::vector<std::unique_ptr<scan::MessageSearcher>> searchers;

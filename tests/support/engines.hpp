@@ -1,7 +1,7 @@
 // Every name-matching engine by a label, for the tests that hold them all to
 // one expectation: the per-name reference, the library's engine (also with
 // its set padded), the automaton, the word set of long lists, and the one the
-// program builds.
+// program builds (for the upper-case check on and for it off).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -43,6 +43,10 @@ inline const MatcherEngine one_pass_engines[] = {
        return std::make_unique<scan::WordSetMatcher>(n);
      }},
     {"chosen", [](const std::vector<std::string>& n) { return scan::make_fast_matcher(n); }},
+    {"chosen_for_no_check",
+     [](const std::vector<std::string>& n) {
+       return scan::make_fast_matcher(n, nullptr, scan::SetChoice::fastest_search, false);
+     }},
 };
 
 // The reference and the one-pass engines.
@@ -52,6 +56,7 @@ inline const MatcherEngine every_engine[] = {
        return std::make_unique<scan::ReferenceMatcher>(n);
      }},
     one_pass_engines[0], one_pass_engines[1], one_pass_engines[2], one_pass_engines[3], one_pass_engines[4],
+    one_pass_engines[5],
 };
 
 // The engines of the program with a fold (-i): each given the names folded.

@@ -20,12 +20,17 @@ constexpr std::size_t word_set_from = 10000;
 // below it the library compiles its set about as soon as the word set is
 // built, and from it on many times later (the figures: bench/RESULTS.md).
 constexpr std::size_t soon_word_set_from = 100;
+// With the upper-case check on and no fold, the word set looks up only the
+// runs of letters that begin with a capital, and outruns the library's set
+// from this many names on, on either choice (the figures: bench/RESULTS.md).
+constexpr std::size_t capitals_word_set_from = 20;
 
 }  // namespace
 
 std::unique_ptr<NameMatcher> make_fast_matcher(const std::vector<std::string>& upper_names,
-                                               const base::Fold* fold, SetChoice choice) {
-  const std::size_t from = choice == SetChoice::ready_soon ? soon_word_set_from : word_set_from;
+                                               const base::Fold* fold, SetChoice choice, bool case_check) {
+  std::size_t from = choice == SetChoice::ready_soon ? soon_word_set_from : word_set_from;
+  if (case_check && fold == nullptr) from = capitals_word_set_from;
   if (upper_names.size() >= from) return std::make_unique<WordSetMatcher>(upper_names, fold);
   return std::make_unique<VectorscanMatcher>(upper_names, Padding::by_size, fold);
 }

@@ -213,9 +213,10 @@ std::size_t WordSetMatcher::memory_size() const {
   return total;
 }
 
-void WordSetMatcher::classify(std::string_view text) {
+void WordSetMatcher::classify(std::string_view text, bool capitals) {
   const std::size_t words = (text.size() + 63) / 64;
   if (letters_.size() < words) letters_.resize(words);
+  if (capitals && capitals_.size() < words) capitals_.resize(words);
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
   std::size_t i = 0;
@@ -224,27 +225,41 @@ void WordSetMatcher::classify(std::string_view text) {
   const __m128i small = _mm_set1_epi8(0x20);
   // a..z move to the lowest 26 signed bytes, -128 .. -103.
   const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 'a'));
+  // A..Z move there by this one.
+  const __m128i capital_shift = _mm_set1_epi8(static_cast<char>(0x80 - 'A'));
   const __m128i bound = _mm_set1_epi8(static_cast<char>(-128 + 26));
   for (; i + 64 <= n; i += 64) {
     std::uint64_t word = 0;
+    std::uint64_t capital = 0;
     for (int part = 0; part < 4; ++part) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16 * part));
       const __m128i moved = _mm_add_epi8(_mm_or_si128(bytes, small), shift);
       const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(moved, bound)));
       word |= std::uint64_t{mask} << (16 * part);
+      if (capitals) {
+        const __m128i up = _mm_add_epi8(bytes, capital_shift);
+        const auto caps = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(up, bound)));
+        capital |= std::uint64_t{caps} << (16 * part);
+      }
     }
     letters_[i / 64] = word;
+    if (capitals) capitals_[i / 64] = capital;
   }
 #endif
   for (; i < n; i += 64) {
     std::uint64_t word = 0;
-    for (std::size_t b = 0; b < 64 && i + b < n; ++b) word |= std::uint64_t{base::is_letter(p[i + b])} << b;
+    std::uint64_t capital = 0;
+    for (std::size_t b = 0; b < 64 && i + b < n; ++b) {
+      word |= std::uint64_t{base::is_letter(p[i + b])} << b;
+      capital |= std::uint64_t{p[i + b] >= 'A' && p[i + b] <= 'Z'} << b;
+    }
     letters_[i / 64] = word;
+    if (capitals) capitals_[i / 64] = capital;
   }
 }
 
-std::size_t WordSetMatcher::candidate_runs(std::string_view text, std::size_t size) {
-  classify(text.substr(0, size));
+std::size_t WordSetMatcher::candidate_runs(std::string_view text, std::size_t size, bool capitals_only) {
+  classify(text.substr(0, size), capitals_only);
   // The runs' starts and ends from the bits where a letter follows a
   // separator and the other way round; the bits past `size` are clear.
   const std::size_t most = size / 2 + 1;
@@ -257,6 +272,30 @@ std::size_t WordSetMatcher::candidate_runs(std::string_view text, std::size_t si
   std::size_t ends = 0;
   std::uint64_t carry = 0;
   const std::size_t words = (size + 63) / 64;
+  if (capitals_only) {
+    // Only the runs that begin with a capital; each one's end is the first
+    // byte after its start that is no letter (or the text's end).
+    for (std::size_t w = 0; w < words; ++w) {
+      const std::uint64_t bits = letters_[w];
+      const std::uint64_t before = (bits << 1) | carry;
+      carry = bits >> 63;
+      for (std::uint64_t b = bits & ~before & capitals_[w]; b != 0; b &= b - 1) {
+        const std::size_t start = w * 64 + static_cast<std::size_t>(std::countr_zero(b));
+        run_start_[starts++] = static_cast<std::uint32_t>(start);
+        std::size_t at = w;
+        std::uint64_t rest = ~bits >> (start & 63);
+        std::size_t end = start;
+        while (rest == 0) {
+          end = ++at * 64;
+          if (at == words) break;
+          rest = ~letters_[at];
+        }
+        if (rest != 0) end += static_cast<std::size_t>(std::countr_zero(rest));
+        run_end_[ends++] = static_cast<std::uint32_t>(std::min(end, size));
+      }
+    }
+    carry = 0;
+  } else {
   for (std::size_t w = 0; w < words; ++w) {
     const std::uint64_t bits = letters_[w];
     const std::uint64_t before = (bits << 1) | carry;
@@ -267,6 +306,7 @@ std::size_t WordSetMatcher::candidate_runs(std::string_view text, std::size_t si
     for (std::uint64_t b = ~bits & before; b != 0; b &= b - 1) {
       run_end_[ends++] = static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(b)));
     }
+  }
   }
   if (carry != 0) run_end_[ends++] = static_cast<std::uint32_t>(size);
   // Keep the runs whose hash the filter lets pass, in text order.
@@ -323,7 +363,10 @@ void WordSetMatcher::search(std::string_view as_read, bool case_check, bool firs
   }
   // Runs come in text order, so a name's first accepted occurrence is the
   // first one that passes.
-  const std::size_t runs = candidate_runs(text, text.size());
+  // With the case check on and no fold, an accepted occurrence begins with
+  // a capital (a name's first byte is one, and a small letter there is
+  // refused), so only the runs that begin with one are looked up.
+  const std::size_t runs = candidate_runs(text, text.size(), case_check && fold == nullptr);
   for (std::size_t r = 0; r < runs; ++r) {
     look_up(text, r, text.size(), [&](std::uint32_t pattern, std::size_t at) {
       if (stamp_[pattern] == epoch_) return;
@@ -361,7 +404,7 @@ bool WordSetMatcher::first_line(std::string_view joined, std::span<const std::ui
     fold->fold_into(joined.substr(0, size), folded_);
     text = folded_;
   }
-  const std::size_t runs = candidate_runs(text, size);
+  const std::size_t runs = candidate_runs(text, size, case_check && fold == nullptr);
   std::size_t line = 0;
   for (std::size_t r = 0; r < runs; ++r) {
     while (starts[line + 1] <= run_start_[r]) ++line;

@@ -8,7 +8,11 @@
 // search looks up each run of letters of the text (after a small bitmap that
 // stays in the cache has let most of them pass), compares the rest of each
 // name found there with the text (a..z folded to A..Z), and tests the
-// occurrence as every engine does.
+// occurrence as every engine does. With the upper-case check on and no
+// fold, an accepted occurrence begins with a capital A..Z (the name's first
+// byte is one, and a small letter in its place is refused), so only the
+// runs that begin with a capital are looked up: in running text a small
+// share of them.
 //
 // The few names that begin with anything but a letter (a blank, a digit, a
 // punctuation mark, a byte from 128 up) go to the library's set, and its hits
@@ -56,12 +60,14 @@ class WordSetMatcher : public NameMatcher {
  private:
   struct Table;
   WordSetMatcher(std::shared_ptr<const Table> table, const WordSetMatcher* prototype);
-  // Marks the letters of `text` in letters_, one bit a byte.
-  void classify(std::string_view text);
+  // Marks the letters of `text` in letters_, one bit a byte, and with
+  // `capitals` its capitals A..Z in capitals_.
+  void classify(std::string_view text, bool capitals);
   // The runs of letters of the first `size` bytes of `text` whose hash the
   // table's filter lets pass, in text order, into run_start_, run_end_ and
-  // run_hash_; returns their count.
-  std::size_t candidate_runs(std::string_view text, std::size_t size);
+  // run_hash_; returns their count. With `capitals_only`, only the runs
+  // that begin with a capital A..Z.
+  std::size_t candidate_runs(std::string_view text, std::size_t size, bool capitals_only);
   // Calls found(pattern, start) for each name of the table that `text`
   // holds at candidate run r, whole word and case check aside; `limit` is
   // where the name must end by.
@@ -73,6 +79,7 @@ class WordSetMatcher : public NameMatcher {
   std::vector<std::uint32_t> stamp_;           // per pattern: the search that found it
   std::uint32_t epoch_ = 0;
   std::vector<std::uint64_t> letters_;
+  std::vector<std::uint64_t> capitals_;
   std::vector<std::uint32_t> run_start_;
   std::vector<std::uint32_t> run_end_;
   std::vector<std::uint64_t> run_hash_;

@@ -99,6 +99,20 @@ TEST(MatcherDiff, TableOfCases) {
       {{"R2-D2", "C3PO"}, "R2-D2 C3POX C3PO.", {{0, 0}, {1, 12}}},
       // List order is kept whatever the text order.
       {{"Zed", "Amy", "Kim"}, "KIM AMY ZED", {{0, 8}, {1, 4}, {2, 0}}},
+      // A run of letters that begins with a small letter holds no name with
+      // the check on, whatever follows; with it off it does.
+      {{"Mcdonald", "Donald"}, "mcDONALD mCDONALD McDONALD", {{0, 18}}},
+      {{"Ann", "Bo"}, "aNN bO xANN ANN", {{0, 12}}},
+      // Runs of capitals across the 64-byte steps of the letter marks, up to
+      // the text's end, and one begun by a small letter just before a step.
+      {{std::string(70, 'A'), "B"},
+       std::string(60, ' ') + std::string(70, 'A') + std::string(62, ' ') + "b" + std::string(63, 'B') + " B",
+       {{0, 60}, {1, 257}}},
+      {{std::string(68, 'Q')}, std::string(60, '.') + std::string(68, 'Q'), {{0, 60}}},
+      {{std::string(64, 'Z')}, std::string(64, 'Z'), {{0, 0}}},
+      {{"Ab"}, std::string(63, '-') + "AB", {{0, 63}}},
+      // Names that begin with no letter beside ones that do, with the check.
+      {{"1st", "\x8eMIL", "Emil", " Jo"}, "\x8eMIL emil EMIL 1ST, JO", {{0, 15}, {1, 0}, {2, 10}, {3, 19}}},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const auto names = upper(cases[i].names);
