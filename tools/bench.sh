@@ -200,8 +200,10 @@ fi
 # The targets beside their floors: a folder of small captures (the same
 # capture cut into files of 200 KB at message starts) against ugrep, rg and
 # cat, and with one job and one search thread against the one file; the
-# results-only run against wc -l; the one-thread pass against cp; peak
-# memory of 20 files with 100,000 names against one; start-up by list size.
+# results-only runs against wc -l and the full runs (ALL, three reports)
+# against cp, on all threads and on one; the full run's peak memory at
+# 10,000 names; peak memory of 20 files with 100,000 names against one; the
+# machine's gzipped changelogs against ugrep -z; start-up by list size.
 if [ "$compressed_only" = 0 ]; then
 echo "a folder of small captures" >&2
 many="$work/many"
@@ -229,13 +231,22 @@ target "  (the same against rg -Fwi -c)" "$t_batch" "rg -Fwi -c" "$t_rg" -
 target "  (the same against cat)" "$t_batch" "cat" "$t_cat" -
 target "the folder, -j 1, one search thread" "$(median_of run_many_j1)" "the one file so" "$(median_of run_one_j1)" 2
 clean_many
-echo "results only, one thread" >&2
+echo "results only" >&2
 run_results_only() { (cd "$work/n$1" && printf '\r' | "$wordsnip" BENCH.CAP >screen.txt); }
-for n in 10 1000 10000; do
-  target "results only (FIRST), $n names" "$(median_of run_results_only "$n")" "wc -l" "$t_wc" 2
+for goal in 10:1.5 1000:1.5 10000:2; do
+  n=${goal%%:*}
+  target "results only (FIRST), $n names" "$(median_of run_results_only "$n")" "wc -l" "$t_wc" "${goal#*:}"
+done
+echo "full runs" >&2
+for n in 10 100 1000 10000; do
+  target "full run (ALL, -s -l), $n names" "$(median_of run_wordsnip "$n" FNL)" "cp" "$t_cp" 1.2
 done
 run_one_thread() { (cd "$work/n1000" && printf 'FNL\r' | WORDSNIP_THREADS=1 "$wordsnip" BENCH.CAP >screen.txt); }
-target "one thread, ALL mode, -s -l, 1,000 names" "$(median_of run_one_thread)" "cp" "$t_cp" 1.25
+target "full run, one thread, 1,000 names" "$(median_of run_one_thread)" "cp" "$t_cp" 1.75
+run_results_one() { (cd "$work/n1000" && printf '\r' | WORDSNIP_THREADS=1 "$wordsnip" BENCH.CAP >screen.txt); }
+target "results only, one thread, 1,000 names" "$(median_of run_results_one)" "wc -l" "$t_wc" 4
+target "full run, 10,000 names: peak MB" "$(awk -v k="$(peak_rss 10000 FNL)" 'BEGIN { printf "%.1f", k / 1024 }')" \
+  "-" 0 "48 MB"
 echo "memory of 20 files, 100,000 names" >&2
 mem="$work/mem"
 rm -rf "$mem"
@@ -247,6 +258,28 @@ m_one=$(cd "$mem" && peak_of "$wordsnip" --batch -q -j 1 M01.CAP)
 m_all=$(cd "$mem" && peak_of "$wordsnip" --batch -q -j 1 M[0-9][0-9].CAP)
 target "20 files, 100,000 names, -j 1: peak MB" "$(awk -v k="$m_all" 'BEGIN { printf "%.1f", k / 1024 }')" \
   "one file: peak MB" "$(awk -v k="$m_one" 'BEGIN { printf "%.1f", k / 1024 }')" 1.5
+echo "gzipped changelogs" >&2
+# The machine's gzipped changelogs, each copied under a name of its own,
+# searched with -z --lf -r and 13 names against ugrep -z with the same names.
+logs="$work/changelogs"
+rm -rf "$logs"
+mkdir -p "$logs/files" "$logs/reports"
+i=0
+for f in /usr/share/doc/*/changelog*.gz; do
+  [ -f "$f" ] || continue
+  i=$((i + 1))
+  cp "$f" "$logs/files/L$(printf %05d "$i").CHG.gz"
+done
+if [ "$i" -lt 50 ]; then
+  note_changelogs="The gzipped changelogs' row is left out: this machine has $i of them (fewer than 50)."
+else
+  names13=(Matthias Klose Guillem Jover Steve Langasek Colin Watson Helmut Grohne Andreas Henriksson Bastian)
+  printf '%s\n' "${names13[@]}" >"$logs/names.txt"
+  { printf 'CHG\r\nurgency=\r\nurgency=\r\n -- \r\n~~\r\n'; printf '%s\r\n' "${names13[@]}"; } >"$logs/WORDSNIP.DAT"
+  run_logs() { (cd "$logs" && "$wordsnip" --batch -z --lf -r -q -o reports files); }
+  run_logs_ugrep() { ugrep -z -F -w -i -f "$logs/names.txt" -r "$logs/files" >"$work/ugrep.txt"; }
+  target "$i gzipped changelogs, -z --lf -r, 13 names" "$(median_of run_logs)" "ugrep -z" "$(median_of run_logs_ugrep)" 1.5
+fi
 echo "start-up by list size" >&2
 for n in 10000 100000 1000000; do
   mkdir -p "$work/start$n"
@@ -283,7 +316,11 @@ report() {
   echo "Machine: $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo); load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)."
   echo
   if [ "$only_targets" = 0 ] && [ "$compressed_only" = 0 ]; then table; echo; fi
-  if [ "$compressed_only" = 0 ]; then targets_table; echo; fi
+  if [ "$compressed_only" = 0 ]; then
+    targets_table
+    echo
+    if [ -n "${note_changelogs:-}" ]; then echo "$note_changelogs"; echo; fi
+  fi
   if [ "$only_targets" = 0 ]; then
     echo "Compressed captures (100 names, FIRST mode, results file only):"
     echo

@@ -75,13 +75,30 @@ const std::vector<const Compression*>& built_in_filters() {
 // The archive handles in being, for the tests.
 std::atomic<int> live_handles{0};
 
+// A buffer of bytes that are always written before they are read: not
+// filled with zeros first.
+struct Buffer {
+  explicit Buffer(std::size_t n) : bytes(std::make_unique_for_overwrite<char[]>(n)), size(n) {}
+  char* data() { return bytes.get(); }
+  std::unique_ptr<char[]> bytes;
+  std::size_t size;
+};
+
+// The buffers of a file of `file_size` bytes (0: not known): a small file
+// takes no more room than it needs.
+std::size_t buffer_for(std::uint64_t file_size) {
+  constexpr std::size_t most = std::size_t{1} << 18;
+  if (file_size == 0 || file_size >= most) return most;
+  return std::max<std::size_t>(static_cast<std::size_t>(file_size), 4096);
+}
+
 }  // namespace
 
 struct ArchiveReader::State {
   input::ByteSource& source;
   std::string name;
   archive* handle = nullptr;
-  std::vector<char> input_block = std::vector<char>(std::size_t{1} << 18);
+  Buffer input_block{std::size_t{1} << 18};
   // A failure of the source inside a callback, thrown again once libarchive
   // has returned.
   std::exception_ptr source_failure;
@@ -102,7 +119,7 @@ struct ArchiveReader::State {
   bool inflater_ready = false;
   bool in_member = false;
   bool gzip_done = false;
-  std::vector<char> compressed = std::vector<char>(std::size_t{1} << 18);
+  Buffer compressed{buffer_for(source.size())};
   // The file's own bytes read so far (compressed, where it is), for the share read.
   std::atomic<std::uint64_t> taken{0};
 
@@ -191,7 +208,7 @@ struct ArchiveReader::State {
     const uInt room = inflater.avail_out;
     while (inflater.avail_out == room && !gzip_done) {
       if (inflater.avail_in == 0) {
-        const std::size_t n = read_raw(compressed.data(), compressed.size());
+        const std::size_t n = read_raw(compressed.data(), compressed.size);
         if (n == 0) {
           if (in_member) gzip_damaged("truncated gzip input");
           gzip_done = true;
@@ -227,7 +244,7 @@ struct ArchiveReader::State {
   // Reads what is left of a gzip stream, for its last member's check.
   void finish_gzip() {
     if (!gzip) return;
-    while (inflate_some(input_block.data(), input_block.size()) > 0) {
+    while (inflate_some(input_block.data(), input_block.size) > 0) {
     }
   }
 };
@@ -237,8 +254,8 @@ namespace {
 la_ssize_t read_callback(archive* /*handle*/, void* client, const void** buffer) {
   auto& state = *static_cast<ArchiveReader::State*>(client);
   try {
-    const std::size_t got = state.gzip ? state.inflate_some(state.input_block.data(), state.input_block.size())
-                                       : state.read_raw(state.input_block.data(), state.input_block.size());
+    const std::size_t got = state.gzip ? state.inflate_some(state.input_block.data(), state.input_block.size)
+                                       : state.read_raw(state.input_block.data(), state.input_block.size);
     *buffer = state.input_block.data();
     return static_cast<la_ssize_t>(got);
   } catch (...) {
@@ -269,7 +286,13 @@ class EntrySource final : public input::ByteSource {
   // a condition.
   static constexpr std::chrono::milliseconds signal_look{20};
 
+  // A file smaller than this is decompressed on the thread that reads it:
+  // starting a thread would cost more than the overlap saves.
+  static constexpr std::uint64_t fewest_bytes_for_a_thread = block_size;
+
   explicit EntrySource(ArchiveReader::State& state) : state_(state) {
+    const std::uint64_t size = state.source.size();
+    if (size > 0 && size < fewest_bytes_for_a_thread) return;
     worker_ = base::start_quiet_thread([this] { decompress(); }, "decompress");
   }
   ~EntrySource() override {

@@ -12,6 +12,13 @@
 // before it is left to commit, so that one message of any size goes
 // through. All but the making of the pool is done under the pipeline's
 // lock.
+//
+// The bytes that count are the room a job's storage takes, used or not:
+// its text, line starts, entries and hits. A free job keeps its room for
+// the next (a fresh one would be allocated and paged in again), so the
+// number of jobs is what the limit holds, each of about `job_bytes`; and a
+// job given back while the room of the jobs handed over and the free ones
+// together passes the limit gives its room back.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +36,10 @@
 
 namespace scan {
 
+// The room a job's text is given: its bytes, and the message that takes it
+// past them.
+std::size_t text_room(std::size_t job_bytes);
+
 struct Job {
   std::string text;
   std::vector<std::uint32_t> starts;
@@ -38,13 +49,22 @@ struct Job {
   std::vector<MessageHits> hits;
   std::vector<std::exception_ptr> search_failures;
   bool searched = false;
-  std::size_t held = 0;  // bytes counted against the limit
+  // Bytes counted against the limit: the job's room when it was handed
+  // over, and while it is free.
+  std::size_t held = 0;
   std::size_t segment = 0;
   // The segment's last job, and the lines the segment holds.
   bool closes_segment = false;
   std::uint64_t segment_lines = 0;
 
+  // Empties the job for the next one, keeping its room up to about twice
+  // `job_bytes`; a text with no room yet gets room for `job_bytes` and a
+  // little beyond, so that a job's text is not grown by doubling.
   void reset(std::size_t job_bytes);
+  // Gives all of the job's room back.
+  void release();
+  // The room that the job's storage takes.
+  std::size_t bytes() const;
   MessageView view(const LogEntry& r, long long subject_position) const {
     return {text.data() + r.text_begin, starts.data() + r.starts_begin, r.n, subject_position};
   }
@@ -65,6 +85,9 @@ class JobPool {
   bool may_take(std::size_t segment) const;
   // A free job; may_take said yes.
   Job* take();
+  // The number of jobs, and the limit on the bytes that they hold.
+  std::size_t size() const { return pool_.size(); }
+  std::size_t byte_limit() const { return byte_limit_; }
   // The job is handed over: its bytes count against the limit, and it
   // joins its stretch's order.
   void publish(Job* job);
@@ -90,7 +113,8 @@ class JobPool {
   std::size_t reserve_ = 1;
   // Per stretch, the jobs handed over and not yet committed, in order.
   std::vector<std::deque<Job*>> order_;
-  std::size_t bytes_held_ = 0;
+  std::size_t bytes_held_ = 0;  // by the jobs handed over
+  std::size_t bytes_free_ = 0;  // by the free jobs
   std::vector<bool> framed_;
   std::size_t lowest_unframed_ = 0;
   std::size_t input_end_ = std::numeric_limits<std::size_t>::max();

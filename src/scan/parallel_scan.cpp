@@ -268,7 +268,7 @@ Job* Pipeline::take_free_job(std::size_t segment, std::size_t framer) {
 }
 
 void Pipeline::publish(Job* job) {
-  job->held = job->text.size() + job->starts.size() * sizeof(std::uint32_t);
+  job->held = job->bytes();
   {
     std::lock_guard lock(mutex_);
     pool_->publish(job);
@@ -337,6 +337,7 @@ bool Pipeline::frame_stretch(std::size_t segment, datafile::LineReader& reader, 
                              bool last, std::size_t framer) {
   FramingLogger logger(*this, reader, segment, last, framer);
   MessageBuffer& buffer = logger.buffer;
+  buffer.text.reserve(text_room(job_bytes_));  // not grown by doubling
   const FramingInput in{reader, in_.setup, current_line};
   if (!logger.begin_job()) return false;
   for (;;) {

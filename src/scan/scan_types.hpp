@@ -18,7 +18,7 @@ namespace scan {
 // environment fill.
 struct ScanPlan {
   static constexpr std::size_t default_job_bytes = std::size_t{512} << 10;
-  static constexpr std::size_t default_segment_bytes = std::size_t{4} << 20;
+  static constexpr std::size_t default_segment_bytes = std::size_t{2} << 20;
 
   // Search threads; 1 is the scan on the calling thread alone.
   int threads = 1;

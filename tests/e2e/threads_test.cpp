@@ -411,4 +411,40 @@ TEST(ScanThreads, ReadErrorsStopWhereTheOneByOnePassStops) {
   }
 }
 
+// The jobs in flight are counted by the room of their storage, and the pool
+// has only as many as its limit holds: with eight search threads and six
+// framing threads on a file of many segments, what the scan holds beyond the
+// one-by-one pass stays within that limit (twice the segments framed ahead,
+// 24 MB) and the jobs in the making. When the jobs were counted by the bytes
+// handed over, the 84 jobs of the pool each kept the room it once took, some
+// 40 MB beyond the one-thread run.
+TEST(ScanThreads, MemoryIsBoundedByTheJobsRoom) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's own memory would be measured";
+#endif
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", crlf({"CAP", "Msg", "Subj:", "---", "~~"}) + crlf(pool));
+  {
+    // Written, then let go: the test's own memory is not the program's.
+    const std::string body = crlf(std::vector<std::string>(30, std::string(60, 'b') + " the board"));
+    std::string capture;
+    for (std::size_t messages = 1; capture.size() < (std::size_t{96} << 20); ++messages) {
+      capture += crlf({"Msg " + std::to_string(messages), "Subj: Lee"}) + body + crlf({"---"});
+    }
+    scratch.write("MAIL.CAP", capture);
+  }
+  const auto run_on = [&](int threads) {
+    RunOptions options;
+    options.env["WORDSNIP_THREADS"] = std::to_string(threads);
+    RunResult run = run_wordsnip(scratch, {"MAIL.CAP"}, "\r", options);
+    EXPECT_TRUE(testing_support::completed(run)) << run.screen;
+    return run;
+  };
+  const RunResult one = run_on(1);
+  const RunResult eight = run_on(8);
+  EXPECT_EQ(eight.screen, one.screen);
+  EXPECT_LT(eight.peak_memory_kb, one.peak_memory_kb + 32 * 1024)
+      << "KiB, against " << one.peak_memory_kb << " KiB on one thread";
+}
+
 }  // namespace
