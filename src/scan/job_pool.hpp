@@ -46,7 +46,7 @@ struct Job {
 
   void reset(std::size_t job_bytes);
   MessageView view(const LogEntry& r, long long subject_position) const {
-    return {text.data() + r.text_begin, starts.data() + r.starts_begin, r.n, subject_position};
+    return {text.data() + r.text_begin, starts.data() + r.starts_begin, r.n, subject_position, r.gap};
   }
 };
 

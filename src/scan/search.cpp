@@ -1,32 +1,61 @@
 #include "scan/search.hpp"
 
+#include <algorithm>
+
 #include "base/bytes.hpp"
 
 namespace scan {
+namespace {
+
+// The text that ALL mode searches: lines 1..n-1, each followed by one blank.
+// A message held as read is that text where no name tells a line end from a
+// blank; else its lines are joined into the room.
+std::string_view all_mode_text(const MessageView& buffer, SearchRoom& room) {
+  const std::string_view text = buffer.search_text();
+  if (!buffer.as_read() || !room.join_lines) return text;
+  std::string& joined = room.joined;
+  joined.clear();
+  for (int i = 1; i < buffer.n; ++i) {
+    joined += buffer.line(i);
+    joined += ' ';
+  }
+  return joined;
+}
+
+}  // namespace
+
+bool names_cross_lines(const std::vector<std::string>& names) {
+  return std::any_of(names.begin(), names.end(), [](const std::string& name) {
+    return name.find_first_of(" \r\n") != std::string::npos;
+  });
+}
 
 void search_message(const MessageView& buffer, const console::Settings& settings, NameMatcher& matcher,
-                    MessageHits& hits, bool count_every_name) {
+                    MessageHits& hits, bool count_every_name, SearchRoom* room) {
   hits.clear();
+  // With no room of the searcher's, the lines of a message held as read are
+  // joined in one of the call's own.
+  SearchRoom own{.join_lines = true, .joined = {}};
+  SearchRoom& kept = room != nullptr ? *room : own;
   const bool case_check = settings.upper_case_check;
-  // Both modes search lines 1..n-1 as the buffer holds them: each followed by
-  // one blank. FIRST mode has no length limit, as it searches lines.
-  const std::string_view text = buffer.search_text();
   if (!settings.all_mode) {
     if (count_every_name) {
       hits.every_counted = true;
-      matcher.search(text, case_check, false, hits.every);
+      matcher.search(all_mode_text(buffer, kept), case_check, false, hits.every);
     }
+    // FIRST mode has no length limit, as it searches lines; a name is found
+    // only within one.
     LineHit first;
-    if (!matcher.first_line(text, buffer.line_starts(), case_check, first)) return;
+    if (!matcher.first_line(buffer.search_text(), buffer.line_starts(), case_check, first)) return;
     hits.line = static_cast<int>(first.line) + 1;
     hits.found.push_back(first.hit);
     return;
   }
-  if (text.size() > base::max_text_length) {
+  if (buffer.joined_size() > base::max_text_length) {
     hits.too_long = true;
     return;
   }
-  matcher.search(text, case_check, false, hits.found);
+  matcher.search(all_mode_text(buffer, kept), case_check, false, hits.found);
 }
 
 }  // namespace scan
