@@ -1,6 +1,7 @@
 #include "scan/search.hpp"
 
 #include <algorithm>
+#include <span>
 
 #include "base/bytes.hpp"
 
@@ -22,6 +23,17 @@ std::string_view all_mode_text(const MessageView& buffer, SearchRoom& room) {
   return joined;
 }
 
+// A message searched as read has its hits placed in the text as read; in
+// the joined text each line before a hit's has one byte less behind it.
+void place_in_joined(const MessageView& buffer, std::vector<Hit>& hits) {
+  if (!buffer.as_read()) return;
+  const std::span<const std::uint32_t> starts = buffer.line_starts();
+  for (Hit& hit : hits) {
+    const auto lines_before = std::upper_bound(starts.begin(), starts.end(), hit.position) - starts.begin() - 1;
+    hit.position -= static_cast<std::uint32_t>(lines_before);
+  }
+}
+
 }  // namespace
 
 bool names_cross_lines(const std::vector<std::string>& names) {
@@ -41,7 +53,9 @@ void search_message(const MessageView& buffer, const console::Settings& settings
   if (!settings.all_mode) {
     if (count_every_name) {
       hits.every_counted = true;
-      matcher.search(all_mode_text(buffer, kept), case_check, false, hits.every);
+      const std::string_view text = all_mode_text(buffer, kept);
+      matcher.search(text, case_check, false, hits.every);
+      if (text.data() == buffer.text) place_in_joined(buffer, hits.every);
     }
     // FIRST mode has no length limit, as it searches lines; a name is found
     // only within one.
@@ -55,7 +69,9 @@ void search_message(const MessageView& buffer, const console::Settings& settings
     hits.too_long = true;
     return;
   }
-  matcher.search(all_mode_text(buffer, kept), case_check, false, hits.found);
+  const std::string_view text = all_mode_text(buffer, kept);
+  matcher.search(text, case_check, false, hits.found);
+  if (text.data() == buffer.text) place_in_joined(buffer, hits.found);
 }
 
 }  // namespace scan
