@@ -60,9 +60,9 @@ class ProgressMarks final : public scan::CommitScreen {
 class MatcherSearch final : public scan::MessageSearcher {
  public:
   MatcherSearch(std::unique_ptr<scan::NameMatcher> matcher, const console::Settings& settings, bool count_every_name,
-                bool join_lines)
+                std::shared_ptr<const scan::LineJoins> joins)
       : matcher_(std::move(matcher)), settings_(settings), count_every_name_(count_every_name) {
-    room_.join_lines = join_lines;
+    room_.joins = std::move(joins);
   }
   void search(const scan::MessageView& message, scan::MessageHits& hits) override {
     scan::search_message(message, settings_, *matcher_, hits, count_every_name_, &room_);
@@ -241,10 +241,10 @@ std::vector<std::unique_ptr<scan::MessageSearcher>> prepare_searchers(const Prog
                                 count > 1 ? scan::SetChoice::ready_soon : scan::SetChoice::fastest_search);
   }
   std::vector<std::unique_ptr<scan::MessageSearcher>> searchers;
-  const bool join_lines = scan::names_cross_lines(state.setup->search_names);
+  const auto joins = std::make_shared<const scan::LineJoins>(state.setup->search_names, text.fold_case);
   for (int i = 0; i < count; ++i) {
     searchers.push_back(std::make_unique<MatcherSearch>(name_set->clone(), state.settings,
-                                                        state.options.count_every_name, join_lines));
+                                                        state.options.count_every_name, joins));
   }
   return searchers;
 }

@@ -118,6 +118,7 @@ bool take_message_in_place(Reading& in, MessageBuffer& buffer) {
   buffer.start[1] = place(block.pos);
   std::size_t pos = block.pos;
   std::size_t next = block.next;
+  const std::string_view last = in.setup.last_line;
   int n = 1;
   for (;;) {
     if (n == message_slots) return false;
@@ -128,7 +129,8 @@ bool take_message_in_place(Reading& in, MessageBuffer& buffer) {
     ++next;
     ++n;
     buffer.start[static_cast<std::size_t>(n)] = place(pos);
-    if (base::begins_with(line, in.setup.last_line)) break;
+    // Most lines differ from the Last Line entry in their first byte.
+    if ((last.empty() || (!line.empty() && line[0] == last[0])) && base::begins_with(line, last)) break;
   }
   buffer.text.resize(origin);
   buffer.text.append(block.bytes + at, pos - at);

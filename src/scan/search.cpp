@@ -8,12 +8,34 @@
 namespace scan {
 namespace {
 
+// Whether the joined text of a message held as read could hold an
+// occurrence across a line end: the bytes around each line end, as the
+// joined text has them (an empty line stands for its blank).
+bool lines_may_join(const MessageView& buffer, const LineJoins& joins) {
+  const int last = buffer.n - 1;  // the last line searched
+  int before = LineJoins::none;
+  for (int i = 1; i <= last; ++i) {
+    const std::string_view line = buffer.line(i);
+    if (!line.empty()) before = base::capital_of[static_cast<unsigned char>(line.back())];
+    int after = LineJoins::none;
+    if (i < last) {
+      const std::string_view next = buffer.line(i + 1);
+      after = next.empty() ? ' ' : base::capital_of[static_cast<unsigned char>(next.front())];
+    }
+    if (joins.may_join(before, after)) return true;
+    before = ' ';
+  }
+  return false;
+}
+
 // The text that ALL mode searches: lines 1..n-1, each followed by one blank.
-// A message held as read is that text where no name tells a line end from a
-// blank; else its lines are joined into the room.
+// A message held as read is that text where no occurrence can tell a line
+// end from a blank; else its lines are joined into the room.
 std::string_view all_mode_text(const MessageView& buffer, SearchRoom& room) {
   const std::string_view text = buffer.search_text();
-  if (!buffer.as_read() || !room.join_lines) return text;
+  if (!buffer.as_read() || room.joins == nullptr || room.joins->never() || !lines_may_join(buffer, *room.joins)) {
+    return text;
+  }
   std::string& joined = room.joined;
   joined.clear();
   for (int i = 1; i < buffer.n; ++i) {
@@ -36,10 +58,38 @@ void place_in_joined(const MessageView& buffer, std::vector<Hit>& hits) {
 
 }  // namespace
 
-bool names_cross_lines(const std::vector<std::string>& names) {
-  return std::any_of(names.begin(), names.end(), [](const std::string& name) {
-    return name.find_first_of(" \r\n") != std::string::npos;
-  });
+LineJoins::LineJoins(const std::vector<std::string>& names, bool fold) {
+  for (const std::string& name : names) {
+    if (name.find_first_of("\r\n") != std::string::npos) {
+      // A CR or an LF of a name could meet the text's own as read.
+      never_ = false;
+      always_ = true;
+      continue;
+    }
+    for (std::size_t k = name.find(' '); k != std::string::npos; k = name.find(' ', k + 1)) {
+      never_ = false;
+      if (fold) {
+        always_ = true;
+        break;
+      }
+      if (pairs_.empty()) pairs_.assign((sides * sides + 63) / 64, 0);
+      // Names and texts meet upper-cased.
+      const int before = k > 0 ? base::capital_of[static_cast<unsigned char>(name[k - 1])] : -1;
+      const int after = k + 1 < name.size() ? base::capital_of[static_cast<unsigned char>(name[k + 1])] : -1;
+      add(before, after);
+    }
+  }
+}
+
+void LineJoins::add(int before, int after) {
+  // -1 on a side: any byte, or none.
+  const auto set = [this](int b, int a) {
+    const auto bit = static_cast<std::size_t>(b) * sides + static_cast<std::size_t>(a);
+    pairs_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+  };
+  for (int b = before < 0 ? 0 : before; b <= (before < 0 ? none : before); ++b) {
+    for (int a = after < 0 ? 0 : after; a <= (after < 0 ? none : after); ++a) set(b, a);
+  }
 }
 
 void search_message(const MessageView& buffer, const console::Settings& settings, NameMatcher& matcher,
@@ -47,7 +97,9 @@ void search_message(const MessageView& buffer, const console::Settings& settings
   hits.clear();
   // With no room of the searcher's, the lines of a message held as read are
   // joined in one of the call's own.
-  SearchRoom own{.join_lines = true, .joined = {}};
+  static const std::shared_ptr<const LineJoins> every_line = std::make_shared<const LineJoins>(
+      std::vector<std::string>{"\n"}, false);
+  SearchRoom own{.joins = every_line, .joined = {}};
   SearchRoom& kept = room != nullptr ? *room : own;
   const bool case_check = settings.upper_case_check;
   if (!settings.all_mode) {

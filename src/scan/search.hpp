@@ -12,6 +12,8 @@
 // with such a name in the list, ALL mode searches the lines joined.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,15 +25,45 @@
 
 namespace scan {
 
-// What a searcher keeps between messages: whether the list holds a name
-// that tells a blank from a line end, and room for the joined lines.
-struct SearchRoom {
-  bool join_lines = false;
-  std::string joined;
+// Where a name could run across a line end in ALL mode: the pairs of bytes
+// that stand right before and right after a blank of a name, as the joined
+// text would hold them around the blank that stands for a line end, both
+// upper-cased as names and texts meet. A blank
+// that begins or ends a name pairs with any byte there, or with none (the
+// text's first or last).
+class LineJoins {
+ public:
+  static constexpr int none = 256;  // no byte: the text begins or ends there
+
+  // For the names as the engine is given them; with `fold` (-i) a name
+  // with a blank joins every message's lines.
+  LineJoins(const std::vector<std::string>& names, bool fold);
+  // No name holds a blank, a CR or an LF: lines need never be joined.
+  bool never() const { return never_; }
+  // Whether an occurrence could hold the blank between a line whose last
+  // byte is `before` and a line whose first byte is `after` (either a byte
+  // or none).
+  bool may_join(int before, int after) const {
+    if (always_) return true;
+    const auto bit = static_cast<std::size_t>(before) * sides + static_cast<std::size_t>(after);
+    return (pairs_[bit / 64] >> (bit % 64) & 1) != 0;
+  }
+
+ private:
+  static constexpr std::size_t sides = 257;
+  void add(int before, int after);
+
+  bool never_ = true;
+  bool always_ = false;
+  std::vector<std::uint64_t> pairs_;
 };
 
-// Whether a name of the list holds a blank, a CR or an LF.
-bool names_cross_lines(const std::vector<std::string>& names);
+// What a searcher keeps between messages: where lines may need joining (none:
+// never) and room for the joined lines.
+struct SearchRoom {
+  std::shared_ptr<const LineJoins> joins;
+  std::string joined;
+};
 
 // Fills `hits` (emptied first; its room is kept) with what `matcher` finds in
 // a message (the buffer, or one framed ahead). With `count_every_name`,

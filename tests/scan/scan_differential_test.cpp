@@ -253,9 +253,9 @@ std::vector<std::string> name_pool(std::mt19937& random) {
 class EngineSearch final : public scan::MessageSearcher {
  public:
   EngineSearch(std::unique_ptr<scan::NameMatcher> matcher, const console::Settings& settings, bool count_every_name,
-               bool join_lines)
+               std::shared_ptr<const scan::LineJoins> joins)
       : matcher_(std::move(matcher)), settings_(settings), count_every_name_(count_every_name) {
-    room_.join_lines = join_lines;
+    room_.joins = std::move(joins);
   }
   void search(const scan::MessageView& message, scan::MessageHits& hits) override {
     scan::search_message(message, settings_, *matcher_, hits, count_every_name_, &room_);
@@ -269,11 +269,11 @@ class EngineSearch final : public scan::MessageSearcher {
 };
 
 scan::MakeSearchers searchers_of(const scan::NameMatcher& prototype, const console::Settings& settings,
-                                 bool count_every_name = false, bool join_lines = false) {
-  return [&prototype, settings, count_every_name, join_lines](int count) {
+                                 bool count_every_name = false, std::shared_ptr<const scan::LineJoins> joins = {}) {
+  return [&prototype, settings, count_every_name, joins](int count) {
     std::vector<std::unique_ptr<scan::MessageSearcher>> searchers;
     for (int i = 0; i < count; ++i) {
-      searchers.push_back(std::make_unique<EngineSearch>(prototype.clone(), settings, count_every_name, join_lines));
+      searchers.push_back(std::make_unique<EngineSearch>(prototype.clone(), settings, count_every_name, joins));
     }
     return searchers;
   };
@@ -352,8 +352,9 @@ std::string random_plain_capture(std::mt19937& random) {
 // lists without; blocks from 8 bytes to 64 KiB, an Esc at a random poll.
 TEST(ScanDifferential, FramingInPlaceRecordsWhatLineByLineRecords) {
   static const std::vector<std::vector<std::string>> lists = {
-      {"SMITH"}, {"JOHN SMITH", "SMITH"}, {"BJ\x94RK", "JOHN"}, {"SMITH ", "JOHN"}, {"X", "BODY", "THE"}};
-  for (unsigned seed = 1; seed <= 120; ++seed) {
+      {"SMITH"}, {"JOHN SMITH", "SMITH"}, {"BJ\x94RK", "JOHN"}, {"SMITH ", "JOHN"}, {"X", "BODY", "THE"},
+      {" JOHN", "THE BODY"}, {"SMITH  JOHN", "X"}};
+  for (unsigned seed = 1; seed <= 180; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     const std::string bytes = random_plain_capture(random);
@@ -368,7 +369,7 @@ TEST(ScanDifferential, FramingInPlaceRecordsWhatLineByLineRecords) {
     const Outcome want = scan_capture(bytes, block, scan::ScanPlan{1}, esc_at, searchers_of(reference, settings, every),
                                       0, {.in_place = false, .with_percent = true});
     const auto engine = scan::make_fast_matcher(names);
-    const bool join = scan::names_cross_lines(names);
+    const auto join = std::make_shared<const scan::LineJoins>(names, false);
     const Outcome one = scan_capture(bytes, block, scan::ScanPlan{1}, esc_at,
                                      searchers_of(*engine, settings, every, join), 0, {.with_percent = true});
     EXPECT_EQ(one.end, want.end);
