@@ -10,19 +10,27 @@ namespace {
 
 // Whether the joined text of a message held as read could hold an
 // occurrence across a line end: the bytes around each line end, as the
-// joined text has them (an empty line stands for its blank).
+// joined text has them (an empty line stands for its blank). Where a line
+// on either side holds fewer than two bytes, one byte a side is looked at.
 bool lines_may_join(const MessageView& buffer, const LineJoins& joins) {
   const int last = buffer.n - 1;  // the last line searched
+  const auto capital = [](char c) { return base::capital_of[static_cast<unsigned char>(c)]; };
   int before = LineJoins::none;
   for (int i = 1; i <= last; ++i) {
     const std::string_view line = buffer.line(i);
-    if (!line.empty()) before = base::capital_of[static_cast<unsigned char>(line.back())];
-    int after = LineJoins::none;
+    if (!line.empty()) before = capital(line.back());
     if (i < last) {
       const std::string_view next = buffer.line(i + 1);
-      after = next.empty() ? ' ' : base::capital_of[static_cast<unsigned char>(next.front())];
+      if (line.size() >= 2 && next.size() >= 2) {
+        if (joins.may_join(capital(line[line.size() - 2]), capital(line.back()), capital(next[0]), capital(next[1]))) {
+          return true;
+        }
+      } else if (joins.may_join(before, next.empty() ? ' ' : capital(next.front()))) {
+        return true;
+      }
+    } else if (joins.may_join(before, LineJoins::none)) {
+      return true;
     }
-    if (joins.may_join(before, after)) return true;
     before = ' ';
   }
   return false;
@@ -59,6 +67,7 @@ void place_in_joined(const MessageView& buffer, std::vector<Hit>& hits) {
 }  // namespace
 
 LineJoins::LineJoins(const std::vector<std::string>& names, bool fold) {
+  const auto capital = [](char c) { return base::capital_of[static_cast<unsigned char>(c)]; };
   for (const std::string& name : names) {
     if (name.find_first_of("\r\n") != std::string::npos) {
       // A CR or an LF of a name could meet the text's own as read.
@@ -72,20 +81,29 @@ LineJoins::LineJoins(const std::vector<std::string>& names, bool fold) {
         always_ = true;
         break;
       }
-      if (pairs_.empty()) pairs_.assign((sides * sides + 63) / 64, 0);
-      // Names and texts meet upper-cased.
-      const int before = k > 0 ? base::capital_of[static_cast<unsigned char>(name[k - 1])] : -1;
-      const int after = k + 1 < name.size() ? base::capital_of[static_cast<unsigned char>(name[k + 1])] : -1;
-      add(before, after);
+      if (pairs_.empty()) {
+        pairs_.assign((sides * sides + 63) / 64, 0);
+        quads_.assign((std::size_t{1} << quad_bits) / 64, 0);
+      }
+      const int before = k > 0 ? capital(name[k - 1]) : -1;
+      const int after = k + 1 < name.size() ? capital(name[k + 1]) : -1;
+      add(pairs_, before, after);
+      if (k >= 2 && k + 2 < name.size()) {
+        const std::size_t bit = quad_bit(capital(name[k - 2]), capital(name[k - 1]), capital(name[k + 1]),
+                                         capital(name[k + 2]));
+        quads_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+      } else {
+        if (short_pairs_.empty()) short_pairs_.assign((sides * sides + 63) / 64, 0);
+        add(short_pairs_, before, after);
+      }
     }
   }
 }
 
-void LineJoins::add(int before, int after) {
-  // -1 on a side: any byte, or none.
-  const auto set = [this](int b, int a) {
+void LineJoins::add(std::vector<std::uint64_t>& pairs, int before, int after) {
+  const auto set = [&pairs](int b, int a) {
     const auto bit = static_cast<std::size_t>(b) * sides + static_cast<std::size_t>(a);
-    pairs_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    pairs[bit / 64] |= std::uint64_t{1} << (bit % 64);
   };
   for (int b = before < 0 ? 0 : before; b <= (before < 0 ? none : before); ++b) {
     for (int a = after < 0 ? 0 : after; a <= (after < 0 ? none : after); ++a) set(b, a);
