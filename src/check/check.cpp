@@ -277,7 +277,8 @@ void scan_file(datafile::LineReader& reader, const datafile::SearchSetup& setup,
   scan::MessageBuffer buffer;
   std::string current_line;
   CheckWatch watch(setup, report);
-  const scan::FramingInput in{.reader = reader, .setup = setup, .current_line = current_line, .watch = &watch};
+  const scan::FramingInput in{
+      .reader = reader, .setup = setup, .current_line = current_line, .watch = &watch, .in_place = false};
   NoKeys keys;
 
   const scan::Framed learned = scan::learn_subject_position(in, buffer, keys);

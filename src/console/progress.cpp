@@ -23,12 +23,12 @@ Place marker_place(int k) {
 }
 
 void write_counter(Screen& screen, int row, long long value) {
-  const std::string digits = base::decimal(value);
-  if (value < 0 || digits.size() <= 5) {
+  if (value < 100000) {
     screen.set_cursor(row, 74);
     screen.write_integer(value);
     return;
   }
+  const std::string digits = base::decimal(value);
   const std::string text = digits.size() == 6 ? " " + digits : digits;
   screen.set_cursor(row, 81 - static_cast<int>(text.size()));
   screen.write_text(text);

@@ -1,6 +1,7 @@
 #include "console/screen.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 
 namespace console {
@@ -65,11 +66,14 @@ void Screen::move_to_column(int n) {
 }
 
 void Screen::write_integer(long long n) {
-  std::string text = n < 0 ? "-" : " ";
+  // The sign or a blank, the digits, a blank: drawn at every message, so
+  // made on the stack.
+  char text[24];
+  text[0] = n < 0 ? '-' : ' ';
   const unsigned long long magnitude = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
-  text += std::to_string(magnitude);
-  text += ' ';
-  write_text(text);
+  char* end = std::to_chars(text + 1, text + sizeof text - 1, magnitude).ptr;
+  *end++ = ' ';
+  write_text(std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
 void Screen::clear_band() {

@@ -140,6 +140,41 @@ class LineReader {
   // share read is then known too.
   bool size_known() const { return source_ != nullptr && total_ > 0; }
 
+  // For a framer that takes whole lines where they stand: the block's
+  // bytes, the places of its special bytes (as listed above, then the stop)
+  // and where the next line begins. Good until the next read (`at_end`, too,
+  // may read).
+  struct Block {
+    const char* bytes = nullptr;
+    std::size_t fill = 0;
+    const std::uint32_t* listed = nullptr;
+    std::size_t pos = 0;   // where the next line begins
+    std::size_t next = 0;  // listed[next] is the first place at or after pos
+  };
+  Block block() const { return {block_data(), fill_, listed_.data(), pos_, next_}; }
+  static constexpr std::size_t no_plain_end = static_cast<std::size_t>(-1);
+  // Where the line beginning at `at` (listed[next] the first place at or
+  // after it) ends, when it is plain: the CR rule ends it in the block at a
+  // CR with an LF right behind it, no other special byte stands in it, and it
+  // is no longer than a line may be. The place of that CR, or no_plain_end;
+  // always no_plain_end when LF ends lines too. A plain line is read as it
+  // stands, and it and its CR LF pass one place of the listing.
+  std::size_t plain_line_end(const Block& block, std::size_t at, std::size_t next) const {
+    const std::size_t stop = block.listed[next];
+    if (lf_ends_ || stop + 1 >= block.fill || block.bytes[stop] != '\r' || block.bytes[stop + 1] != '\n' ||
+        stop - at > max_line_length) {
+      return no_plain_end;
+    }
+    return stop;
+  }
+  // Moves past plain lines of the block: the next line begins at `pos`, and
+  // listed[next] is the first place at or after it. Each line passed counts
+  // as read.
+  void pass_plain_lines(std::size_t pos, std::size_t next) {
+    pos_ = pos;
+    next_ = next;
+  }
+
  private:
   bool refill();
   // Back to the first byte of the source.

@@ -59,16 +59,20 @@ class ProgressMarks final : public scan::CommitScreen {
 // A search thread's search, with a matcher of its own.
 class MatcherSearch final : public scan::MessageSearcher {
  public:
-  MatcherSearch(std::unique_ptr<scan::NameMatcher> matcher, const console::Settings& settings, bool count_every_name)
-      : matcher_(std::move(matcher)), settings_(settings), count_every_name_(count_every_name) {}
+  MatcherSearch(std::unique_ptr<scan::NameMatcher> matcher, const console::Settings& settings, bool count_every_name,
+                std::shared_ptr<const scan::LineJoins> joins)
+      : matcher_(std::move(matcher)), settings_(settings), count_every_name_(count_every_name) {
+    room_.joins = std::move(joins);
+  }
   void search(const scan::MessageView& message, scan::MessageHits& hits) override {
-    scan::search_message(message, settings_, *matcher_, hits, count_every_name_);
+    scan::search_message(message, settings_, *matcher_, hits, count_every_name_, &room_);
   }
 
  private:
   std::unique_ptr<scan::NameMatcher> matcher_;
   const console::Settings& settings_;
   bool count_every_name_;
+  scan::SearchRoom room_;
 };
 
 // The committing side: the polls, with the share read when their lines
@@ -237,9 +241,10 @@ std::vector<std::unique_ptr<scan::MessageSearcher>> prepare_searchers(const Prog
                                 count > 1 ? scan::SetChoice::ready_soon : scan::SetChoice::fastest_search);
   }
   std::vector<std::unique_ptr<scan::MessageSearcher>> searchers;
+  const auto joins = std::make_shared<const scan::LineJoins>(state.setup->search_names, text.fold_case);
   for (int i = 0; i < count; ++i) {
-    searchers.push_back(
-        std::make_unique<MatcherSearch>(name_set->clone(), state.settings, state.options.count_every_name));
+    searchers.push_back(std::make_unique<MatcherSearch>(name_set->clone(), state.settings,
+                                                        state.options.count_every_name, joins));
   }
   return searchers;
 }

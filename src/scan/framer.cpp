@@ -9,13 +9,24 @@ namespace {
 // has ended under it, and what it tells of the step.
 struct Reading {
   Reading(const FramingInput& in, ScanEvents& polls)
-      : reader(in.reader), setup(in.setup), current_line(in.current_line), watch(in.watch), events(polls) {}
+      : reader(in.reader),
+        setup(in.setup),
+        current_line(in.current_line),
+        watch(in.watch),
+        events(polls),
+        in_place(in.in_place) {}
   datafile::LineReader& reader;
   const datafile::SearchSetup& setup;
   std::string& current_line;
   OverLongWatch* watch;
   ScanEvents& events;
+  bool in_place;
   bool end_of_input = false;
+  // The start line found stands in the reader's block at [start_at,
+  // start_end), its CR LF behind it, and the reader right behind that.
+  bool start_in_block = false;
+  std::size_t start_at = 0;
+  std::size_t start_end = 0;
   Framed framed;
 
   bool poll_esc() {
@@ -35,14 +46,97 @@ void read_into(Reading& in, std::string& target) {
   if (!in.reader.read_line(target)) in.end_of_input = true;
 }
 
+// Takes the next line where it stands when it is plain: `line` is then in
+// the block, and the reader right behind its CR LF. False, with nothing
+// taken, when it is not.
+bool take_in_place(Reading& in, std::string_view& line, std::size_t& at) {
+  const datafile::LineReader::Block block = in.reader.block();
+  const std::size_t stop = in.reader.plain_line_end(block, block.pos, block.next);
+  if (stop == datafile::LineReader::no_plain_end) return false;
+  at = block.pos;
+  line = {block.bytes + block.pos, stop - block.pos};
+  in.reader.pass_plain_lines(stop + 2, block.next + 1);
+  return true;
+}
+
 // Reads lines until one contains the First Line entry, polling after each.
-// False on Esc.
+// False on Esc. A line taken in place is copied into the current line only
+// where it could be looked at there: before a read by the rules (which
+// leaves the current line as it was when nothing is left), before a poll
+// that may read the next block (the reader is at the block's end), and at
+// the end of the step.
 bool find_start_line(Reading& in) {
-  do {
-    read_into(in, in.current_line);
+  in.start_in_block = false;
+  std::string_view pending;  // the line read last, in the block, when not yet copied
+  const auto settle = [&] {
+    if (pending.data() != nullptr) in.current_line.assign(pending);
+    pending = {};
+  };
+  for (;;) {
+    std::string_view line;
+    std::size_t at = 0;
+    bool found = false;
+    if (in.in_place && take_in_place(in, line, at)) {
+      pending = line;
+      found = base::contains(line, in.setup.first_line);
+      const datafile::LineReader::Block block = in.reader.block();
+      if (block.pos == block.fill) settle();
+    } else {
+      settle();
+      read_into(in, in.current_line);
+      found = base::contains(in.current_line, in.setup.first_line);
+    }
     in.framed.start_line = in.reader.lines_read();
-    if (in.poll_esc()) return false;
-  } while (!base::contains(in.current_line, in.setup.first_line) && !in.end_of_input);
+    if (in.poll_esc()) {
+      settle();
+      return false;
+    }
+    if (found || in.end_of_input) {
+      // A line not yet copied still stands in the block.
+      if (found && pending.data() != nullptr) {
+        in.start_in_block = true;
+        in.start_at = at;
+        in.start_end = at + pending.size();
+      }
+      settle();
+      return true;
+    }
+  }
+}
+
+// Takes the message whose start line stands in the block (the reader right
+// behind it) in one piece, when its lines up to its end line are plain and
+// at most 240: the reader is then right behind its end line. False, with
+// nothing read, when they are not.
+bool take_message_in_place(Reading& in, MessageBuffer& buffer) {
+  const datafile::LineReader::Block block = in.reader.block();
+  const std::size_t at = in.start_at;
+  if (in.start_end > at && block.bytes[at] == '\n') return false;  // the start line loses its LF
+  const std::size_t origin = buffer.origin;
+  const auto place = [&](std::size_t offset) { return static_cast<std::uint32_t>(origin + offset - at); };
+  buffer.start[0] = place(at);
+  buffer.start[1] = place(block.pos);
+  std::size_t pos = block.pos;
+  std::size_t next = block.next;
+  const std::string_view last = in.setup.last_line;
+  int n = 1;
+  for (;;) {
+    if (n == message_slots) return false;
+    const std::size_t stop = in.reader.plain_line_end(block, pos, next);
+    if (stop == datafile::LineReader::no_plain_end) return false;
+    const std::string_view line(block.bytes + pos, stop - pos);
+    pos = stop + 2;
+    ++next;
+    ++n;
+    buffer.start[static_cast<std::size_t>(n)] = place(pos);
+    // Most lines differ from the Last Line entry in their first byte.
+    if ((last.empty() || (!line.empty() && line[0] == last[0])) && base::begins_with(line, last)) break;
+  }
+  buffer.text.resize(origin);
+  buffer.text.append(block.bytes + at, pos - at);
+  buffer.n = n;
+  buffer.gap = 2;
+  in.reader.pass_plain_lines(pos, next);
   return true;
 }
 
@@ -116,6 +210,7 @@ Framed frame_next_message(FramingInput input, MessageBuffer& buffer, ScanEvents&
   Reading in(input, events);
   if (!find_start_line(in)) return in.done(Flow::esc);
   if (in.end_of_input) return in.done(Flow::end);
+  if (in.start_in_block && take_message_in_place(in, buffer)) return ready(in);
   take_start_line(in.current_line, buffer);
   for (;;) {
     if (buffer.n == message_slots) return read_over_long(in, buffer, first_message);

@@ -5,6 +5,15 @@
 // takes every further line until the end line comes. The keyboard is polled
 // after every line read while a start line is sought and after every line
 // read past the limit; Esc there finishes the run at once.
+//
+// Framing takes a message in place where it can: while the reader's block
+// holds plain lines (datafile::LineReader::plain_line_end), a start line is
+// sought among them without copying one, and a message whose lines from its
+// start line to its end line are all plain, at most 240 of them, is copied
+// into the buffer in one piece, as read (message.hpp). Every other message,
+// and every line that is not plain, goes the way of the rules above, line by
+// line from where the lines in place stopped: the same lines, polls, line
+// numbers and share read come of both ways.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +47,9 @@ struct FramingInput {
   const datafile::SearchSetup& setup;
   std::string& current_line;  // the line last read while a start line is sought
   OverLongWatch* watch = nullptr;
+  // False: every line goes the way of the rules, one by one, and every
+  // message is held as the buffer's lines (the check's way, and the tests').
+  bool in_place = true;
 };
 
 // What one step of framing did, beside the lines it left in the buffer.

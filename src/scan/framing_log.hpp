@@ -58,6 +58,7 @@ struct LogEntry {
   // What framing told of the message, line numbers counted in its stretch.
   Framed framed;
   int n = 0;
+  int gap = 1;  // the message's lines as the buffer's, or as read (message.hpp)
   int percent = -1;
   PollRun seek;
   PollRun past_limit;

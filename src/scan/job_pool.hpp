@@ -66,7 +66,7 @@ struct Job {
   // The room that the job's storage takes.
   std::size_t bytes() const;
   MessageView view(const LogEntry& r, long long subject_position) const {
-    return {text.data() + r.text_begin, starts.data() + r.starts_begin, r.n, subject_position};
+    return {text.data() + r.text_begin, starts.data() + r.starts_begin, r.n, subject_position, r.gap};
   }
 };
 

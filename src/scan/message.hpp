@@ -3,7 +3,9 @@
 // lines beyond n are empty. The lines stand one after another in one text,
 // each followed by one blank, so that lines 1..n-1 as they stand are the
 // search text of the message, and each line is copied once, from the reader
-// into the buffer.
+// into the buffer. A message taken whole from the reader's block (framer.hpp)
+// stands as it was read instead: each line followed by its CR LF, and the
+// message copied in one piece.
 #pragma once
 
 #include <array>
@@ -19,21 +21,29 @@ inline constexpr int message_slots = 240;
 
 // A message that stands elsewhere (framed ahead into a job), read as the
 // buffer is: `starts[i - 1]` is where line i begins in `text`, and
-// `starts[n]` is the size of the text.
+// `starts[n]` is the size of the text. Each line is followed by `gap` bytes:
+// the one blank of the buffer's lines, or the CR LF of lines as read.
 struct MessageView {
   const char* text = nullptr;
   const std::uint32_t* starts = nullptr;
   int n = 0;
   long long subject_position = 0;
+  int gap = 1;
 
   std::size_t size() const { return n < 1 ? 0 : starts[n]; }
   std::string_view line(int i) const {
     if (i < 1 || i > n) return {};
     const auto at = static_cast<std::size_t>(i);
-    return {text + starts[at - 1], starts[at] - starts[at - 1] - 1};
+    return {text + starts[at - 1], starts[at] - starts[at - 1] - static_cast<std::size_t>(gap)};
   }
-  // Lines 1..n-1, each followed by one blank.
+  // The lines stand as they were read, each followed by its CR LF.
+  bool as_read() const { return gap == 2; }
+  // Lines 1..n-1, each followed by its gap.
   std::string_view search_text() const { return n < 1 ? std::string_view{} : std::string_view{text, starts[n - 1]}; }
+  // The size of lines 1..n-1 joined, each followed by one blank.
+  std::size_t joined_size() const {
+    return n < 1 ? 0 : starts[n - 1] - static_cast<std::size_t>(n - 1) * static_cast<std::size_t>(gap - 1);
+  }
   // Where lines 1..n-1 begin in the search text, and its size.
   std::span<const std::uint32_t> line_starts() const {
     if (n < 1) return {};
@@ -57,11 +67,15 @@ struct MessageBuffer {
   // another. The search text, the line starts and the view read a buffer
   // whose origin is 0.
   std::size_t origin = 0;
+  // 1: each line followed by one blank; 2: the message as read, each line
+  // followed by its CR LF (taken whole from the reader's block).
+  int gap = 1;
 
   // Empties the buffer for the next message, keeping the text's capacity.
   void clear() {
     text.resize(origin);
     n = 0;
+    gap = 1;
     start[0] = static_cast<std::uint32_t>(origin);
   }
   std::string_view line(int i) const { return view().line(i); }
@@ -86,7 +100,7 @@ struct MessageBuffer {
   std::span<const std::uint32_t> line_starts() const { return view().line_starts(); }
   // The text at the subject-line position: empty beyond the message.
   std::string_view subject_line() const { return view().subject_line(); }
-  MessageView view() const { return {text.data(), start.data(), n, subject_position}; }
+  MessageView view() const { return {text.data(), start.data(), n, subject_position, gap}; }
   operator MessageView() const { return view(); }  // NOLINT: a buffer is read as any message is
 };
 

@@ -379,6 +379,7 @@ bool Pipeline::frame_stretch(std::size_t segment, datafile::LineReader& reader, 
     Job& job = *logger.job;
     LogEntry& r = logger.entry;
     r.n = buffer.n;
+    r.gap = buffer.gap;
     r.last = last_message;
     r.at_end = last_message || (logger.peek_end(r.end_unknown) && logger.input_at_end());
     // The message stays where it was framed; its line starts count from

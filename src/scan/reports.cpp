@@ -56,9 +56,39 @@ void Reports::hit_header(std::string_view name, bool first_hit_of_message, bool 
   results_.write(name);
 }
 
+void Reports::write_underline(base::OutputFile& file, std::string_view line, const MessageHits& hits,
+                              std::size_t underline_length) {
+  // The underline begins in the column (from 1) after `position` blanks.
+  std::size_t blanks = hits.found.front().position;
+  std::size_t tildes = underline_length;
+  if (count_characters_) {
+    const std::size_t at = std::min<std::size_t>(blanks, line.size());
+    blanks = characters(line.substr(0, at));
+    tildes = characters(line.substr(at, underline_length));
+  }
+  scratch_.assign(blanks, ' ');
+  scratch_.append(tildes, '~');
+  scratch_ += line_end;
+  file.write(scratch_);
+}
+
 void Reports::write_copy(base::OutputFile& file, const MessageView& buffer, const MessageHits& hits,
                          std::size_t underline_length) {
   file.write(message_separator);
+  if (buffer.as_read()) {
+    // The lines stand as they are written, each with its CR LF: one piece,
+    // or two around the underline.
+    const std::string_view bytes(buffer.text, buffer.size());
+    if (hits.line == 0) {
+      file.write(bytes);
+      return;
+    }
+    const std::size_t split = buffer.starts[hits.line];
+    file.write(bytes.substr(0, split));
+    write_underline(file, buffer.line(hits.line), hits, underline_length);
+    file.write(bytes.substr(split));
+    return;
+  }
   // Each line with CR LF in place of the blank behind it: one byte more per
   // line than the buffer's text.
   const std::size_t size = buffer.size() + static_cast<std::size_t>(buffer.n);
@@ -76,21 +106,7 @@ void Reports::write_copy(base::OutputFile& file, const MessageView& buffer, cons
   }
   for (int j = 1; j <= buffer.n; ++j) {
     file.write_line(buffer.line(j));
-    if (j == hits.line) {
-      // The underline begins in the column (from 1) after `position` blanks.
-      std::size_t blanks = hits.found.front().position;
-      std::size_t tildes = underline_length;
-      if (count_characters_) {
-        const std::string_view line = buffer.line(j);
-        const std::size_t at = std::min<std::size_t>(blanks, line.size());
-        blanks = characters(line.substr(0, at));
-        tildes = characters(line.substr(at, underline_length));
-      }
-      scratch_.assign(blanks, ' ');
-      scratch_.append(tildes, '~');
-      scratch_ += line_end;
-      file.write(scratch_);
-    }
+    if (j == hits.line) write_underline(file, buffer.line(j), hits, underline_length);
   }
 }
 

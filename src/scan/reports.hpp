@@ -66,6 +66,8 @@ class Reports {
   base::OutputFile subject_;
   base::OutputFile leftover_;
 
+  void write_underline(base::OutputFile& file, std::string_view line, const MessageHits& hits,
+                       std::size_t underline_length);
   void write_copy(base::OutputFile& file, const MessageView& buffer, const MessageHits& hits,
                   std::size_t underline_length);
 

@@ -29,9 +29,10 @@ namespace {
 class Recorder final : public scan::MessageCommitter {
  public:
   // Esc at poll `esc_at_poll`, and stop after commit `stop_after` (0: never).
-  explicit Recorder(long long esc_at_poll, long long stop_after = 0) : esc_at_(esc_at_poll), stop_after_(stop_after) {}
-  bool poll_esc(int /*percent*/) override {
-    log.push_back("poll");
+  explicit Recorder(long long esc_at_poll, long long stop_after = 0, bool with_percent = false)
+      : esc_at_(esc_at_poll), stop_after_(stop_after), with_percent_(with_percent) {}
+  bool poll_esc(int percent) override {
+    log.push_back(with_percent_ ? "poll " + std::to_string(percent) : "poll");
     return ++polls_ == esc_at_;
   }
   void show_over_long() override { log.push_back("over long"); }
@@ -46,6 +47,10 @@ class Recorder final : public scan::MessageCommitter {
       for (const scan::Hit& hit : hits.found) entry += " " + std::to_string(hit.name) + "@" + std::to_string(hit.position);
     }
     if (hits.too_long) entry += " too long";
+    if (hits.every_counted) {
+      entry += " every";
+      for (const scan::Hit& hit : hits.every) entry += " " + std::to_string(hit.name) + "@" + std::to_string(hit.position);
+    }
     for (int i = 1; i <= message.n; ++i) entry += "|" + std::string(message.line(i));
     entry += "|subject " + std::string(message.subject_line());
     log.push_back(std::move(entry));
@@ -56,6 +61,7 @@ class Recorder final : public scan::MessageCommitter {
  private:
   long long esc_at_;
   long long stop_after_;
+  bool with_percent_;
   long long polls_ = 0;
   long long commits_ = 0;
 };
@@ -94,8 +100,15 @@ struct Outcome {
   std::string end;
 };
 
+// How a scan frames: in place where it can (the run's way) or line by line
+// (the reference), and whether its polls are recorded with the share read.
+struct Framing {
+  bool in_place = true;
+  bool with_percent = false;
+};
+
 Outcome scan_capture(const std::string& bytes, std::size_t block, const scan::ScanPlan& plan, long long esc_at,
-                     const scan::MakeSearchers& searchers = {}, long long stop_after = 0) {
+                     const scan::MakeSearchers& searchers = {}, long long stop_after = 0, Framing framing = {}) {
   datafile::SearchSetup setup;
   setup.first_line = "Msg";
   setup.subject = "Subj:";
@@ -103,15 +116,20 @@ Outcome scan_capture(const std::string& bytes, std::size_t block, const scan::Sc
   datafile::LineReader reader(block);
   reader.open_source(std::make_unique<input::MemorySource>(bytes), "DIFF.CAP");
   std::string current;
-  const scan::FramingInput in{reader, setup, current};
+  const scan::FramingInput in{.reader = reader, .setup = setup, .current_line = current, .in_place = framing.in_place};
   scan::MessageBuffer buffer;
   NoKeys keys;
   Outcome out;
-  if (scan::learn_subject_position(in, buffer, keys).flow != scan::Flow::go_on) {
-    out.end = "no learning";
+  try {
+    if (scan::learn_subject_position(in, buffer, keys).flow != scan::Flow::go_on) {
+      out.end = "no learning";
+      return out;
+    }
+  } catch (const base::Failure& failure) {
+    out.end = "learning failed: " + failure.description() + " " + failure.where();
     return out;
   }
-  Recorder recorder(esc_at, stop_after);
+  Recorder recorder(esc_at, stop_after, framing.with_percent);
   try {
     const scan::ScanResult result = scan::run_scan(in, buffer, plan, searchers, recorder);
     switch (result.end) {
@@ -230,23 +248,33 @@ std::vector<std::string> name_pool(std::mt19937& random) {
   return names;
 }
 
+// A search thread's search as the run makes it; `join_lines` as the run
+// decides it from the names.
 class EngineSearch final : public scan::MessageSearcher {
  public:
-  EngineSearch(std::unique_ptr<scan::NameMatcher> matcher, const console::Settings& settings)
-      : matcher_(std::move(matcher)), settings_(settings) {}
+  EngineSearch(std::unique_ptr<scan::NameMatcher> matcher, const console::Settings& settings, bool count_every_name,
+               std::shared_ptr<const scan::LineJoins> joins)
+      : matcher_(std::move(matcher)), settings_(settings), count_every_name_(count_every_name) {
+    room_.joins = std::move(joins);
+  }
   void search(const scan::MessageView& message, scan::MessageHits& hits) override {
-    scan::search_message(message, settings_, *matcher_, hits);
+    scan::search_message(message, settings_, *matcher_, hits, count_every_name_, &room_);
   }
 
  private:
   std::unique_ptr<scan::NameMatcher> matcher_;
   console::Settings settings_;
+  bool count_every_name_;
+  scan::SearchRoom room_;
 };
 
-scan::MakeSearchers searchers_of(const scan::NameMatcher& prototype, const console::Settings& settings) {
-  return [&prototype, settings](int count) {
+scan::MakeSearchers searchers_of(const scan::NameMatcher& prototype, const console::Settings& settings,
+                                 bool count_every_name = false, std::shared_ptr<const scan::LineJoins> joins = {}) {
+  return [&prototype, settings, count_every_name, joins](int count) {
     std::vector<std::unique_ptr<scan::MessageSearcher>> searchers;
-    for (int i = 0; i < count; ++i) searchers.push_back(std::make_unique<EngineSearch>(prototype.clone(), settings));
+    for (int i = 0; i < count; ++i) {
+      searchers.push_back(std::make_unique<EngineSearch>(prototype.clone(), settings, count_every_name, joins));
+    }
     return searchers;
   };
 }
@@ -278,6 +306,86 @@ TEST(ScanDifferential, ThreadsFindWhatTheReferenceFinds) {
         for (std::size_t i = 0; i < want.log.size(); ++i) ASSERT_EQ(got.log[i], want.log[i]) << "entry " << i;
       }
     }
+  }
+}
+
+// Captures of CR LF lines, mostly plain, with every kind of line that is
+// not now and then: a lone CR or LF, LF CR inside a line, CR LF LF (a start
+// line that begins with an LF), NUL runs, a line longer than a line may be,
+// a Ctrl-Z, over-long messages, messages that never end; names with blanks
+// split across line ends, and names at a line's end with a blank behind.
+std::string random_plain_capture(std::mt19937& random) {
+  auto below = [&random](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+  static const std::vector<std::string> words = {"JOHN", "SMITH", "john smith", "Bj\x94rk", "body", "the", "x",
+                                                 "JOHN SMITH", "SMITH,", "Msg"};
+  static const std::vector<std::string> odd = {"\r", "\n", "\n\r", std::string("\0\0\0", 3), "\r\n\n",
+                                               std::string(1, '\0')};
+  // Half the messages hold no odd line at all.
+  std::size_t odd_one_in = 40;
+  const auto line_end = [&]() -> std::string {
+    return odd_one_in > 0 && below(odd_one_in) == 0 ? odd[below(odd.size())] + "\r\n" : "\r\n";
+  };
+  const auto text = [&] {
+    std::string line;
+    for (std::size_t j = below(6); j > 0; --j) line += words[below(words.size())] + (below(4) == 0 ? "" : " ");
+    return line;
+  };
+  std::string bytes;
+  for (std::size_t m = 0, messages = below(40); m < messages; ++m) {
+    odd_one_in = below(2) == 0 ? 0 : 40;
+    for (std::size_t j = below(3); j > 0; --j) bytes += text() + line_end();  // lines no message holds
+    bytes += (below(30) == 0 ? "\n" : "") + std::string("Msg ") + std::to_string(m + 1) + line_end();
+    bytes += "Subj: " + text() + line_end();
+    const std::size_t lines = below(15) == 0 ? 230 + below(20) : below(10);
+    for (std::size_t i = 0; i < lines; ++i) bytes += text() + line_end();
+    if (below(25) == 0) bytes += std::string(33000, 'y') + "\r\n";  // too long a line
+    if (below(60) == 0) bytes += "\x1a";
+    if (below(20) != 0 || m + 1 < messages) bytes += "--- end" + line_end();
+  }
+  return bytes;
+}
+
+// Framing in place against framing line by line, on one thread (polls with
+// the share read they were made at) and on several; the engines the run
+// builds against the reference matcher; both modes, the case check on and
+// off, every name counted or not, lists with names that hold a blank and
+// lists without; blocks from 8 bytes to 64 KiB, an Esc at a random poll.
+TEST(ScanDifferential, FramingInPlaceRecordsWhatLineByLineRecords) {
+  static const std::vector<std::vector<std::string>> lists = {
+      {"SMITH"}, {"JOHN SMITH", "SMITH"}, {"BJ\x94RK", "JOHN"}, {"SMITH ", "JOHN"}, {"X", "BODY", "THE"},
+      {" JOHN", "THE BODY"}, {"SMITH  JOHN", "X"}};
+  for (unsigned seed = 1; seed <= 180; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    const std::string bytes = random_plain_capture(random);
+    const std::vector<std::string>& names = lists[seed % lists.size()];
+    console::Settings settings;
+    settings.all_mode = seed % 2 == 0;
+    settings.upper_case_check = seed % 3 != 0;
+    const bool every = seed % 4 == 1;
+    const std::size_t block = std::size_t{1} << std::uniform_int_distribution<int>(3, 16)(random);
+    const long long esc_at = seed % 3 == 0 ? std::uniform_int_distribution<long long>(1, 1500)(random) : 0;
+    const scan::ReferenceMatcher reference(names);
+    const Outcome want = scan_capture(bytes, block, scan::ScanPlan{1}, esc_at, searchers_of(reference, settings, every),
+                                      0, {.in_place = false, .with_percent = true});
+    const auto engine = scan::make_fast_matcher(names);
+    const auto join = std::make_shared<const scan::LineJoins>(names, false);
+    const Outcome one = scan_capture(bytes, block, scan::ScanPlan{1}, esc_at,
+                                     searchers_of(*engine, settings, every, join), 0, {.with_percent = true});
+    EXPECT_EQ(one.end, want.end);
+    ASSERT_EQ(one.log.size(), want.log.size());
+    for (std::size_t i = 0; i < want.log.size(); ++i) ASSERT_EQ(one.log[i], want.log[i]) << "entry " << i;
+    // On several threads the polls are told the share read at their step.
+    const Outcome plain = scan_capture(bytes, block, scan::ScanPlan{1}, esc_at,
+                                       searchers_of(reference, settings, every), 0, {.in_place = false});
+    scan::ScanPlan plan;
+    plan.threads = 3;
+    plan.job_bytes = std::uniform_int_distribution<std::size_t>(1, 8192)(random);
+    plan.segment_bytes = std::uniform_int_distribution<std::size_t>(16, 4096)(random);
+    const Outcome many = scan_capture(bytes, block, plan, esc_at, searchers_of(*engine, settings, every, join));
+    EXPECT_EQ(many.end, plain.end);
+    ASSERT_EQ(many.log.size(), plain.log.size());
+    for (std::size_t i = 0; i < plain.log.size(); ++i) ASSERT_EQ(many.log[i], plain.log[i]) << "entry " << i;
   }
 }
 
