@@ -7,20 +7,20 @@
 //
 // The file is read in blocks (64 KiB unless told otherwise). Each block is
 // looked over once, and the places of its CR, LF, NUL and Ctrl-Z bytes are
-// listed; an LF right behind a CR is left out of the list, so that a CR LF
-// line costs one entry, and so is a NUL right behind a NUL, so that a run
-// of NULs costs one entry and is passed over 32 bytes at a time. A line that ends in the block at a CR is then one
-// copy, and only lines with other special bytes take the rules byte by byte.
-// `at_end` and the look-ahead after a CR only peek into the block.
+// listed; an LF right behind a CR is left out of the list where it goes with
+// that CR (lf_goes_with_cr), so that a CR LF line costs one entry, and so is
+// a NUL right behind a NUL, so that a run of NULs costs one entry and is
+// passed over 32 bytes at a time. A line that ends in the block at a CR is
+// then one copy, and only lines with other special bytes take the rules
+// (LineState) byte by byte. `at_end` and the look-ahead after a CR only peek
+// into the block.
 //
 // When LF ends lines too (set_lf_ends_lines), a CR or an LF ends a line, and
-// the other one of the pair right behind it belongs to the same line end: CR
-// LF and LF CR are one end each, and a lone LF or a lone CR is one. NUL and
-// Ctrl-Z keep their rules. An LF right behind a CR is then listed when an LF
-// stands right before that CR (LF CR LF: the CR may belong to the first LF,
-// and the second LF end a line); one that is not listed always belongs to
-// the CR before it. A line that ends in the block at a CR or an LF is one
-// copy.
+// the other one of the pair right behind it belongs to the same line end. An
+// LF right behind a CR is then listed when an LF stands right before that CR
+// (LF CR LF: the CR may belong to the first LF, and the second LF end a
+// line); one that is not listed always belongs to the CR before it. A line
+// that ends in the block at a CR or an LF is one copy.
 #pragma once
 
 #include <cstddef>
