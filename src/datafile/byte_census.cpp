@@ -9,13 +9,14 @@ namespace {
 
 constexpr std::array<bool, 256> special_bytes = [] {
   std::array<bool, 256> table{};
-  table[cr] = table[lf] = table[nul] = table[eof_mark] = true;
+  for (int b = 0; b < 256; ++b) table[b] = is_rule_byte(static_cast<unsigned char>(b));
   return table;
 }();
 
 // A mark in the top bit of each of the eight bytes that may be below 27
 // (the bytes of the rules, 0, 10, 13 and 26, all are); the lowest mark is
 // always a byte below 27, later ones may be false. A tab costs a look.
+static_assert(cr < 27 && lf < 27 && nul < 27 && eof_mark < 27);
 inline std::uint64_t low_byte_marks(std::uint64_t x) {
   return (x - 0x1B1B1B1B1B1B1B1BULL) & ~x & 0x8080808080808080ULL;
 }
@@ -112,9 +113,7 @@ void ByteCensus::take(std::string_view block) {
         in_line_ = true;
         ++lines;
       }
-      after_lf_ = false;
-      after_ending_cr_ = false;
-      after_ending_lf_ = false;
+      rules_.take_plain();
       take_utf8(run, p);
     }
     if (p == end) break;
@@ -123,7 +122,8 @@ void ByteCensus::take(std::string_view block) {
       ++utf8_faults;
       utf8_needed_ = 0;
     }
-    if (b == eof_mark) {
+    const ByteRole role = rules_.take(b, lf_ends);
+    if (role == ByteRole::ends_file) {
       ctrl_z = true;
       ctrl_z_offset = bytes + static_cast<std::uint64_t>(p - reinterpret_cast<const unsigned char*>(block.data()));
       ctrl_z_line = in_line_ ? lines : lines + 1;
@@ -135,34 +135,15 @@ void ByteCensus::take(std::string_view block) {
     ++p;
     if (b == lf) ++lf_bytes;
     if (b == cr) ++cr_bytes;
-    if (b == lf && after_ending_cr_) {  // part of the line end before it
-      after_ending_cr_ = false;
-      continue;
-    }
-    if (b == cr && after_ending_lf_) {  // LF ends lines too: LF CR is one end
-      after_ending_lf_ = false;
-      continue;
-    }
-    after_ending_cr_ = false;
-    after_ending_lf_ = false;
+    if (role == ByteRole::joins_end) continue;  // part of the line end before it
     if (!in_line_) {
       in_line_ = true;
       ++lines;
     }
-    if (b == nul) {
+    if (role == ByteRole::vanishes) {
       note_nul();
-      after_lf_ = false;
-    } else if (lf_ends) {  // a CR or an LF ends the line
+    } else if (role == ByteRole::ends_line) {
       in_line_ = false;
-      after_ending_cr_ = b == cr;
-      after_ending_lf_ = b == lf;
-    } else if (b == lf) {
-      after_lf_ = true;
-    } else if (after_lf_) {  // a CR right behind an LF stays in the line
-      after_lf_ = false;
-    } else {  // a CR that ends the line
-      in_line_ = false;
-      after_ending_cr_ = true;
     }
   }
   bytes += block.size();

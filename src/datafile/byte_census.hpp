@@ -1,11 +1,9 @@
 // What the line rules hide from the lines of a file: the NUL bytes they drop,
 // the CR and LF bytes that tell whether the file has CR line ends at all, and
 // the first Ctrl-Z, behind which nothing is read. The census follows the
-// bytes in file order and numbers the lines as the line reader cuts them (a
-// line ends at a CR unless an LF of the same line precedes it; one LF right
-// after the ending CR belongs to the line end; NUL clears the LF before it),
-// so each NUL is told with the line it stands in. With `lf_ends` it numbers
-// them as a reader that LF ends lines for too.
+// bytes in file order and numbers the lines as the line reader cuts them, by
+// the same rules (line_rules.hpp), so each NUL is told with the line it stands
+// in. With `lf_ends` it numbers them as a reader that LF ends lines for too.
 //
 // CensusSource feeds the census from the blocks that a line reader takes, so
 // counting costs no read of its own; a rewind starts the census afresh.
@@ -18,6 +16,7 @@
 
 #include "base/input_file.hpp"
 #include "datafile/line_reader.hpp"
+#include "datafile/line_rules.hpp"
 
 namespace datafile {
 
@@ -60,9 +59,7 @@ struct ByteCensus {
   void take_utf8(const unsigned char* p, const unsigned char* end);
 
   bool in_line_ = false;
-  bool after_lf_ = false;
-  bool after_ending_cr_ = false;
-  bool after_ending_lf_ = false;
+  LineState rules_;
   std::uint64_t last_nul_line_ = 0;
   // The continuation bytes the open UTF-8 sequence still needs, and the
   // bounds of the next one (narrower after E0, ED, F0 and F4).

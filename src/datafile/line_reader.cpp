@@ -38,15 +38,18 @@ inline std::uint64_t within(std::uint64_t bits, std::size_t base, std::size_t fi
   return fill - base >= 64 ? bits : bits & ((std::uint64_t{1} << (fill - base)) - 1);
 }
 
+// The places the reader must look at: every byte of the rules but an LF that
+// goes with the CR right before it and a NUL right behind a NUL (a run of
+// them vanishes as one). The listers below find the same with SIMD.
 std::size_t list_specials_bytewise(const char* block, std::size_t fill, std::uint32_t* out, bool lf_ends) {
   std::uint32_t* at = out;
   for (std::size_t i = 0; i < fill; ++i) {
     const auto b = static_cast<unsigned char>(block[i]);
     const auto before = static_cast<unsigned char>(block[i - 1]);
     const auto second_before = static_cast<unsigned char>(block[i - 2]);
-    const bool lone_lf = b == lf && (before != cr || (lf_ends && second_before == lf));
-    const bool first_nul = b == nul && before != nul;
-    if (b == cr || lone_lf || first_nul || b == eof_mark) *at++ = static_cast<std::uint32_t>(i);
+    const bool lf_with_cr = b == lf && before == cr && lf_goes_with_cr(second_before, lf_ends);
+    const bool later_nul = b == nul && before == nul;
+    if (is_rule_byte(b) && !lf_with_cr && !later_nul) *at++ = static_cast<std::uint32_t>(i);
   }
   return static_cast<std::size_t>(at - out);
 }
@@ -195,8 +198,8 @@ LineReader::LineReader(std::size_t block_size)
   // more than it has, then the stop.
   const std::size_t groups = (block_size_ + 63) / 64;
   block_.resize(block_front + groups * 64 + short_line);
-  block_[block_front - 1] = 'x';  // the byte before the block: no CR, no NUL
-  block_[block_front - 2] = 'x';  // and the one before it: no LF
+  block_[block_front - 1] = static_cast<char>(plain_byte);  // the byte before the block: no CR, no NUL
+  block_[block_front - 2] = static_cast<char>(plain_byte);  // and the one before it: no LF
   listed_.resize(groups * 64 + 3);
 }
 
@@ -243,9 +246,9 @@ bool LineReader::refill() {
   // the same block again. When LF ends lines too, an LF that ended the last
   // block stands before the new one for the listing (an LF CR LF across
   // the blocks' edge); else the byte before is one of no rule.
-  const bool lf_before = lf_ends_ && fill_ > 0 && block_data()[fill_ - 1] == '\n';
+  const bool lf_before = lf_ends_ && fill_ > 0 && static_cast<unsigned char>(block_data()[fill_ - 1]) == lf;
   const std::size_t got = source_->read(block_data(), block_size_);
-  block_[block_front - 1] = lf_before ? '\n' : 'x';
+  block_[block_front - 1] = static_cast<char>(lf_before ? lf : plain_byte);
   block_offset_ += fill_;
   line_base_ += next_;
   pos_ = next_ = 0;
@@ -302,53 +305,42 @@ void LineReader::take_line(std::string& target) {
     if (target.size() - line_begin >= max_line_length) line_too_long(line_number);
     target.push_back(static_cast<char>(ch));
   };
-  bool after_lf = false;
+  // The line begins here: the end before it and that end's partner are
+  // taken.
+  LineState rules;
   for (;;) {
-    if (pos_ == fill_ && !refill()) break;  // the last line has no CR
+    if (pos_ == fill_ && !refill()) break;  // the last line has no end
     const std::size_t stop = listed_[next_];
     if (stop != pos_) {
       if (target.size() - line_begin + (stop - pos_) > max_line_length) line_too_long(line_number);
       target.append(block_data() + pos_, stop - pos_);
-      after_lf = false;
+      rules.take_plain();
       pos_ = stop;
       if (stop == fill_) continue;
     }
     const auto ch = static_cast<unsigned char>(block_data()[stop]);
-    if (ch == eof_mark) {
+    const ByteRole role = rules.take(ch, lf_ends_);
+    if (role == ByteRole::ends_file) {
       end_state_ = stopped_at_mark_ = true;  // the position stays on the mark
       break;
     }
     ++pos_;
     ++next_;
-    if (ch == nul) {
-      after_lf = false;
-      pos_ = end_of_nul_run(pos_);
-    } else if (lf_ends_) {
-      // A CR or an LF ends the line; the other one right behind it belongs
-      // to the line end (an LF there may be listed or not).
-      const unsigned char partner = ch == cr ? lf : cr;
-      if (byte_ready() && static_cast<unsigned char>(block_data()[pos_]) == partner) {
-        if (listed_[next_] == pos_) ++next_;
-        ++pos_;
-      }
-      break;
-    } else if (ch == lf) {
+    if (role == ByteRole::vanishes) {
+      pos_ = end_of_nul_run(pos_);  // the NULs behind it change nothing more
+    } else if (role == ByteRole::data) {
       add_byte(ch);
-      after_lf = true;
-    } else if (after_lf) {
-      // A CR right behind an LF stays in the line. An LF right behind it in
-      // the block is not listed; it too is data of the line.
-      add_byte(ch);
-      after_lf = false;
-      if (pos_ < fill_ && static_cast<unsigned char>(block_data()[pos_]) == lf) {
+      // An LF right behind a CR in the block is not listed: the CR's. Behind
+      // a CR that stays in the line it is data of the line too.
+      if (ch == cr && pos_ < fill_ && static_cast<unsigned char>(block_data()[pos_]) == lf) {
         add_byte(lf);
+        rules.take(lf, lf_ends_);
         ++pos_;
-        after_lf = true;
       }
     } else {
-      // A CR that ends the line: one LF right behind it is swallowed. It is
-      // listed only when it begins a new block.
-      if (byte_ready() && static_cast<unsigned char>(block_data()[pos_]) == lf) {
+      // The line end: its partner right behind it belongs to it, listed or
+      // not (one that begins a block, or an LF behind LF CR, is listed).
+      if (byte_ready() && end_tail(ch, static_cast<unsigned char>(block_data()[pos_])) != 0) {
         if (listed_[next_] == pos_) ++next_;
         ++pos_;
       }

@@ -1,26 +1,26 @@
-// The text line reader. Only CR ends a line, unless an LF of the same line
-// directly precedes it: then both stay in the line and it goes on. A single
-// LF right after the ending CR is swallowed; an LF anywhere else is data.
-// NUL bytes vanish. The first Ctrl-Z byte (26) ends the file for good: nothing
-// at or after it is ever read, also not after `rewind`. A line holds at most
-// 32,766 bytes; reading a longer one is a Failure ("Illegal function call").
+// The text line reader: the lines of a file by the line rules (line_rules.hpp:
+// only CR ends a line, unless an LF of the same line precedes it; one LF
+// behind the ending CR belongs to the line end; NUL bytes vanish; the first
+// Ctrl-Z byte ends the file for good: nothing at or after it is ever read,
+// also not after `rewind`). A line holds at most 32,766 bytes; reading a
+// longer one is a Failure ("Illegal function call").
 //
 // The file is read in blocks (64 KiB unless told otherwise). Each block is
 // looked over once, and the places of its CR, LF, NUL and Ctrl-Z bytes are
-// listed; an LF right behind a CR is left out of the list, so that a CR LF
-// line costs one entry, and so is a NUL right behind a NUL, so that a run
-// of NULs costs one entry and is passed over 32 bytes at a time. A line that ends in the block at a CR is then one
-// copy, and only lines with other special bytes take the rules byte by byte.
-// `at_end` and the look-ahead after a CR only peek into the block.
+// listed; an LF right behind a CR is left out of the list where it goes with
+// that CR (lf_goes_with_cr), so that a CR LF line costs one entry, and so is
+// a NUL right behind a NUL, so that a run of NULs costs one entry and is
+// passed over 32 bytes at a time. A line that ends in the block at a CR is
+// then one copy, and only lines with other special bytes take the rules
+// (LineState) byte by byte. `at_end` and the look-ahead after a CR only peek
+// into the block.
 //
 // When LF ends lines too (set_lf_ends_lines), a CR or an LF ends a line, and
-// the other one of the pair right behind it belongs to the same line end: CR
-// LF and LF CR are one end each, and a lone LF or a lone CR is one. NUL and
-// Ctrl-Z keep their rules. An LF right behind a CR is then listed when an LF
-// stands right before that CR (LF CR LF: the CR may belong to the first LF,
-// and the second LF end a line); one that is not listed always belongs to
-// the CR before it. A line that ends in the block at a CR or an LF is one
-// copy.
+// the other one of the pair right behind it belongs to the same line end. An
+// LF right behind a CR is then listed when an LF stands right before that CR
+// (LF CR LF: the CR may belong to the first LF, and the second LF end a
+// line); one that is not listed always belongs to the CR before it. A line
+// that ends in the block at a CR or an LF is one copy.
 #pragma once
 
 #include <cstddef>
@@ -35,17 +35,10 @@
 
 #include "base/failure.hpp"
 #include "base/input_file.hpp"
+#include "datafile/line_rules.hpp"
 #include "input/byte_source.hpp"
 
 namespace datafile {
-
-inline constexpr std::size_t max_line_length = 32766;
-
-// The bytes that the line rules act on.
-inline constexpr unsigned char cr = 13;
-inline constexpr unsigned char lf = 10;
-inline constexpr unsigned char nul = 0;
-inline constexpr unsigned char eof_mark = 26;
 
 namespace detail {
 
@@ -187,7 +180,7 @@ class LineReader {
     // empty block or at its end.
     const std::size_t stop = listed_[next_];
     const std::size_t length = stop - pos_;
-    if (stop + 1 >= fill_ || block_data()[stop] != '\r' || length > short_line) return false;
+    if (stop + 1 >= fill_ || static_cast<unsigned char>(block_data()[stop]) != cr || length > short_line) return false;
     const std::size_t keep = replace ? 0 : target.size();
     // A piece of fixed length is copied and cut back: the same copy every
     // time costs less than copies of changing lengths. The block has room
@@ -197,7 +190,7 @@ class LineReader {
     target.resize(keep + length);
     ++next_;
     pos_ = stop + 1;
-    if (block_data()[pos_] == '\n') ++pos_;  // not listed
+    pos_ += end_tail(cr, static_cast<unsigned char>(block_data()[pos_]));  // an LF there is not listed
     return true;
   }
   // The same when LF ends lines too: a CR or an LF with a byte behind it
@@ -207,15 +200,15 @@ class LineReader {
     const std::size_t stop = listed_[next_];
     const std::size_t length = stop - pos_;
     if (stop + 1 >= fill_ || length > short_line) return false;
-    const char end = block_data()[stop];
-    if (end != '\r' && end != '\n') return false;
+    const auto end = static_cast<unsigned char>(block_data()[stop]);
+    if (!is_line_end(end, true)) return false;
     const std::size_t keep = replace ? 0 : target.size();
     if (replace) target.clear();
     target.append(block_data() + pos_, short_line);
     target.resize(keep + length);
     ++next_;
     pos_ = stop + 1;
-    if (block_data()[pos_] == (end == '\r' ? '\n' : '\r')) {
+    if (end_tail(end, static_cast<unsigned char>(block_data()[pos_])) != 0) {
       // A CR there is listed, an LF may be; passed in the list, it is no
       // line of its own (the count wraps back).
       if (listed_[next_] == pos_) {

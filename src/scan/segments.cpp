@@ -5,6 +5,7 @@
 
 #include "base/bytes.hpp"
 #include "base/failure.hpp"
+#include "datafile/line_rules.hpp"
 
 namespace scan {
 namespace {
@@ -12,44 +13,34 @@ namespace {
 // How far behind a multiple of the segment size a cut is looked for.
 constexpr std::size_t look_limit = std::size_t{64} << 10;
 
-constexpr char cr = static_cast<char>(datafile::cr);
-constexpr char lf = static_cast<char>(datafile::lf);
-
-bool ends_plain_line(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return b == datafile::cr || b == datafile::lf || b == datafile::nul || b == datafile::eof_mark;
-}
-
 }  // namespace
 
 std::optional<std::size_t> find_cut(std::string_view bytes, std::size_t from, std::size_t look, bool ends_file,
                                     std::string_view first_line, std::string_view last_line, bool lf_ends) {
   const std::size_t size = bytes.size();
   const std::size_t stop = std::min(size, from + std::min(look, size));
-  // The byte that a line end of `b` swallows right behind it.
-  const auto partner = [](char b) { return b == cr ? lf : cr; };
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   for (std::size_t p = from; p < stop; ++p) {
-    const bool certain = bytes[p] == cr ? !(p > 0 && bytes[p - 1] == lf)
-                                        : lf_ends && bytes[p] == lf && !(p > 0 && bytes[p - 1] == cr);
-    if (!certain) continue;
-    // A certain line end at p; the next line begins behind it and the byte
-    // that it swallows.
+    if (!datafile::always_ends_line(at(p), p > 0 ? at(p - 1) : datafile::plain_byte, lf_ends)) continue;
+    // A certain line end at p; the next line begins behind it and its
+    // partner.
     if (p + 1 == size) return std::nullopt;
-    const std::size_t begin = bytes[p + 1] == partner(bytes[p]) ? p + 2 : p + 1;
+    const std::size_t begin = p + 1 + datafile::end_tail(at(p), at(p + 1));
     std::size_t end = begin;
-    while (end < size && end - begin <= datafile::max_line_length && !ends_plain_line(bytes[end])) ++end;
+    while (end < size && end - begin <= datafile::max_line_length && !datafile::is_rule_byte(at(end))) ++end;
     if (end == size) return std::nullopt;
-    const bool ended = bytes[end] == cr || (lf_ends && bytes[end] == lf);
-    if (!ended || end - begin > datafile::max_line_length) continue;
+    // The line begins afresh and holds no byte of the rules: a byte that can
+    // end it does.
+    if (!datafile::is_line_end(at(end), lf_ends) || end - begin > datafile::max_line_length) continue;
     const std::string_view line = bytes.substr(begin, end - begin);
     if (!base::begins_with(line, last_line) || base::contains(line, first_line)) continue;
     // Whether the partner follows, and what follows the cut, must be told.
     if (end + 1 == size) return ends_file ? std::optional(end + 1) : std::nullopt;
-    const std::size_t cut = bytes[end + 1] == partner(bytes[end]) ? end + 2 : end + 1;
+    const std::size_t cut = end + 1 + datafile::end_tail(at(end), at(end + 1));
     if (cut == size) return ends_file ? std::optional(cut) : std::nullopt;
     // Right before a Ctrl-Z the whole pass is at its end, a segment's
     // reader is not: no cut there.
-    if (static_cast<unsigned char>(bytes[cut]) == datafile::eof_mark) continue;
+    if (at(cut) == datafile::eof_mark) continue;
     return cut;
   }
   return std::nullopt;

@@ -4,7 +4,8 @@
 // (it ends a message under way, also past line 240) and does not contain the
 // First Line entry (it starts none). The line must stand where the line
 // rules never take anything back: right after a CR whose previous byte is
-// no LF (such a CR always ends a line; one LF behind it is swallowed), with
+// no LF (such a CR always ends a line, see datafile/line_rules.hpp; one LF
+// behind it is swallowed), with
 // no NUL, LF or Ctrl-Z byte in it, no longer than a line may be, and ended
 // by a CR. No cut stands right before a Ctrl-Z byte: there the whole pass is
 // at its end. Framing each segment on its own then reads the same lines, in
