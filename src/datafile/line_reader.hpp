@@ -154,8 +154,8 @@ class LineReader {
   // stands, and it and its CR LF pass one place of the listing.
   std::size_t plain_line_end(const Block& block, std::size_t at, std::size_t next) const {
     const std::size_t stop = block.listed[next];
-    if (lf_ends_ || stop + 1 >= block.fill || block.bytes[stop] != '\r' || block.bytes[stop + 1] != '\n' ||
-        stop - at > max_line_length) {
+    if (lf_ends_ || stop + 1 >= block.fill || static_cast<unsigned char>(block.bytes[stop]) != cr ||
+        static_cast<unsigned char>(block.bytes[stop + 1]) != end_partner(cr) || stop - at > max_line_length) {
       return no_plain_end;
     }
     return stop;
