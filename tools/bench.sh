@@ -268,10 +268,12 @@ i=0
 for f in /usr/share/doc/*/changelog*.gz; do
   [ -f "$f" ] || continue
   i=$((i + 1))
-  cp "$f" "$logs/files/L$(printf %05d "$i").CHG.gz"
+  # A report is named after the first five characters of its capture's name:
+  # five of their own for each file.
+  cp "$f" "$logs/files/C$(printf %04d "$i").CHG.gz"
 done
-if [ "$i" -lt 50 ]; then
-  note_changelogs="The gzipped changelogs' row is left out: this machine has $i of them (fewer than 50)."
+if [ "$i" -lt 50 ] || [ "$i" -gt 9999 ]; then
+  note_changelogs="The gzipped changelogs' row is left out: this machine has $i of them (fewer than 50, or more than 9,999)."
 else
   names13=(Matthias Klose Guillem Jover Steve Langasek Colin Watson Helmut Grohne Andreas Henriksson Bastian)
   printf '%s\n' "${names13[@]}" >"$logs/names.txt"

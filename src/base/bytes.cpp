@@ -30,7 +30,19 @@ bool contains(std::string_view line, std::string_view entry) {
   if (line.empty()) return false;
   if (entry.empty()) return true;
   if (entry.size() > line.size()) return false;
-  return ::memmem(line.data(), line.size(), entry.data(), entry.size()) != nullptr;
+  // Lines are short and asked once each: the entry's first byte is sought
+  // with memchr and the rest compared, which costs less than memmem's
+  // set-up on every line.
+  const char* at = line.data();
+  const char* const last = line.data() + (line.size() - entry.size());
+  const char first = entry[0];
+  while (at <= last) {
+    at = static_cast<const char*>(std::memchr(at, first, static_cast<std::size_t>(last - at) + 1));
+    if (at == nullptr) return false;
+    if (std::memcmp(at + 1, entry.data() + 1, entry.size() - 1) == 0) return true;
+    ++at;
+  }
+  return false;
 }
 
 bool is_utf8(std::string_view text) {

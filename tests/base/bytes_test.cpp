@@ -1,6 +1,6 @@
-// The letter tests and the fold that name matching asks; the UTF-8 test that
-// decides whether a report name may be cut back to a whole character and
-// whether a file name goes into JSON as it is.
+// The letter tests and the fold that name matching asks; the line tests of
+// framing; the UTF-8 test that decides whether a report name may be cut back
+// to a whole character and whether a file name goes into JSON as it is.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -120,4 +120,24 @@ TEST(ShownNames, ControlBytesAreQuotedAsAShellReadsThemBack) {
   }
   EXPECT_EQ(base::without_control_bytes("Bad file name (opening a\nb\x01.cap)"),
             "Bad file name (opening a\\nb\\001.cap)");
+}
+
+// A line contains an entry where the entry stands in it, byte for byte; an
+// empty line contains nothing, and every other line the empty entry.
+TEST(LineTests, ContainsFindsTheEntryWhereverItStands) {
+  struct Case {
+    std::string_view line, entry;
+    bool contains;
+  };
+  const Case cases[] = {
+      {"", "", false},           {"", "Msg", false},          {"x", "", true},
+      {"Msg #1", "Msg", true},   {"a Msg", "Msg", true},      {"aMsgb", "Msg", true},
+      {"Ms", "Msg", false},      {"MsMsMsg", "Msg", true},    {"MsMsMs", "Msg", false},
+      {"aaab", "aab", true},     {"aaa", "aab", false},       {"M", "M", true},
+      {"\x90\x90x", "\x90x", true}, {std::string_view("a\0b", 3), std::string_view("\0b", 2), true},
+      {"msg", "Msg", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(base::contains(c.line, c.entry), c.contains) << '"' << c.line << "\" / \"" << c.entry << '"';
+  }
 }
