@@ -80,54 +80,38 @@ std::string disagreement(const std::string& bytes, bool lf_ends, const std::vect
     }
   }
 
-  // The reader, block by block.
-  for (const std::size_t block : blocks) {
-    LineReader reader(block);
-    reader.set_lf_ends_lines(lf_ends);
-    reader.open_source(std::make_unique<input::MemorySource>(bytes), "TEST.TXT");
-    std::vector<std::string> got;
-    std::string line;
-    while (reader.read_line(line)) {
-      got.push_back(line);
-      if (reader.lines_read() != got.size()) {
-        return where + "block " + std::to_string(block) + ": lines_read " + std::to_string(reader.lines_read()) +
-               " after line " + std::to_string(got.size());
+  // The reader, block by block; and the same with the lines it calls plain
+  // taken where they stand, as framing takes them, and the rest read by the
+  // rules.
+  for (const bool in_place : {false, true}) {
+    for (const std::size_t block : blocks) {
+      const std::string how = "block " + std::to_string(block) + (in_place ? ", in place" : "") + ": ";
+      LineReader reader(block);
+      reader.set_lf_ends_lines(lf_ends);
+      reader.open_source(std::make_unique<input::MemorySource>(bytes), "TEST.TXT");
+      std::vector<std::string> got;
+      std::string line;
+      for (;;) {
+        const LineReader::Block in = reader.block();
+        const std::size_t end = in_place ? reader.plain_line_end(in, in.pos, in.next) : LineReader::no_plain_end;
+        if (end != LineReader::no_plain_end) {
+          got.emplace_back(in.bytes + in.pos, end - in.pos);
+          reader.pass_plain_lines(end + 2, in.next + 1);
+        } else if (reader.read_line(line)) {
+          got.push_back(line);
+        } else {
+          break;
+        }
+        if (reader.lines_read() != got.size()) {
+          return where + how + "lines_read " + std::to_string(reader.lines_read()) + " after line " +
+                 std::to_string(got.size());
+        }
       }
-    }
-    if (got != want.lines) {
-      return where + "block " + std::to_string(block) + ": the reader reads " + testing::PrintToString(got) +
-             ", the rules " + testing::PrintToString(want.lines);
-    }
-    if (reader.stopped_at_mark() != want.stopped) return where + "block " + std::to_string(block) + ": Ctrl-Z";
-  }
-
-  // The reader with the lines it calls plain taken where they stand, as
-  // framing takes them, and the rest read by the rules.
-  for (const std::size_t block : blocks) {
-    LineReader reader(block);
-    reader.set_lf_ends_lines(lf_ends);
-    reader.open_source(std::make_unique<input::MemorySource>(bytes), "TEST.TXT");
-    std::vector<std::string> got;
-    std::string line;
-    for (;;) {
-      const LineReader::Block in = reader.block();
-      const std::size_t end = reader.plain_line_end(in, in.pos, in.next);
-      if (end != LineReader::no_plain_end) {
-        got.emplace_back(in.bytes + in.pos, end - in.pos);
-        reader.pass_plain_lines(end + 2, in.next + 1);
-      } else if (reader.read_line(line)) {
-        got.push_back(line);
-      } else {
-        break;
+      if (got != want.lines) {
+        return where + how + "the reader reads " + testing::PrintToString(got) + ", the rules " +
+               testing::PrintToString(want.lines);
       }
-      if (reader.lines_read() != got.size()) {
-        return where + "block " + std::to_string(block) + ": in place, lines_read " +
-               std::to_string(reader.lines_read()) + " after line " + std::to_string(got.size());
-      }
-    }
-    if (got != want.lines) {
-      return where + "block " + std::to_string(block) + ": in place the reader reads " + testing::PrintToString(got) +
-             ", the rules " + testing::PrintToString(want.lines);
+      if (reader.stopped_at_mark() != want.stopped) return where + how + "Ctrl-Z";
     }
   }
 
