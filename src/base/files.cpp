@@ -34,6 +34,11 @@ using Listing = std::map<std::string, std::vector<std::string>>;
 std::mutex kept_mutex;
 int kept_depth = 0;                      // guarded by kept_mutex
 std::map<std::string, Listing> kept;     // guarded by kept_mutex
+// The folders that paths went through meanwhile: a folder's path as
+// resolved, a NUL and a component as given, to the folder that it names.
+// Only components that named a folder (no link) are kept; a path's last
+// component, the file itself, is always asked anew.
+std::map<std::string, std::string, std::less<>> kept_folders;  // guarded by kept_mutex
 
 std::string folded(std::string_view name) {
   std::string out(name);
@@ -90,6 +95,31 @@ std::string match_component(const std::string& directory, const std::string& com
   }
   if (matches.empty()) return component;
   return matches.front();
+}
+
+// match_component for a component that a path goes through: while
+// listings are kept, a folder once matched is not asked again.
+std::string match_folder(const std::string& directory, const std::string& component) {
+  std::string key = directory;
+  key += '\0';
+  key += component;
+  bool keeping = false;
+  {
+    const std::lock_guard lock(kept_mutex);
+    keeping = kept_depth > 0;
+    const auto at = keeping ? kept_folders.find(key) : kept_folders.end();
+    if (at != kept_folders.end()) return at->second;
+  }
+  // match_component takes the lock itself.
+  if (!keeping) return match_component(directory, component);
+  std::string found = match_component(directory, component);
+  struct stat st {};
+  const std::string dir = directory.empty() ? "." : directory;
+  if (::lstat((dir + "/" + found).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    const std::lock_guard lock(kept_mutex);
+    if (kept_depth > 0) kept_folders.emplace(std::move(key), found);
+  }
+  return found;
 }
 
 // The directory part of a resolved path exists as a directory.
@@ -159,8 +189,10 @@ std::string resolve_path(std::string_view name) {
     const std::string component(name.substr(i, j - i));
     std::string directory = resolved;
     if (directory.size() > 1 && directory.back() == '/') directory.pop_back();
-    const std::string found =
-        (component == "." || component == "..") ? component : match_component(directory, component);
+    const bool last = j == name.size() || name.find_first_not_of("/\\", j) == std::string_view::npos;
+    const std::string found = (component == "." || component == "..") ? component
+                              : last                                 ? match_component(directory, component)
+                                                                     : match_folder(directory, component);
     if (!resolved.empty() && resolved.back() != '/') resolved += '/';
     resolved += found;
     i = j;
@@ -176,7 +208,10 @@ ListingsKept::ListingsKept() {
 
 ListingsKept::~ListingsKept() {
   const std::lock_guard lock(kept_mutex);
-  if (--kept_depth == 0) kept.clear();
+  if (--kept_depth == 0) {
+    kept.clear();
+    kept_folders.clear();
+  }
 }
 
 int open_unless_signalled(const std::string& path, int flags, mode_t mode) {

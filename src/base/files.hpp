@@ -66,7 +66,9 @@ std::string resolve_path(std::string_view name);
 
 // While one lives, a directory listed to match a name ignoring case is kept
 // and asked again instead of being listed anew: a batch over a folder of
-// many files would list it for every report name. Names the batch creates
+// many files would list it for every report name. So is each folder that a
+// path goes through, once matched: a batch resolves the paths of its files
+// and reports many times over, each component with a call to the system. Names the batch creates
 // meanwhile stay unseen by the kept listing, which is sound where the batch
 // has refused beforehand every name that two of its files would share
 // ignoring case; a name that exists as it stands is always found so. The

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "base/bytes.hpp"
@@ -45,6 +46,25 @@ TEST(ResolvePath, MissingComponentsStayAsGiven) {
   EXPECT_EQ(base::resolve_path(root + "/BBS/CAPTUSRT.TXT"), root + "/bbs/CAPTUSRT.TXT");
   EXPECT_EQ(base::resolve_path(root + "/NOPE/X.TXT"), root + "/NOPE/X.TXT");
   EXPECT_EQ(base::resolve_path(root + "//BBS//"), root + "/bbs");
+}
+
+// While a batch keeps its listings, the folders a path goes through are
+// matched once and kept; the path's last component is asked anew each time,
+// so a file made meanwhile is found as it stands.
+TEST(ResolvePath, KeptFoldersResolveAsTheyDid) {
+  Scratch s;
+  fs::create_directories(s.dir / "x" / "bbs");
+  fs::create_directories(s.dir / "y" / "BBS");
+  const std::string root = s.dir.string();
+  const base::ListingsKept keep;
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(base::resolve_path(root + "/X/BBS/CAPTUSRT.TXT"), root + "/x/bbs/CAPTUSRT.TXT");
+    EXPECT_EQ(base::resolve_path(root + "/Y/bbs/CAPTUSRT.TXT"), root + "/y/BBS/CAPTUSRT.TXT");
+    EXPECT_EQ(base::resolve_path(root + "/NOPE/X.TXT"), root + "/NOPE/X.TXT");
+    EXPECT_EQ(base::resolve_path(root + "//x//BBS//"), root + "/x/bbs");
+  }
+  std::ofstream(s.dir / "x" / "bbs" / "New.Txt") << "x";
+  EXPECT_EQ(base::resolve_path(root + "/X/BBS/New.Txt"), root + "/x/bbs/New.Txt");
 }
 
 TEST(ResolvePath, RelativeNamesAndDots) {
