@@ -446,6 +446,8 @@ class Batch {
       }
       const std::string hint = hint_line(result);
       if (!hint.empty()) base::write_out(2, hint);
+      const std::string field_note = field_note_line(result);
+      if (!field_note.empty()) base::write_out(2, field_note);
       printer_->file(result);
       sums_.add(result.record, request_.tally == TallyForm::found);  // the batch's tally is the found form's
     }

@@ -35,6 +35,7 @@ class JsonSummaries final : public SummaryPrinter {
     object["messages"] = r.tally.messages;
     object["messages_with_hits"] = r.tally.messages_with_hits;
     object["names_matched"] = r.tally.names_matched;
+    if (r.filtered) object["messages_passed_over"] = r.tally.passed_over;
     object["reports"] = std::move(reports);
     object["seconds"] = rounded_seconds(result.seconds);
     object["error"] = r.error.empty() ? Json(nullptr) : Json(base::as_utf8(r.error));
@@ -77,6 +78,7 @@ class JsonSummaries final : public SummaryPrinter {
         {"passed_over", passed_over_},
         {"seconds", rounded_seconds(seconds)},
     };
+    if (sums.filtered) object["messages_passed_over"] = sums.messages_passed_over;
     if (tally_ == TallyForm::found) object["tally"] = tally(sums.names, sums.name_messages);
     base::write_out(1, object.dump() + "\n");
   }

@@ -46,6 +46,12 @@ struct Filter {
   bool on_date() const { return since || until; }
 };
 
+// What a run reads the fields by, and its filter.
+struct FieldRun {
+  FieldConfig config;
+  Filter filter;
+};
+
 // True when the message's fields pass the filter.
 bool passes(const MessageFields& fields, const Filter& filter);
 

@@ -13,6 +13,7 @@
 #include "console/settings.hpp"
 #include "base/text_rules.hpp"
 #include "datafile/data_file.hpp"
+#include "fields/fields.hpp"
 #include "run/naming.hpp"
 #include "scan/commit.hpp"
 #include "scan/scan.hpp"
@@ -53,6 +54,9 @@ struct RunOptions {
   // The files the whole batch reads (its captures and archives, the data
   // file), which no report of this run may be; none outside a batch.
   const base::FileGuard* read_by_batch = nullptr;
+  // The field entries and the filter on them (--fields, --since, ...);
+  // none: no field is read.
+  std::shared_ptr<const fields::FieldRun> fields;
 
   // The data file the run reads: the one named, else WORDSNIP.DAT in the
   // current directory.
@@ -81,6 +85,11 @@ struct RunRecord {
   std::string hint;
   std::string extension;             // the extension the run took from the file's name
   bool no_section = false;           // the error is that the data file has no section for it
+  // A filter on the fields was given: the passed over count of the tally
+  // is told; `field_note` says once what the filter met (a date that cannot
+  // be read, no field entries for the extension), or is empty.
+  bool filtered = false;
+  std::string field_note;
 };
 
 }  // namespace run
