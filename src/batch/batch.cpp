@@ -189,6 +189,7 @@ std::string output_dir_error(const run::OutputFolder& output) {
 std::unique_ptr<SummaryPrinter> summary_printer(const Request& request, bool walked) {
   if (request.quiet) return no_summaries();
   const base::Encoding encoding = request.options.text.encoding;
+  if (request.options.hit_records) return hit_records(encoding);
   return request.json ? json_summaries(request.tally, encoding) : text_summaries(request.tally, encoding, walked);
 }
 

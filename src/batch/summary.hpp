@@ -110,5 +110,9 @@ std::unique_ptr<SummaryPrinter> text_summaries(TallyForm tally, base::Encoding e
                                                bool walked = false);
 std::unique_ptr<SummaryPrinter> json_summaries(TallyForm tally, base::Encoding encoding = base::Encoding::cp437);
 std::unique_ptr<SummaryPrinter> no_summaries();
+// --hits: in place of the summaries, one JSON object ("type": "hit") for
+// each message with a hit, in message order, each file's after the files
+// before it (summary_json.cpp).
+std::unique_ptr<SummaryPrinter> hit_records(base::Encoding encoding = base::Encoding::cp437);
 
 }  // namespace batch

@@ -26,6 +26,7 @@ constexpr int opt_until = 1102;
 constexpr int opt_area = 1103;
 constexpr int opt_from = 1104;
 constexpr int opt_to = 1105;
+constexpr int opt_hits = 1106;
 
 // What parsing has met so far, besides what goes in the command line.
 struct Parsed {
@@ -177,6 +178,8 @@ constexpr OptionRule option_rules[] = {
      [](CommandLine& l, Parsed&, const char* v, bool) { return set_text(l.filter.from, v, "from"); }},
     {"to", opt_to, required_argument, not_for_check,
      [](CommandLine& l, Parsed&, const char* v, bool) { return set_text(l.filter.to, v, "to"); }},
+    {"hits", opt_hits, no_argument, batch_only | not_for_check,
+     [](CommandLine& l, Parsed&, const char*, bool) { l.run.hit_records = true; return std::string(); }},
 };
 
 bool has_letter(const OptionRule& rule) { return rule.value > ' ' && rule.value < 127; }
@@ -330,6 +333,10 @@ CommandLine parse_command_line(int argc, char** argv) {
     if (line.files.empty()) return usage_error("--batch needs at least one FILE");
     line.mode = Mode::batch;
     line.run.batch = true;
+    if (line.run.hit_records && (line.json || line.quiet || line.tally)) {
+      return usage_error(std::string("--hits and ") + (line.json ? "--json" : line.quiet ? "--quiet" : "--tally") +
+                         " do not go together");
+    }
   } else {
     if (!batch_only_given.empty()) return usage_error("option '" + batch_only_given + "' needs --batch");
     if (!several_files_given.empty()) {
@@ -436,6 +443,9 @@ std::string_view usage_text() {
       "      --to=TEXT         the same for the addressee\n"
       "                        (a message outside a filter is passed over: it is not\n"
       "                        searched and goes where a message without a hit goes)\n"
+      "      --hits            with --batch: in place of the summaries, one JSON line\n"
+      "                        for each message with a hit: where it is, the names\n"
+      "                        found and the fields\n"
       "\n"
       "  -h, --help            show this help and exit\n"
       "  -V, --version         show the version and exit\n"

@@ -111,11 +111,47 @@ class ScreenCommit final : public scan::MessageCommitter {
   scan::AfterCommit commit(const scan::MessageView& message, const scan::Framed& framing,
                            const scan::MessageHits& hits) override {
     if (hits.unreadable_date_line > 0 && state_.field_note.empty()) note_unreadable_date(message, framing, hits);
+    if (state_.options.hit_records && hits.any() && !hits.too_long) keep_hit_record(message, framing, hits);
     commit_.commit(message, hits);
     return scan::AfterCommit::go_on;
   }
 
  private:
+  // The record of a message with a hit, the next one committed.
+  void keep_hit_record(const scan::MessageView& message, const scan::Framed& framing, const scan::MessageHits& hits) {
+    HitRecord record;
+    record.message = commit_.messages_searched() + 1;
+    record.offset = framing.start_offset;
+    record.line = framing.start_line;
+    for (const scan::Hit& hit : hits.found) {
+      int line = hits.line;
+      std::uint32_t column = hit.position + 1;
+      if (line == 0) {
+        // ALL mode: the position counts in lines 1..n-1 joined, each
+        // followed by one blank.
+        const auto joined_start = [&message](int i) {
+          return message.starts[i - 1] - static_cast<std::uint32_t>(i - 1) * static_cast<std::uint32_t>(message.gap - 1);
+        };
+        line = 1;
+        while (line + 1 < message.n && joined_start(line + 1) <= hit.position) ++line;
+        column = hit.position - joined_start(line) + 1;
+      }
+      record.names.push_back({state_.setup->search_names[hit.name], framing.start_line + static_cast<std::uint64_t>(line) - 1, column});
+    }
+    const fields::FieldRun* field_run = state_.options.fields.get();
+    if (const fields::KindFields* kind =
+            field_run != nullptr ? field_run->config.for_extension(state_.names.extension) : nullptr) {
+      const fields::MessageFields read = fields::read_fields(message, *kind);
+      for (const fields::Field field : fields::every_field) {
+        if (!kind->reads(field)) continue;
+        const auto& value = read.value(field);
+        record.fields.emplace_back(fields::field_key(field),
+                                   value ? std::optional<std::string>(std::string(*value)) : std::nullopt);
+      }
+    }
+    state_.hits.push_back(std::move(record));
+  }
+
   void note_unreadable_date(const scan::MessageView& message, const scan::Framed& framing,
                             const scan::MessageHits& hits) {
     const std::uint64_t line = framing.start_line + static_cast<std::uint64_t>(hits.unreadable_date_line) - 1;
@@ -482,6 +518,7 @@ void fill_record(ProgramState& state, RunRecord& record) {
   record.hint = state.hint;
   record.filtered = state.options.fields != nullptr && state.options.fields->filter.any();
   record.field_note = state.field_note;
+  record.hits = std::move(state.hits);
   record.extension = state.names.extension;
   record.no_section = state.no_section;
 }

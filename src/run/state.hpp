@@ -64,6 +64,7 @@ struct ProgramState {
   std::string stream_start;
   // What the filter on the fields met, said once for the file (RunRecord).
   std::string field_note;
+  std::vector<HitRecord> hits;  // --hits: the messages with a hit
 };
 
 }  // namespace run
