@@ -33,11 +33,11 @@ bool holds(const MessageFields& fields, Field field, const std::string& text) {
 
 }  // namespace
 
-MessageFields read_fields(const scan::MessageView& message, const KindFields& kind) {
+MessageFields read_fields(const scan::MessageView& message, const KindFields& kind, FieldSet wanted) {
   MessageFields fields;
   const int last = std::min(kind.header_lines, message.n - 1);
   for (const Field field : every_field) {
-    if (!kind.reads(field)) continue;
+    if ((wanted & field_bit(field)) == 0 || !kind.reads(field)) continue;
     const std::string& marker = kind.marker(field);
     for (int i = 1; i <= last; ++i) {
       const std::string_view line = message.line(i);
@@ -66,9 +66,15 @@ bool passes(const MessageFields& fields, const Filter& filter) {
 
 bool contains_any_case(std::string_view haystack, std::string_view needle) {
   if (needle.empty()) return true;
-  const auto found = std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(),
-                                 [](char a, char b) { return upper(a) == upper(b); });
-  return found != haystack.end();
+  if (needle.size() > haystack.size()) return false;
+  const char first = upper(needle[0]);
+  for (std::size_t at = 0; at + needle.size() <= haystack.size(); ++at) {
+    if (upper(haystack[at]) != first) continue;
+    std::size_t k = 1;
+    while (k < needle.size() && upper(haystack[at + k]) == upper(needle[k])) ++k;
+    if (k == needle.size()) return true;
+  }
+  return false;
 }
 
 void identity_bytes(const scan::MessageView& message, const KindFields* kind, std::string& out) {

@@ -33,7 +33,14 @@ struct MessageFields {
   const std::optional<std::string_view>& value(Field field) const { return values[static_cast<std::size_t>(field)]; }
 };
 
-MessageFields read_fields(const scan::MessageView& message, const KindFields& kind);
+// A set of fields, one bit each (by Field).
+using FieldSet = unsigned;
+inline constexpr FieldSet every_field_set = (1U << field_count) - 1;
+inline constexpr FieldSet field_bit(Field field) { return 1U << static_cast<unsigned>(field); }
+
+// The fields of `wanted` that `kind` reads; the others stay missing.
+MessageFields read_fields(const scan::MessageView& message, const KindFields& kind,
+                          FieldSet wanted = every_field_set);
 
 struct Filter {
   std::optional<Day> since;
@@ -44,6 +51,11 @@ struct Filter {
 
   bool any() const { return since || until || !area.empty() || !from.empty() || !to.empty(); }
   bool on_date() const { return since || until; }
+  // The fields its conditions look at.
+  FieldSet fields() const {
+    return (on_date() ? field_bit(Field::date) : 0U) | (area.empty() ? 0U : field_bit(Field::area)) |
+           (from.empty() ? 0U : field_bit(Field::from)) | (to.empty() ? 0U : field_bit(Field::to));
+  }
 };
 
 // What a run reads the fields by, and its filter.

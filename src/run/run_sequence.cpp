@@ -77,7 +77,8 @@ class MatcherSearch final : public scan::MessageSearcher {
   // outside the filter; without field entries for the kind every field is
   // missing.
   bool passes_filter(const scan::MessageView& message, scan::MessageHits& hits) const {
-    const fields::MessageFields read = kind_ != nullptr ? fields::read_fields(message, *kind_) : fields::MessageFields{};
+    const fields::MessageFields read =
+        kind_ != nullptr ? fields::read_fields(message, *kind_, filter_->fields()) : fields::MessageFields{};
     if (fields::passes(read, *filter_)) return true;
     hits.clear();
     hits.passed_over = true;
