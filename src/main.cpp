@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
   base::keep_standard_descriptors();
   base::install_signal_handlers();
   cli::CommandLine command_line = cli::parse_command_line(argc, argv);
-  if (command_line.mode == cli::Mode::batch || command_line.mode == cli::Mode::menu) {
+  if (command_line.mode == cli::Mode::batch || command_line.mode == cli::Mode::menu ||
+      command_line.mode == cli::Mode::check) {
     if (const std::string error = cli::load_field_run(command_line); !error.empty()) {
       base::write_out(2, "wordsnip: " + base::without_control_bytes(error) + "\n");
       return 2;

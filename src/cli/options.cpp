@@ -166,7 +166,7 @@ constexpr OptionRule option_rules[] = {
     {"utf8-reports", opt_utf8_reports, no_argument, not_for_check,
      [](CommandLine& l, Parsed&, const char*, bool) { l.run.text.utf8_reports = true; return std::string(); }},
     // The fields and the filters on them (field_options.hpp).
-    {"fields", opt_fields, required_argument, not_for_check,
+    {"fields", opt_fields, required_argument, any_mode,
      [](CommandLine& l, Parsed&, const char* v, bool) { return set_text(l.fields_file, v, "fields"); }},
     {"since", opt_since, required_argument, not_for_check,
      [](CommandLine& l, Parsed&, const char* v, bool) { return set_day(l.filter.since, v, "since"); }},

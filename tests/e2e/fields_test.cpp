@@ -152,6 +152,32 @@ TEST(FieldFilters, TheRunAtTheConsoleTellsWhatItPassedOverBelowTheScreen) {
   EXPECT_NE(scratch.read("NIGHTSRT.CAP").find("Subj: note 2"), std::string::npos);
 }
 
+TEST(FieldFilters, TheCheckShowsTheFieldsOfTheFirstMessagesAndWarnsOfOneNeverFound) {
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", data_file);
+  scratch.write("entries.toml", entries + "to = \"To:\"\n");
+  scratch.write("night.cap", capture({message(1, "(3) A", "12-19-90", "X"), message(2, "", "bad", "Y"),
+                                      message(3, "(5) C", "01-01-91", "Z"), message(4, "(6) D", "01-01-91", "W")}));
+  RunResult run = run_wordsnip(scratch, {"--check", "--fields=entries.toml", "night.cap"}, "");
+  EXPECT_EQ(run.exit_status, 1);  // a warning
+  const std::string text = run.screen;
+  EXPECT_NE(text.find("  fields (entries.toml, table bbs):\n"
+                      "    message 1 (line 2): from \"X\" to (missing) date \"12-19-90\" area \"(3) A\"\n"
+                      "    message 2 (line 7): from \"Y\" to (missing) date \"bad\" area (missing)\n"
+                      "    message 3 (line 12): from \"Z\" to (missing) date \"01-01-91\" area \"(5) C\"\n"
+                      "  warning: 1 field of the entries found in no message: to\n"),
+            std::string::npos)
+      << text;
+  run = run_wordsnip(scratch, {"--check", "--json", "--fields=entries.toml", "night.cap"}, "");
+  EXPECT_NE(run.screen.find(R"("warnings":[{"kind":"field_never_found","count":1,"lines":[],"fields":["to"]}])"),
+            std::string::npos)
+      << run.screen;
+  // Without --fields the check is as it was.
+  run = run_wordsnip(scratch, {"--check", "night.cap"}, "");
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.screen.find("fields"), std::string::npos);
+}
+
 // Many messages on several threads, in small jobs and segments, against one.
 TEST(FieldFilters, SeveralThreadsPassOverWhatOneDoes) {
   Scratch scratch;
