@@ -18,12 +18,13 @@ _wordsnip() {
 
   local long_options='--subjects --all --leftover --no-case-check --sound --data= --batch --jobs= --tally --tally=
     --json --quiet --help --version --check --decompress --label= --recursive --output-dir= --lf
-    --encoding= --names-utf8 --fold --utf8-reports'
+    --encoding= --names-utf8 --fold --utf8-reports
+    --fields= --since= --until= --area= --from= --to= --hits'
   local short_options='-s -a -l -c -d -b -j -t -q -h -V -z -r -o -E -i'
 
   compopt +o nospace 2>/dev/null
   case $prev in
-    -d | --data)
+    -d | --data | --fields)
       compopt -o filenames 2>/dev/null
       mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       return

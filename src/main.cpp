@@ -15,6 +15,7 @@
 #include "headless/stdin_frontend.hpp"
 #include "batch/batch.hpp"
 #include "batch/targets.hpp"
+#include "cli/field_options.hpp"
 #include "cli/modes.hpp"
 #include "cli/options.hpp"
 #include "batch/summary.hpp"
@@ -45,6 +46,12 @@ void tell_as_a_batch(const std::string& file, const std::string& data_file, cons
     base::write_out(2, batch::error_line(result));
   } else {
     base::write_out(2, batch::hint_line(result));
+    base::write_out(2, batch::field_note_line(result));
+    // The end screen keeps its lines: what a filter passed over is told here.
+    if (record.filtered) {
+      base::write_out(2, "wordsnip: " + base::shown_name(file) + ": " + std::to_string(record.tally.passed_over) +
+                             " messages passed over\n");
+    }
   }
 }
 
@@ -76,7 +83,14 @@ int run_with_menu(const cli::CommandLine& command_line) {
 int main(int argc, char** argv) {
   base::keep_standard_descriptors();
   base::install_signal_handlers();
-  const cli::CommandLine command_line = cli::parse_command_line(argc, argv);
+  cli::CommandLine command_line = cli::parse_command_line(argc, argv);
+  if (command_line.mode == cli::Mode::batch || command_line.mode == cli::Mode::menu ||
+      command_line.mode == cli::Mode::check) {
+    if (const std::string error = cli::load_field_run(command_line); !error.empty()) {
+      base::write_out(2, "wordsnip: " + base::without_control_bytes(error) + "\n");
+      return 2;
+    }
+  }
   const int status = base::finish_standard_output(
       command_line.mode == cli::Mode::menu ? run_with_menu(command_line) : cli::run_mode(command_line));
   if (status >= 128) {

@@ -151,6 +151,31 @@ for kind in gz:gzip zst:zstd; do
 done
 fi
 
+# Fields and filters side by side (100 names, batch): without them, with
+# the entries and a filter on the sender and the addressee of the generated
+# capture (which passes most messages), and the hit records.
+fields_rows=()
+if [ "$only_targets" = 0 ] && [ "$compressed_only" = 0 ]; then
+echo "fields and filters" >&2
+printf '[gen]\nextensions = ["CAP"]\nfrom = "From:"\nto = "To:"\nnumber = "Msg #"\nheader_lines = 2\n' \
+  >"$work/n100/wordsnip.toml"
+run_batch() { (cd "$work/n100" && "$wordsnip" --batch "$@" BENCH.CAP >batch.txt); }
+t_plain=$(median_of run_batch)
+fields_rows+=("batch|$t_plain")
+fields_rows+=("batch --from=e --to=all|$(median_of run_batch --from=e --to=all)")
+fields_rows+=("batch --hits|$(median_of run_batch --hits)")
+fi
+
+fields_table() {
+  echo "| run (100 names) | seconds | x batch |"
+  echo "|---|---:|---:|"
+  local row name t
+  for row in "${fields_rows[@]}"; do
+    IFS='|' read -r name t <<<"$row"
+    awk -v n="$name" -v t="$t" -v b="$t_plain" 'BEGIN { printf "| %s | %.3f | %.2f |\n", n, t, t / b }'
+  done
+}
+
 table() {
   echo "| tool | names | mode | seconds | MB/s | x cp | x fastest search tool | peak RSS (MB) |"
   echo "|---|---:|---|---:|---:|---:|---:|---:|"
@@ -327,6 +352,12 @@ report() {
     echo "Compressed captures (100 names, FIRST mode, results file only):"
     echo
     compressed_table
+  fi
+  if [ "${#fields_rows[@]}" -gt 0 ]; then
+    echo
+    echo "Fields and filters (batch, 100 names):"
+    echo
+    fields_table
   fi
   if [ -n "$tmux_line" ]; then
     echo

@@ -189,6 +189,7 @@ std::string output_dir_error(const run::OutputFolder& output) {
 std::unique_ptr<SummaryPrinter> summary_printer(const Request& request, bool walked) {
   if (request.quiet) return no_summaries();
   const base::Encoding encoding = request.options.text.encoding;
+  if (request.options.hit_records) return hit_records(encoding);
   return request.json ? json_summaries(request.tally, encoding) : text_summaries(request.tally, encoding, walked);
 }
 
@@ -446,6 +447,8 @@ class Batch {
       }
       const std::string hint = hint_line(result);
       if (!hint.empty()) base::write_out(2, hint);
+      const std::string field_note = field_note_line(result);
+      if (!field_note.empty()) base::write_out(2, field_note);
       printer_->file(result);
       sums_.add(result.record, request_.tally == TallyForm::found);  // the batch's tally is the found form's
     }

@@ -43,6 +43,7 @@ class TextSummaries final : public SummaryPrinter {
     const RunRecord& r = result.record;
     if (!r.error.empty()) return;  // its error line says it
     std::string out = base::shown_name(result.file) + ": " + counts_text(r.tally.messages, r.tally.messages_with_hits, r.tally.names_matched);
+    if (r.filtered) out += ", " + std::to_string(r.tally.passed_over) + " passed over";
     if (!r.reports.empty()) {
       out += "; wrote";
       for (const std::string& report : r.reports) out += " " + base::shown_name(report);
@@ -56,6 +57,7 @@ class TextSummaries final : public SummaryPrinter {
     if (sums.files < 2 && !walked_) return;  // the file's own line says it all
     std::string out = "total: " + counted(sums.files, "file", "files") + ", " +
                       counts_text(sums.messages, sums.messages_with_hits, sums.names_matched);
+    if (sums.filtered) out += ", " + std::to_string(sums.messages_passed_over) + " passed over";
     if (sums.failed > 0) out += "; " + std::to_string(sums.failed) + " failed";
     out += '\n';
     if (tally_ == TallyForm::found) out += tally_lines(sums.names, sums.name_messages, tally_, encoding_);
@@ -101,6 +103,12 @@ std::string error_line(const FileResult& result) {
          "\n";
 }
 
+std::string field_note_line(const FileResult& result) {
+  if (result.record.field_note.empty() || !result.record.error.empty()) return {};
+  return "wordsnip: " + base::shown_name(result.file) + ": " + base::without_control_bytes(result.record.field_note) +
+         "\n";
+}
+
 std::string hint_line(const FileResult& result) {
   if (result.record.hint.empty() || !result.record.error.empty()) return {};
   return "wordsnip: " + base::shown_name(result.file) + ": " + base::without_control_bytes(result.record.hint) + "\n";
@@ -112,6 +120,8 @@ void Sums::add(const RunRecord& record, bool tallied) {
   messages += record.tally.messages;
   messages_with_hits += record.tally.messages_with_hits;
   names_matched += record.tally.names_matched;
+  messages_passed_over += record.tally.passed_over;
+  filtered = filtered || record.filtered;
   if (!tallied || !record.name_list) return;
   if (!names) {
     names = record.name_list;

@@ -6,6 +6,8 @@
 //     SMITH: 12          (with --tally: every name, in list order)
 //     ØRSTED: 0 (left out: cp437 cannot hold U+00D8)
 //   total: 2 files, 1100 messages, 40 with a hit, 57 names matched
+//
+// (with a filter on the fields, ", N passed over" follows the names matched)
 //     SMITH: 15          (with --tally=found: the messages of all files together)
 //
 // where a file that ended in an error has no line (its error line is on
@@ -49,6 +51,10 @@ std::string error_line(const FileResult& result);
 // error but with a hint; empty when it has none.
 std::string hint_line(const FileResult& result);
 
+// "wordsnip: FILE: note" and a line end, for what a filter on the fields met
+// once in the file (a date that cannot be read); empty when nothing.
+std::string field_note_line(const FileResult& result);
+
 // The fault of name k (from 0) of the record's list when the run left it
 // out of the search, else null.
 const datafile::NameFault* left_out_name(const RunRecord& record, std::size_t k);
@@ -70,6 +76,8 @@ struct Sums {
   long long messages = 0;
   long long messages_with_hits = 0;
   long long names_matched = 0;
+  long long messages_passed_over = 0;  // by a filter on the fields
+  bool filtered = false;               // a file's run had such a filter
   std::shared_ptr<const std::vector<std::string>> names;  // none before a file with the list
   std::vector<long long> name_messages;                   // for each of `names`
 
@@ -102,5 +110,9 @@ std::unique_ptr<SummaryPrinter> text_summaries(TallyForm tally, base::Encoding e
                                                bool walked = false);
 std::unique_ptr<SummaryPrinter> json_summaries(TallyForm tally, base::Encoding encoding = base::Encoding::cp437);
 std::unique_ptr<SummaryPrinter> no_summaries();
+// --hits: in place of the summaries, one JSON object ("type": "hit") for
+// each message with a hit, in message order, each file's after the files
+// before it (summary_json.cpp).
+std::unique_ptr<SummaryPrinter> hit_records(base::Encoding encoding = base::Encoding::cp437);
 
 }  // namespace batch

@@ -35,6 +35,7 @@ class JsonSummaries final : public SummaryPrinter {
     object["messages"] = r.tally.messages;
     object["messages_with_hits"] = r.tally.messages_with_hits;
     object["names_matched"] = r.tally.names_matched;
+    if (r.filtered) object["messages_passed_over"] = r.tally.passed_over;
     object["reports"] = std::move(reports);
     object["seconds"] = rounded_seconds(result.seconds);
     object["error"] = r.error.empty() ? Json(nullptr) : Json(base::as_utf8(r.error));
@@ -77,6 +78,7 @@ class JsonSummaries final : public SummaryPrinter {
         {"passed_over", passed_over_},
         {"seconds", rounded_seconds(seconds)},
     };
+    if (sums.filtered) object["messages_passed_over"] = sums.messages_passed_over;
     if (tally_ == TallyForm::found) object["tally"] = tally(sums.names, sums.name_messages);
     base::write_out(1, object.dump() + "\n");
   }
@@ -103,7 +105,44 @@ class JsonSummaries final : public SummaryPrinter {
   long long passed_over_ = 0;  // files the walks passed over
 };
 
+// {"type":"hit","file":F,"message":N,"offset":O,"line":L,
+//  "names":[{"name":NAME,"line":L,"column":C}...],"fields":{"from":V...}}
+class HitRecords final : public SummaryPrinter {
+ public:
+  explicit HitRecords(base::Encoding encoding) : encoding_(encoding) {}
+
+  void file(const FileResult& result) override {
+    const RunRecord& r = result.record;
+    std::string out;
+    for (const run::HitRecord& hit : r.hits) {
+      Json names = Json::array();
+      for (const run::HitRecord::NameAt& at : hit.names) {
+        names.push_back(Json{{"name", base::to_utf8(at.name, encoding_)}, {"line", at.line}, {"column", at.column}});
+      }
+      Json fields = Json::object();
+      for (const auto& [key, value] : hit.fields) {
+        fields[std::string(key)] = value ? Json(base::to_utf8(*value, encoding_)) : Json(nullptr);
+      }
+      Json object{{"type", "hit"}, {"file", base::as_utf8(result.file)}};
+      if (!base::is_utf8(result.file)) object["file_bytes"] = base::base64(result.file);
+      object["message"] = hit.message;
+      object["offset"] = hit.offset;
+      object["line"] = hit.line;
+      object["names"] = std::move(names);
+      object["fields"] = std::move(fields);
+      out += object.dump() + "\n";
+    }
+    base::write_out(1, out);
+  }
+  void total(const Sums&, double) override {}
+
+ private:
+  base::Encoding encoding_;
+};
+
 }  // namespace
+
+std::unique_ptr<SummaryPrinter> hit_records(base::Encoding encoding) { return std::make_unique<HitRecords>(encoding); }
 
 std::unique_ptr<SummaryPrinter> json_summaries(TallyForm tally, base::Encoding encoding) {
   return std::make_unique<JsonSummaries>(tally, encoding);

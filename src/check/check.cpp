@@ -239,8 +239,9 @@ void note_census(const datafile::ByteCensus& census, std::uint64_t file_size, Ch
 // and each message is noted in the report.
 class CheckCommit final : public scan::MessageCommitter {
  public:
-  CheckCommit(const datafile::SearchSetup& setup, CheckReport& report, long long subject_position)
-      : setup_(setup), report_(report), subject_position_(subject_position) {}
+  CheckCommit(const datafile::SearchSetup& setup, CheckReport& report, long long subject_position,
+              const fields::KindFields* kind)
+      : setup_(setup), report_(report), subject_position_(subject_position), kind_(kind) {}
   bool poll_esc(int /*percent*/) override { return false; }
   void show_over_long() override {}
   // Answers stop where a run in ALL mode ends, at a message whose joined
@@ -254,6 +255,7 @@ class CheckCommit final : public scan::MessageCommitter {
                          .lines = framing.end_line - framing.start_line + 1};
     if (!framing.over_long) note_body_lines(message, message.n, framing.start_line, setup_, report_);
     note_message(ref, message, framing.over_long, setup_, report_);
+    if (kind_ != nullptr) note_fields(ref, message);
     previous_end_ = framing.end_line;
     if (report_.joined_too_long.count > 0) {
       // A run in ALL mode ends at this message, before anything of it is written.
@@ -265,15 +267,32 @@ class CheckCommit final : public scan::MessageCommitter {
   std::uint64_t previous_end() const { return previous_end_; }
 
  private:
+  // The fields the entries read: counted for every message, shown for the
+  // first few.
+  void note_fields(const MessageRef& ref, const scan::MessageView& message) {
+    const fields::MessageFields read = fields::read_fields(message, *kind_);
+    CheckReport::MessageFieldValues shown{.message = ref, .values = {}};
+    for (const fields::Field field : fields::every_field) {
+      if (!kind_->reads(field)) continue;
+      const auto& value = read.value(field);
+      if (value) ++report_.fields_found[static_cast<std::size_t>(field)];
+      shown.values.emplace_back(std::string(fields::field_key(field)),
+                                value ? std::optional<std::string>(std::string(*value)) : std::nullopt);
+    }
+    if (report_.first_fields.size() < check_field_messages) report_.first_fields.push_back(std::move(shown));
+  }
+
   const datafile::SearchSetup& setup_;
   CheckReport& report_;
   long long subject_position_;
+  const fields::KindFields* kind_;
   std::uint64_t previous_end_ = 0;
 };
 
 // The learning pass and the scan of a run, on one thread and without a
 // search, with the report's notes after each message.
-void scan_file(datafile::LineReader& reader, const datafile::SearchSetup& setup, CheckReport& report) {
+void scan_file(datafile::LineReader& reader, const datafile::SearchSetup& setup, CheckReport& report,
+               const fields::KindFields* kind) {
   scan::MessageBuffer buffer;
   std::string current_line;
   CheckWatch watch(setup, report);
@@ -286,7 +305,7 @@ void scan_file(datafile::LineReader& reader, const datafile::SearchSetup& setup,
   if (base::contains(current_line, setup.subject) && learned.start_line > 0) {
     report.subject_found_at = learned.start_line + static_cast<std::uint64_t>(buffer.subject_position) - 1;
   }
-  CheckCommit commit(setup, report, buffer.subject_position);
+  CheckCommit commit(setup, report, buffer.subject_position, kind);
   {
     const scan::ScanResult result = scan::run_scan(in, buffer, scan::ScanPlan{}, {}, commit);
     if (result.end == scan::ScanEnd::error_box) {
@@ -339,8 +358,15 @@ void check_into(const CheckRequest& request, CheckReport& report) {
     const datafile::CensusSource& census = *source;
     reader.set_lf_ends_lines(request.options.text.lf_ends_lines);
     reader.open_source(std::move(source), file_names.message_file);
+    const fields::FieldRun* field_run = request.options.fields.get();
+    const fields::KindFields* kind = field_run != nullptr ? field_run->config.for_extension(file_names.extension) : nullptr;
+    if (field_run != nullptr) {
+      report.fields_read = true;
+      report.fields_file = field_run->config.file;
+      if (kind != nullptr) report.fields_kind = kind->name;
+    }
     try {
-      scan_file(reader, setup, report);
+      scan_file(reader, setup, report, kind);
     } catch (const datafile::LineTooLong& too_long) {
       // A run ends here too: a line over the limit, or a read error.
       report.too_long_line = too_long.line_number();
@@ -349,6 +375,13 @@ void check_into(const CheckRequest& request, CheckReport& report) {
       report.run_error = base::description_line(failure);
     }
     note_census(census.census(), census.size(), report);
+    if (kind != nullptr && report.messages > 0) {
+      for (const fields::Field field : fields::every_field) {
+        if (kind->reads(field) && report.fields_found[static_cast<std::size_t>(field)] == 0) {
+          report.fields_never_found.emplace_back(fields::field_key(field));
+        }
+      }
+    }
   } catch (const base::Failure& failure) {
     report.error = base::description_line(failure);
   } catch (const std::bad_alloc&) {

@@ -9,7 +9,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <array>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,8 @@
 namespace check {
 
 inline constexpr std::size_t check_first_few = 5;
+// The messages whose fields the check shows (--fields).
+inline constexpr std::size_t check_field_messages = 3;
 
 // A count and the first few of what was counted.
 template <typename T>
@@ -131,6 +136,21 @@ struct CheckReport {
   // without --lf); empty if none.
   std::string hint;
   base::Encoding encoding = base::Encoding::cp437;  // what the texts above are written in
+
+  // With field entries (--fields): the file and the kind's table (empty:
+  // no kind for the extension), the fields of the first few messages, each
+  // by its key with its value or none, and the keys of the fields the
+  // entries read that no message had.
+  struct MessageFieldValues {
+    MessageRef message;
+    std::vector<std::pair<std::string, std::optional<std::string>>> values;
+  };
+  bool fields_read = false;
+  std::string fields_file;
+  std::string fields_kind;
+  std::vector<MessageFieldValues> first_fields;
+  std::vector<std::string> fields_never_found;
+  std::array<std::uint64_t, fields::field_count> fields_found{};  // messages holding each field
 };
 
 struct CheckRequest {

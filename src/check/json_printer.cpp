@@ -54,6 +54,7 @@ json warnings_json(const CheckReport& r, const std::vector<CheckWarning>& warnin
       entry["option"] = r.capture_utf8 ? "-E utf-8" : "--names-utf8";
     }
     if (w.kind == WarningKind::capture_utf8) entry["option"] = "-E utf-8";
+    if (w.kind == WarningKind::field_never_found) entry["fields"] = w.fields;
     if (w.kind == WarningKind::names_left_out) entry["names"] = names_json(r.names_left_out, base::Encoding::utf8)["first"];
     if (w.kind == WarningKind::ctrl_z_before_end) {
       entry["in_line"] = w.in_line;
@@ -101,6 +102,17 @@ std::string check_json_line(const CheckReport& r, const std::vector<CheckWarning
                 {"empty", lines_json(r.empty_names.count, r.empty_names.first)},
                 {"given_twice", names_json(r.names_twice, r.encoding)},
                 {"beyond_ascii", names_json(r.names_beyond_ascii, r.encoding)}};
+  if (r.fields_read) {
+    json first = json::array();
+    for (const CheckReport::MessageFieldValues& m : r.first_fields) {
+      json values = json::object();
+      for (const auto& [key, value] : m.values) values[key] = value ? json(base::to_utf8(*value, r.encoding)) : json(nullptr);
+      first.push_back({{"message", message_json(m.message)}, {"values", values}});
+    }
+    j["fields"] = {{"file", base::as_utf8(r.fields_file)},
+                   {"table", r.fields_kind.empty() ? json(nullptr) : json(base::to_utf8(r.fields_kind, r.encoding))},
+                   {"first", first}};
+  }
   j["warnings"] = warnings_json(r, warnings);
   j["run_error"] = r.run_error.empty() ? json(nullptr) : json(base::as_utf8(r.run_error));
   j["run_error_kind"] = r.run_error.empty() ? json(nullptr) : json(base::error_kind(r.run_error));

@@ -149,6 +149,25 @@ void name_list_text(const CheckReport& r, std::string& out) {
   }
 }
 
+// With field entries: the kind's table, and the fields of the first few
+// messages.
+void fields_text(const CheckReport& r, std::string& out) {
+  if (!r.fields_read) return;
+  if (r.fields_kind.empty()) {
+    out += "  fields: " + base::shown_name(r.fields_file) + " has no entries for this extension\n";
+    return;
+  }
+  out += "  fields (" + base::shown_name(r.fields_file) + ", table " + base::to_utf8(r.fields_kind, r.encoding) +
+         "):\n";
+  for (const CheckReport::MessageFieldValues& m : r.first_fields) {
+    out += "    message " + number(m.message.number) + " (line " + number(m.message.line) + "):";
+    for (const auto& [key, value] : m.values) {
+      out += " " + key + " " + (value ? "\"" + base::to_utf8(*value, r.encoding) + "\"" : std::string("(missing)"));
+    }
+    out += "\n";
+  }
+}
+
 // The warnings in their order; the error a run ends in when no warning
 // tells it stands after the line that is too long.
 void warnings_text(const CheckReport& r, const std::vector<CheckWarning>& warnings, std::string& out) {
@@ -212,6 +231,12 @@ void warnings_text(const CheckReport& r, const std::vector<CheckWarning>& warnin
              number(w.lines.front()) + "), never matched by names converted to " +
              std::string(base::encoding_name(r.encoding)) + " (-E utf-8 reads it so)");
         break;
+      case WarningKind::field_never_found: {
+        std::string keys;
+        for (const std::string& key : w.fields) keys += (keys.empty() ? "" : ", ") + key;
+        warn(plural(w.count, "field", "fields") + " of the entries found in no message: " + keys);
+        break;
+      }
       case WarningKind::joined_text_too_long:
         warn(plural(w.count, "message is", "messages are") + " over " + number(base::max_text_length) +
              " bytes when joined (a run in ALL mode ends there): " + listed(w.messages, w.count, message_at));
@@ -232,6 +257,7 @@ class TextPrinter final : public CheckPrinter {
     subject_text(r, out);
     messages_text(r, out);
     name_list_text(r, out);
+    fields_text(r, out);
     warnings_text(r, warnings, out);
     base::write_out(1, out);
   }

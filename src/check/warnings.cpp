@@ -26,6 +26,7 @@ std::string_view warning_name(WarningKind kind) {
     case WarningKind::names_utf8: return "names_utf8";
     case WarningKind::capture_utf8: return "capture_utf8";
     case WarningKind::names_left_out: return "names_left_out";
+    case WarningKind::field_never_found: return "field_never_found";
   }
   return "?";
 }
@@ -69,6 +70,11 @@ std::vector<CheckWarning> check_warnings(const CheckReport& r) {
   }
   if (r.capture_utf8 && r.converted_beyond_ascii) {
     list.push_back(of_lines(WarningKind::capture_utf8, r.utf8_characters, {r.utf8_first_line}));
+  }
+  if (!r.fields_never_found.empty()) {
+    CheckWarning warning = of_lines(WarningKind::field_never_found, r.fields_never_found.size(), {});
+    warning.fields = r.fields_never_found;
+    list.push_back(std::move(warning));
   }
   return list;
 }

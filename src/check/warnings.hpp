@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,7 @@ enum class WarningKind {
   names_utf8,                 // names in UTF-8 that the captures' encoding never holds as written
   capture_utf8,               // a UTF-8 capture that names converted by --names-utf8 never match
   names_left_out,             // names that --names-utf8 cannot convert, left out of the search
+  field_never_found,          // --fields: a field the entries read that no message holds; counts them
 };
 
 struct CheckWarning {
@@ -37,6 +39,7 @@ struct CheckWarning {
   bool in_line = false;
   std::uint64_t offset = 0;
   std::uint64_t bytes_after = 0;
+  std::vector<std::string> fields{};  // field_never_found: their keys
 };
 
 // The name of a kind in the JSON ("subject_missing").

@@ -19,6 +19,14 @@ constexpr int opt_label = 1003;
 constexpr int opt_lf = 1004;
 constexpr int opt_names_utf8 = 1005;
 constexpr int opt_utf8_reports = 1006;
+// The fields and the filters on them.
+constexpr int opt_fields = 1100;
+constexpr int opt_since = 1101;
+constexpr int opt_until = 1102;
+constexpr int opt_area = 1103;
+constexpr int opt_from = 1104;
+constexpr int opt_to = 1105;
+constexpr int opt_hits = 1106;
 
 // What parsing has met so far, besides what goes in the command line.
 struct Parsed {
@@ -55,6 +63,20 @@ bool parse_jobs(const char* value, int& jobs) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
   return error == std::errc() && end == text.data() + text.size() && jobs >= 1 && jobs <= max_jobs;
+}
+
+// A filter's day, written YYYY-MM-DD; the usage error's text, or "".
+std::string set_day(std::optional<fields::Day>& day, const char* value, const char* option) {
+  day = fields::parse_iso_day(value);
+  if (day) return {};
+  return "invalid date '" + std::string(value) + "' for --" + option + " (give YYYY-MM-DD)";
+}
+
+// A filter's text; the usage error's text, or "".
+std::string set_text(std::string& text, const char* value, const char* option) {
+  if (value[0] == '\0') return "the text of --" + std::string(option) + " is empty";
+  text = value;
+  return {};
 }
 
 // Every option, in the order --help's list and option_names() follow.
@@ -143,6 +165,21 @@ constexpr OptionRule option_rules[] = {
      [](CommandLine& l, Parsed&, const char*, bool) { l.run.text.fold_case = true; return std::string(); }},
     {"utf8-reports", opt_utf8_reports, no_argument, not_for_check,
      [](CommandLine& l, Parsed&, const char*, bool) { l.run.text.utf8_reports = true; return std::string(); }},
+    // The fields and the filters on them (field_options.hpp).
+    {"fields", opt_fields, required_argument, any_mode,
+     [](CommandLine& l, Parsed&, const char* v, bool) { return set_text(l.fields_file, v, "fields"); }},
+    {"since", opt_since, required_argument, not_for_check,
+     [](CommandLine& l, Parsed&, const char* v, bool) { return set_day(l.filter.since, v, "since"); }},
+    {"until", opt_until, required_argument, not_for_check,
+     [](CommandLine& l, Parsed&, const char* v, bool) { return set_day(l.filter.until, v, "until"); }},
+    {"area", opt_area, required_argument, not_for_check,
+     [](CommandLine& l, Parsed&, const char* v, bool) { return set_text(l.filter.area, v, "area"); }},
+    {"from", opt_from, required_argument, not_for_check,
+     [](CommandLine& l, Parsed&, const char* v, bool) { return set_text(l.filter.from, v, "from"); }},
+    {"to", opt_to, required_argument, not_for_check,
+     [](CommandLine& l, Parsed&, const char* v, bool) { return set_text(l.filter.to, v, "to"); }},
+    {"hits", opt_hits, no_argument, batch_only | not_for_check,
+     [](CommandLine& l, Parsed&, const char*, bool) { l.run.hit_records = true; return std::string(); }},
 };
 
 bool has_letter(const OptionRule& rule) { return rule.value > ' ' && rule.value < 127; }
@@ -296,6 +333,10 @@ CommandLine parse_command_line(int argc, char** argv) {
     if (line.files.empty()) return usage_error("--batch needs at least one FILE");
     line.mode = Mode::batch;
     line.run.batch = true;
+    if (line.run.hit_records && (line.json || line.quiet || line.tally)) {
+      return usage_error(std::string("--hits and ") + (line.json ? "--json" : line.quiet ? "--quiet" : "--tally") +
+                         " do not go together");
+    }
   } else {
     if (!batch_only_given.empty()) return usage_error("option '" + batch_only_given + "' needs --batch");
     if (!several_files_given.empty()) {
@@ -390,6 +431,21 @@ std::string_view usage_text() {
       "      --check           read every FILE as a run would and report its section,\n"
       "                        messages and what looks wrong; writes no file (with -a\n"
       "                        as in ALL mode; with --json one JSON object per file)\n"
+      "\n"
+      "Fields and filters:\n"
+      "      --fields=FILE     read the header fields by the entries of FILE (TOML;\n"
+      "                        default: $WORDSNIP_FIELDS, else wordsnip.toml beside\n"
+      "                        the data file)\n"
+      "      --since=DATE      search only messages dated DATE (YYYY-MM-DD) or later\n"
+      "      --until=DATE      search only messages dated DATE or earlier\n"
+      "      --area=TEXT       search only messages whose area holds TEXT (any case)\n"
+      "      --from=TEXT       the same for the sender\n"
+      "      --to=TEXT         the same for the addressee\n"
+      "                        (a message outside a filter is passed over: it is not\n"
+      "                        searched and goes where a message without a hit goes)\n"
+      "      --hits            with --batch: in place of the summaries, one JSON line\n"
+      "                        for each message with a hit: where it is, the names\n"
+      "                        found and the fields\n"
       "\n"
       "  -h, --help            show this help and exit\n"
       "  -V, --version         show the version and exit\n"

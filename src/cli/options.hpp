@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fields/fields.hpp"
 #include "run/run_options.hpp"
 
 namespace cli {
@@ -42,6 +43,8 @@ struct CommandLine {
   bool recursive = false;          // -r: a FILE that is a folder is walked
   std::string label;               // --label: the name standard input ("-") is searched as
   std::string error;               // for `usage_error`, without the program's name
+  std::string fields_file;         // --fields: the field entries; empty: the default
+  fields::Filter filter;           // --since, --until, --area, --from, --to
 };
 
 // `args` are the arguments after the program's name.

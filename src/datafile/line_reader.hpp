@@ -126,6 +126,9 @@ class LineReader {
   // The lines yielded since the file was opened or rewound: the number of
   // the line read last (or being read, when a read fails inside it).
   std::uint64_t lines_read() const { return line_base_ + next_; }
+  // Where the next line begins in the bytes that the source's size counts
+  // (a compressed file's decompressed bytes).
+  std::uint64_t next_line_offset() const { return first_offset_ + block_offset_ + pos_; }
   base::FileIdentity identity() const { return identity_; }
   // The share of the file consumed so far, 0..100, or -1 when unknown.
   int percent_read() const;

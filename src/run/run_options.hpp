@@ -6,6 +6,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "console/settings.hpp"
 #include "base/text_rules.hpp"
 #include "datafile/data_file.hpp"
+#include "fields/fields.hpp"
 #include "run/naming.hpp"
 #include "scan/commit.hpp"
 #include "scan/scan.hpp"
@@ -53,12 +57,34 @@ struct RunOptions {
   // The files the whole batch reads (its captures and archives, the data
   // file), which no report of this run may be; none outside a batch.
   const base::FileGuard* read_by_batch = nullptr;
+  // The field entries and the filter on them (--fields, --since, ...);
+  // none: no field is read.
+  std::shared_ptr<const fields::FieldRun> fields;
+  // Every message with a hit is kept as a record (--hits).
+  bool hit_records = false;
 
   // The data file the run reads: the one named, else WORDSNIP.DAT in the
   // current directory.
   std::string data_file_to_read() const {
     return data_file.empty() ? std::string(datafile::data_file_name) : data_file;
   }
+};
+
+// A message with a hit, as --hits tells it: its number in the file (from
+// 1), where its start line begins in the input and that line's number, each
+// name found with the file's line and the column (a byte, from 1) of its
+// first occurrence, and the fields read (a missing one: none).
+struct HitRecord {
+  struct NameAt {
+    std::string name;  // upper-cased, as the list holds it
+    std::uint64_t line = 0;
+    std::uint32_t column = 0;
+  };
+  long long message = 0;
+  std::uint64_t offset = 0;
+  std::uint64_t line = 0;
+  std::vector<NameAt> names;
+  std::vector<std::pair<std::string_view, std::optional<std::string>>> fields;
 };
 
 // What a run recorded, from the scan's own counts.
@@ -81,6 +107,12 @@ struct RunRecord {
   std::string hint;
   std::string extension;             // the extension the run took from the file's name
   bool no_section = false;           // the error is that the data file has no section for it
+  // A filter on the fields was given: the passed over count of the tally
+  // is told; `field_note` says once what the filter met (a date that cannot
+  // be read, no field entries for the extension), or is empty.
+  bool filtered = false;
+  std::string field_note;
+  std::vector<HitRecord> hits;  // with --hits, in message order
 };
 
 }  // namespace run

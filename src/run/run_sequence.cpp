@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/cp437.hpp"
 #include "base/encoding.hpp"
 #include "base/failure.hpp"
 #include "base/signals.hpp"
@@ -60,18 +61,36 @@ class ProgressMarks final : public scan::CommitScreen {
 class MatcherSearch final : public scan::MessageSearcher {
  public:
   MatcherSearch(std::unique_ptr<scan::NameMatcher> matcher, const console::Settings& settings, bool count_every_name,
-                std::shared_ptr<const scan::LineJoins> joins)
-      : matcher_(std::move(matcher)), settings_(settings), count_every_name_(count_every_name) {
+                std::shared_ptr<const scan::LineJoins> joins, const fields::FieldRun* field_run,
+                const fields::KindFields* kind)
+      : matcher_(std::move(matcher)), settings_(settings), count_every_name_(count_every_name),
+        filter_(field_run != nullptr && field_run->filter.any() ? &field_run->filter : nullptr), kind_(kind) {
     room_.joins = std::move(joins);
   }
   void search(const scan::MessageView& message, scan::MessageHits& hits) override {
+    if (filter_ != nullptr && !passes_filter(message, hits)) return;
     scan::search_message(message, settings_, *matcher_, hits, count_every_name_, &room_);
   }
 
  private:
+  // False, with the hits of a message passed over, when the message is
+  // outside the filter; without field entries for the kind every field is
+  // missing.
+  bool passes_filter(const scan::MessageView& message, scan::MessageHits& hits) const {
+    const fields::MessageFields read =
+        kind_ != nullptr ? fields::read_fields(message, *kind_, filter_->fields()) : fields::MessageFields{};
+    if (fields::passes(read, *filter_)) return true;
+    hits.clear();
+    hits.passed_over = true;
+    if (filter_->on_date() && read.date_line > 0 && !read.day) hits.unreadable_date_line = read.date_line;
+    return false;
+  }
+
   std::unique_ptr<scan::NameMatcher> matcher_;
   const console::Settings& settings_;
   bool count_every_name_;
+  const fields::Filter* filter_;
+  const fields::KindFields* kind_;
   scan::SearchRoom room_;
 };
 
@@ -90,13 +109,63 @@ class ScreenCommit final : public scan::MessageCommitter {
     con_.present_when_due();
   }
   void show_over_long() override { console::show_over_long_flag({con_, state_.palette}); }
-  scan::AfterCommit commit(const scan::MessageView& message, const scan::Framed& /*framing*/,
+  scan::AfterCommit commit(const scan::MessageView& message, const scan::Framed& framing,
                            const scan::MessageHits& hits) override {
+    if (hits.unreadable_date_line > 0 && state_.field_note.empty()) note_unreadable_date(message, framing, hits);
+    if (state_.options.hit_records && hits.any() && !hits.too_long) keep_hit_record(message, framing, hits);
     commit_.commit(message, hits);
     return scan::AfterCommit::go_on;
   }
 
  private:
+  // The record of a message with a hit, the next one committed.
+  void keep_hit_record(const scan::MessageView& message, const scan::Framed& framing, const scan::MessageHits& hits) {
+    HitRecord record;
+    record.message = commit_.messages_searched() + 1;
+    record.offset = framing.start_offset;
+    record.line = framing.start_line;
+    for (const scan::Hit& hit : hits.found) {
+      int line = hits.line;
+      std::uint32_t column = hit.position + 1;
+      if (line == 0) {
+        // ALL mode: the position counts in lines 1..n-1 joined, each
+        // followed by one blank.
+        const auto joined_start = [&message](int i) {
+          return message.starts[i - 1] - static_cast<std::uint32_t>(i - 1) * static_cast<std::uint32_t>(message.gap - 1);
+        };
+        line = 1;
+        while (line + 1 < message.n && joined_start(line + 1) <= hit.position) ++line;
+        column = hit.position - joined_start(line) + 1;
+      }
+      record.names.push_back({state_.setup->search_names[hit.name], framing.start_line + static_cast<std::uint64_t>(line) - 1, column});
+    }
+    const fields::FieldRun* field_run = state_.options.fields.get();
+    if (const fields::KindFields* kind =
+            field_run != nullptr ? field_run->config.for_extension(state_.names.extension) : nullptr) {
+      const fields::MessageFields read = fields::read_fields(message, *kind);
+      for (const fields::Field field : fields::every_field) {
+        if (!kind->reads(field)) continue;
+        const auto& value = read.value(field);
+        record.fields.emplace_back(fields::field_key(field),
+                                   value ? std::optional<std::string>(std::string(*value)) : std::nullopt);
+      }
+    }
+    state_.hits.push_back(std::move(record));
+  }
+
+  void note_unreadable_date(const scan::MessageView& message, const scan::Framed& framing,
+                            const scan::MessageHits& hits) {
+    const std::uint64_t line = framing.start_line + static_cast<std::uint64_t>(hits.unreadable_date_line) - 1;
+    std::string shown(message.line(hits.unreadable_date_line).substr(0, 60));
+    for (char& c : shown) {
+      if (static_cast<unsigned char>(c) < ' ' || c == 127) c = '?';
+    }
+    const fields::KindFields* kind = state_.options.fields->config.for_extension(state_.names.extension);
+    state_.field_note = "line " + std::to_string(line) + ": the date cannot be read as " +
+                        (kind != nullptr ? kind->date_layout.text : std::string()) + " ('" + base::as_utf8(shown) +
+                        "'); messages whose date cannot be read are passed over";
+  }
+
   ProgramState& state_;
   console::Console& con_;
   scan::MessageCommit& commit_;
@@ -242,9 +311,11 @@ std::vector<std::unique_ptr<scan::MessageSearcher>> prepare_searchers(const Prog
   }
   std::vector<std::unique_ptr<scan::MessageSearcher>> searchers;
   const auto joins = std::make_shared<const scan::LineJoins>(state.setup->search_names, text.fold_case);
+  const fields::FieldRun* field_run = state.options.fields.get();
+  const fields::KindFields* kind = field_run != nullptr ? field_run->config.for_extension(state.names.extension) : nullptr;
   for (int i = 0; i < count; ++i) {
     searchers.push_back(std::make_unique<MatcherSearch>(name_set->clone(), state.settings,
-                                                        state.options.count_every_name, joins));
+                                                        state.options.count_every_name, joins, field_run, kind));
   }
   return searchers;
 }
@@ -364,6 +435,11 @@ void search_message_file(ProgramState& state, console::Console& con) {
   }
   create_report_files(state);
   con.screen().set_colours(state.palette.colours(console::Role::counter));
+  if (const fields::FieldRun* field_run = state.options.fields.get();
+      field_run != nullptr && field_run->filter.any() && field_run->config.for_extension(state.names.extension) == nullptr) {
+    state.field_note = base::as_utf8(field_run->config.file) + " has no field entries for " +
+                       base::as_utf8(state.names.extension) + ": every message is passed over";
+  }
 
   ProgressMarks marks(state, con);
   scan::MessageCommit commit(state.setup->search_names, state.settings.all_mode, state.files.reports, marks,
@@ -441,6 +517,9 @@ void fill_record(ProgramState& state, RunRecord& record) {
     record.error = state.error_detail.empty() ? base::error_words(state.error_message) : state.error_detail;
   }
   record.hint = state.hint;
+  record.filtered = state.options.fields != nullptr && state.options.fields->filter.any();
+  record.field_note = state.field_note;
+  record.hits = std::move(state.hits);
   record.extension = state.names.extension;
   record.no_section = state.no_section;
 }

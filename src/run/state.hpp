@@ -62,6 +62,9 @@ struct ProgramState {
   std::string hint;
   // The first bytes of the capture, for the hint on one that is compressed.
   std::string stream_start;
+  // What the filter on the fields met, said once for the file (RunRecord).
+  std::string field_note;
+  std::vector<HitRecord> hits;  // --hits: the messages with a hit
 };
 
 }  // namespace run

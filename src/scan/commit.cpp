@@ -28,6 +28,7 @@ void MessageCommit::commit(const MessageView& buffer, const MessageHits& hits) {
     for (const Hit& hit : hits.every) ++tally_.name_messages[hit.name];
   }
   ++tally_.messages;
+  if (hits.passed_over) ++tally_.passed_over;
   if (hits.any()) ++tally_.messages_with_hits;
   screen_.count_message();
   reports_.write_subject(buffer);

@@ -76,6 +76,7 @@ bool find_start_line(Reading& in) {
     std::string_view line;
     std::size_t at = 0;
     bool found = false;
+    const std::uint64_t offset = in.reader.next_line_offset();
     if (in.in_place && take_in_place(in, line, at)) {
       pending = line;
       found = base::contains(line, in.setup.first_line);
@@ -87,6 +88,7 @@ bool find_start_line(Reading& in) {
       found = base::contains(in.current_line, in.setup.first_line);
     }
     in.framed.start_line = in.reader.lines_read();
+    in.framed.start_offset = offset;
     if (in.poll_esc()) {
       settle();
       return false;

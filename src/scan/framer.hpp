@@ -59,6 +59,9 @@ struct Framed {
   // The start line of the message (of the first message, in the learning
   // pass): the line read at the last poll while a start line was sought.
   std::uint64_t start_line = 0;
+  // Where the start line begins in the input (datafile::LineReader::
+  // next_line_offset before it was read).
+  std::uint64_t start_offset = 0;
   // The line read last: the end line, or the input's last line.
   std::uint64_t end_line = 0;
   bool over_long = false;

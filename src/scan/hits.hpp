@@ -23,6 +23,12 @@ struct MessageHits {
   // would find in the joined text, for the tally alone.
   bool every_counted = false;
   std::vector<Hit> every;
+  // A filter on the fields (--since, --area, ...) passed the message over:
+  // it was not searched, and goes where a message without a hit goes.
+  bool passed_over = false;
+  // Its date, on this line of the message (from 1), could not be read by
+  // a date filter's layout; 0 when it could, or none was asked for.
+  int unreadable_date_line = 0;
 
   bool any() const { return !found.empty(); }
   // Empties the value for the next message, keeping the room of `found`.
@@ -32,6 +38,8 @@ struct MessageHits {
     too_long = false;
     every_counted = false;
     every.clear();
+    passed_over = false;
+    unreadable_date_line = 0;
   }
 };
 

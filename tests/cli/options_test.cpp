@@ -144,7 +144,7 @@ TEST(CommandLine, UsageErrors) {
       {{"-sx", "a.cap"}, "unknown option '-x'"},
       {{"--batch", "-xs", "a.cap"}, "unknown option '-x'"},
       {{"--bogus", "a.cap"}, "unknown option '--bogus'"},
-      {{"--s", "a.cap"}, "option '--s' is ambiguous (--subjects, --sound)"},
+      {{"--s", "a.cap"}, "option '--s' is ambiguous (--subjects, --sound, --since)"},
       {{"--batch=yes", "a.cap"}, "option '--batch' takes no argument"},
       {{"--json=1", "-b", "a.cap"}, "option '--json' takes no argument"},
       {{"a.cap", "-d"}, "option '-d' needs an argument"},
