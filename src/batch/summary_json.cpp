@@ -93,7 +93,19 @@ class JsonSummaries final : public SummaryPrinter {
         list.push_back(Json{{"name", fault->shown}, {"messages", 0}, {"left_out", true}});
         continue;
       }
-      list.push_back(Json{{"name", base::to_utf8((*names)[k], encoding_)}, {"messages", counts[k]}});
+      Json entry{{"name", base::to_utf8((*names)[k], encoding_)}, {"messages", counts[k]}};
+      // A name found as a near miss (--fuzzy): in how many of its messages,
+      // and as which spellings.
+      const auto near = record != nullptr ? record->tally.near.find(static_cast<std::uint32_t>(k))
+                                          : std::map<std::uint32_t, scan::Tally::NearMisses>::const_iterator{};
+      if (record != nullptr && near != record->tally.near.end()) {
+        entry["approximate"] = true;
+        entry["approximate_messages"] = near->second.messages;
+        Json spellings = Json::array();
+        for (const std::string& spelling : near->second.spellings) spellings.push_back(base::to_utf8(spelling, encoding_));
+        entry["spellings"] = std::move(spellings);
+      }
+      list.push_back(std::move(entry));
     }
     return list;
   }

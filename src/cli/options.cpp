@@ -19,6 +19,7 @@ constexpr int opt_label = 1003;
 constexpr int opt_lf = 1004;
 constexpr int opt_names_utf8 = 1005;
 constexpr int opt_utf8_reports = 1006;
+constexpr int opt_fuzzy = 1007;
 
 // What parsing has met so far, besides what goes in the command line.
 struct Parsed {
@@ -143,6 +144,14 @@ constexpr OptionRule option_rules[] = {
      [](CommandLine& l, Parsed&, const char*, bool) { l.run.text.fold_case = true; return std::string(); }},
     {"utf8-reports", opt_utf8_reports, no_argument, not_for_check,
      [](CommandLine& l, Parsed&, const char*, bool) { l.run.text.utf8_reports = true; return std::string(); }},
+    // Near misses: --fuzzy is --fuzzy=1.
+    {"fuzzy", opt_fuzzy, optional_argument, any_mode,
+     [](CommandLine& l, Parsed&, const char* v, bool) {
+       const std::string_view edits = v != nullptr ? v : "1";
+       if (edits != "1" && edits != "2") return "invalid number of edits '" + std::string(edits) + "' (give 1 or 2)";
+       l.run.fuzzy = edits == "1" ? 1 : 2;
+       return std::string();
+     }},
 };
 
 bool has_letter(const OptionRule& rule) { return rule.value > ' ' && rule.value < 127; }
@@ -375,6 +384,11 @@ std::string_view usage_text() {
       "  -i, --fold            find names whatever the case of every letter, accented\n"
       "                        ones too, and take every letter as part of a word\n"
       "      --utf8-reports    write the report files in UTF-8\n"
+      "\n"
+      "Near misses:\n"
+      "      --fuzzy[=K]       also find a word within K edits of a name (K is 1, the\n"
+      "                        default, or 2), as NAME (~SPELLING); names shorter\n"
+      "                        than 4 letters (7 with K=2) stay exact\n"
       "\n"
       "Batch runs:\n"
       "  -b, --batch           no menu and no final wait: search every FILE with the\n"

@@ -34,6 +34,9 @@ struct RunOptions {
   bool decompress = false;  // -z: compressed files read through their decompressor
   OutputFolder output_dir;  // -o: reports into this folder; none: beside each file
   bool batch = false;       // no set-up menu and no final wait
+  // --fuzzy=K: a whole word within K edits of a name is a near miss of it
+  // (scan/match/near_miss.hpp); 0: names are found exactly.
+  int fuzzy = 0;
   // FIRST mode finds every name of a message for the counts (--tally) too.
   bool count_every_name = false;
   // The record keeps a count per name (8 bytes a name while the run lasts,

@@ -21,6 +21,7 @@
 #include "scan/framer.hpp"
 #include "scan/match/fast_matcher.hpp"
 #include "scan/match/name_matcher.hpp"
+#include "scan/match/near_miss.hpp"
 #include "scan/scan.hpp"
 #include "scan/search.hpp"
 
@@ -215,11 +216,13 @@ bool load_search_setup(ProgramState& state, console::Console& con) {
 // list takes the library long to prepare (bench/RESULTS.md); meanwhile a
 // signal still ends the run.
 std::unique_ptr<scan::NameMatcher> prepare_name_set(std::shared_ptr<const datafile::SearchSetup> setup,
-                                                    const base::TextRules& text, bool case_check,
+                                                    const base::TextRules& text, bool case_check, int fuzzy,
                                                     scan::SetChoice choice = scan::SetChoice::fastest_search) {
   const base::Fold* fold = text.fold_case ? &base::Fold::of(text.encoding) : nullptr;
-  return base::run_watching_signals([setup, fold, choice, case_check] {
-    return scan::make_fast_matcher(setup->search_names, fold, choice, case_check);
+  return base::run_watching_signals([setup, fold, choice, case_check, fuzzy]() -> std::unique_ptr<scan::NameMatcher> {
+    auto exact = scan::make_fast_matcher(setup->search_names, fold, choice, case_check);
+    if (fuzzy == 0) return exact;
+    return std::make_unique<scan::NearMissMatcher>(setup->search_names, fold, fuzzy, std::move(exact));
   });
 }
 
@@ -232,16 +235,19 @@ std::vector<std::unique_ptr<scan::MessageSearcher>> prepare_searchers(const Prog
   std::shared_ptr<const scan::NameMatcher> name_set;
   const base::TextRules& text = state.options.text;
   const bool case_check = state.settings.upper_case_check;
+  const int fuzzy = state.options.fuzzy;
   if (state.options.shared != nullptr) {
-    name_set = state.options.shared->name_set(*state.loaded, [&text, case_check](std::shared_ptr<const datafile::SearchSetup> setup) {
-      return prepare_name_set(setup, text, case_check);
+    name_set = state.options.shared->name_set(*state.loaded, [&text, case_check, fuzzy](std::shared_ptr<const datafile::SearchSetup> setup) {
+      return prepare_name_set(setup, text, case_check, fuzzy);
     });
   } else {
-    name_set = prepare_name_set(state.setup, text, case_check,
+    name_set = prepare_name_set(state.setup, text, case_check, fuzzy,
                                 count > 1 ? scan::SetChoice::ready_soon : scan::SetChoice::fastest_search);
   }
   std::vector<std::unique_ptr<scan::MessageSearcher>> searchers;
-  const auto joins = std::make_shared<const scan::LineJoins>(state.setup->search_names, text.fold_case);
+  // A near miss of a name with a blank may hold other bytes around it than
+  // the name's: its lines join as under a fold.
+  const auto joins = std::make_shared<const scan::LineJoins>(state.setup->search_names, text.fold_case || fuzzy > 0);
   for (int i = 0; i < count; ++i) {
     searchers.push_back(std::make_unique<MatcherSearch>(name_set->clone(), state.settings,
                                                         state.options.count_every_name, joins));

@@ -22,10 +22,23 @@ void MessageCommit::commit(const MessageView& buffer, const MessageHits& hits) {
     screen_.mark_hit(static_cast<int>(name) + 1);
     ++tally_.names_matched;
     if (counting && !hits.every_counted) ++tally_.name_messages[name];
-    reports_.hit_header(names_[name], i == 0, all_mode_);
+    if (i < hits.spellings.size() && !hits.spellings[i].empty()) {
+      // A near miss: SMITH (~SMYTH).
+      reports_.hit_header(names_[name] + " (~" + hits.spellings[i] + ")", i == 0, all_mode_);
+    } else {
+      reports_.hit_header(names_[name], i == 0, all_mode_);
+    }
   }
   if (counting) {
     for (const Hit& hit : hits.every) ++tally_.name_messages[hit.name];
+    const std::vector<Hit>& counted = hits.every_counted ? hits.every : hits.found;
+    const std::vector<std::string>& spelled = hits.every_counted ? hits.every_spellings : hits.spellings;
+    for (std::size_t i = 0; i < spelled.size() && i < counted.size(); ++i) {
+      if (spelled[i].empty()) continue;
+      Tally::NearMisses& near = tally_.near[counted[i].name];
+      ++near.messages;
+      if (near.spellings.size() < Tally::most_spellings) near.spellings.insert(spelled[i]);
+    }
   }
   ++tally_.messages;
   if (hits.any()) ++tally_.messages_with_hits;

@@ -2,6 +2,7 @@
 // that the commit step and the report writer only read.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "scan/match/name_matcher.hpp"
@@ -23,6 +24,11 @@ struct MessageHits {
   // would find in the joined text, for the tally alone.
   bool every_counted = false;
   std::vector<Hit> every;
+  // With near misses (--fuzzy): for each hit of `found`, the spelling of the
+  // text that a near miss stands for (a..z as A..Z), empty for an exact hit;
+  // and the same for `every`. Both empty while no hit is a near miss.
+  std::vector<std::string> spellings;
+  std::vector<std::string> every_spellings;
 
   bool any() const { return !found.empty(); }
   // Empties the value for the next message, keeping the room of `found`.
@@ -32,6 +38,8 @@ struct MessageHits {
     too_long = false;
     every_counted = false;
     every.clear();
+    spellings.clear();
+    every_spellings.clear();
   }
 };
 

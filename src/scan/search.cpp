@@ -64,6 +64,21 @@ void place_in_joined(const MessageView& buffer, std::vector<Hit>& hits) {
   }
 }
 
+// The spellings of the near misses among `hits`, from the text they were
+// found in (`line_start` is where a FIRST-mode hit's line begins), into
+// `spellings`; nothing when every hit is exact.
+void spell_near_misses(std::string_view text, std::size_t line_start, const std::vector<Hit>& hits,
+                       std::vector<std::string>& spellings) {
+  if (std::none_of(hits.begin(), hits.end(), [](const Hit& hit) { return hit.near != 0; })) return;
+  spellings.assign(hits.size(), std::string());
+  for (std::size_t i = 0; i < hits.size(); ++i) {
+    if (hits[i].near == 0) continue;
+    std::string& spelling = spellings[i];
+    spelling.assign(text.substr(line_start + hits[i].position, hits[i].near));
+    for (char& c : spelling) c = static_cast<char>(base::capital_of[static_cast<unsigned char>(c)]);
+  }
+}
+
 }  // namespace
 
 LineJoins::LineJoins(const std::vector<std::string>& names, bool fold) {
@@ -125,6 +140,7 @@ void search_message(const MessageView& buffer, const console::Settings& settings
       hits.every_counted = true;
       const std::string_view text = all_mode_text(buffer, kept);
       matcher.search(text, case_check, false, hits.every);
+      spell_near_misses(text, 0, hits.every, hits.every_spellings);
       if (text.data() == buffer.text) place_in_joined(buffer, hits.every);
     }
     // FIRST mode has no length limit, as it searches lines; a name is found
@@ -133,6 +149,7 @@ void search_message(const MessageView& buffer, const console::Settings& settings
     if (!matcher.first_line(buffer.search_text(), buffer.line_starts(), case_check, first)) return;
     hits.line = static_cast<int>(first.line) + 1;
     hits.found.push_back(first.hit);
+    spell_near_misses(buffer.search_text(), buffer.line_starts()[first.line], hits.found, hits.spellings);
     return;
   }
   if (buffer.joined_size() > base::max_text_length) {
@@ -141,6 +158,7 @@ void search_message(const MessageView& buffer, const console::Settings& settings
   }
   const std::string_view text = all_mode_text(buffer, kept);
   matcher.search(text, case_check, false, hits.found);
+  spell_near_misses(text, 0, hits.found, hits.spellings);
   if (text.data() == buffer.text) place_in_joined(buffer, hits.found);
 }
 

@@ -1,0 +1,389 @@
+#include "scan/match/near_miss.hpp"
+
+#include <algorithm>
+#include <array>
+#include <unordered_map>
+
+#include "base/bytes.hpp"
+#include "base/text_rules.hpp"
+
+namespace scan {
+namespace {
+
+using Letters = std::u32string_view;
+
+// The letter that begins at `at` of `text` (a whole word's), folded, and its
+// bytes; 0 bytes when none begins there.
+struct Letter {
+  char32_t value = 0;
+  std::size_t bytes = 0;
+};
+
+Letter letter_at(std::string_view text, std::size_t at, const base::Fold* fold) {
+  const auto b = static_cast<unsigned char>(text[at]);
+  if (fold == nullptr) {
+    if (!base::is_letter(b)) return {};
+    return {base::capital_of[b], 1};
+  }
+  if (!fold->letter_at(text, at)) return {};
+  if (fold->encoding() != base::Encoding::utf8 || b < 0x80) return {fold->fold_byte(b), 1};
+  // A UTF-8 letter beyond ASCII takes two bytes (base/fold.hpp).
+  const char32_t cp = static_cast<char32_t>((b & 0x1F) << 6 | (static_cast<unsigned char>(text[at + 1]) & 0x3F));
+  return {fold->fold_code_point(cp), 2};
+}
+
+// Calls `take(offset, length, letters)` for every whole word of `text`, its
+// letters folded into `room`.
+template <typename Take>
+void for_each_word(std::string_view text, const base::Fold* fold, std::u32string& room, Take&& take) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    Letter letter = letter_at(text, at, fold);
+    if (letter.bytes == 0) {
+      // A byte of a character that is no letter; UTF-8's other bytes of it
+      // are no letters either.
+      ++at;
+      continue;
+    }
+    const std::size_t start = at;
+    room.clear();
+    while (letter.bytes != 0) {
+      room.push_back(letter.value);
+      at += letter.bytes;
+      if (at >= text.size()) break;
+      letter = letter_at(text, at, fold);
+    }
+    take(start, at - start, Letters(room));
+  }
+}
+
+// Polynomial hashes modulo 2^64 of a word and of what deleting letters
+// leaves of it; keys are verified, so a clash costs only a check.
+constexpr std::uint64_t base_factor = 0x100000001B3ULL;
+
+std::uint64_t key_of(std::uint64_t hash, std::size_t length) {
+  std::uint64_t x = hash ^ (static_cast<std::uint64_t>(length) * 0x9E3779B97F4A7C15ULL);
+  x ^= x >> 31;
+  x *= 0xBF58476D1CE4E5B9ULL;
+  x ^= x >> 29;
+  return x | 1;  // 0 marks a free slot
+}
+
+// The prefix hashes of a word, for the hash of any part in constant time.
+class Hashes {
+ public:
+  void of(Letters w) {
+    prefix_.resize(w.size() + 1);
+    power_.resize(w.size() + 1);
+    prefix_[0] = 0;
+    power_[0] = 1;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      prefix_[i + 1] = prefix_[i] * base_factor + w[i] + 1;
+      power_[i + 1] = power_[i] * base_factor;
+    }
+  }
+  // The letters [from, to).
+  std::uint64_t part(std::size_t from, std::size_t to) const { return prefix_[to] - prefix_[from] * power_[to - from]; }
+  // Calls `take(key, deleted)` for the word and everything left by deleting
+  // 1..k of its letters (as many times as a spelling is left).
+  template <typename Take>
+  void deletions(std::size_t n, int k, unsigned lengths_wanted, Take&& take) const {
+    if (lengths_wanted & 1U) take(key_of(part(0, n), n), 0);
+    if (k >= 1 && n >= 1 && (lengths_wanted & 2U)) {
+      for (std::size_t i = 0; i < n; ++i) {
+        take(key_of(part(0, i) * power_[n - i - 1] + part(i + 1, n), n - 1), 1);
+      }
+    }
+    if (k >= 2 && n >= 2 && (lengths_wanted & 4U)) {
+      for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = i + 1; j < n; ++j) {
+          const std::uint64_t h =
+              (part(0, i) * power_[j - i - 1] + part(i + 1, j)) * power_[n - j - 1] + part(j + 1, n);
+          take(key_of(h, n - 2), 2);
+        }
+      }
+    }
+  }
+
+ private:
+  std::vector<std::uint64_t> prefix_;
+  std::vector<std::uint64_t> power_;
+};
+
+}  // namespace
+
+bool within_edits(std::u32string_view a, std::u32string_view b, int k) {
+  const std::size_t n = a.size();
+  const std::size_t m = b.size();
+  if ((n > m ? n - m : m - n) > static_cast<std::size_t>(k)) return false;
+  // Three rows of the programme, only the band |i - j| <= k filled.
+  constexpr int far = 1 << 20;
+  std::array<std::vector<int>, 3> rows;
+  for (auto& row : rows) row.assign(m + 1, far);
+  for (std::size_t j = 0; j <= m && j <= static_cast<std::size_t>(k); ++j) rows[0][j] = static_cast<int>(j);
+  for (std::size_t i = 1; i <= n; ++i) {
+    std::vector<int>& row = rows[i % 3];
+    const std::vector<int>& up = rows[(i - 1) % 3];
+    const std::vector<int>& up2 = rows[(i + 1) % 3];
+    std::fill(row.begin(), row.end(), far);
+    const std::size_t from = i > static_cast<std::size_t>(k) ? i - static_cast<std::size_t>(k) : 0;
+    const std::size_t to = std::min(m, i + static_cast<std::size_t>(k));
+    int best = far;
+    if (from == 0) row[0] = static_cast<int>(i);
+    for (std::size_t j = std::max<std::size_t>(from, 1); j <= to; ++j) {
+      int d = std::min({up[j] + 1, row[j - 1] + 1, up[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d = std::min(d, up2[j - 2] + 1);
+      row[j] = d;
+    }
+    for (std::size_t j = from; j <= to; ++j) best = std::min(best, row[j]);
+    if (best > k) return false;
+  }
+  return rows[n % 3][m] <= k;
+}
+
+std::vector<TextWord> words_of(std::string_view text, const base::Fold* fold) {
+  std::vector<TextWord> words;
+  std::u32string room;
+  for_each_word(text, fold, room, [&words](std::size_t offset, std::size_t length, Letters letters) {
+    words.push_back({offset, length, std::u32string(letters)});
+  });
+  return words;
+}
+
+// What is prepared from the list, once, and only read by the searches.
+struct NearMissIndex {
+  struct Name {
+    std::vector<std::u32string> words;   // the name's words, folded
+    std::vector<std::string> between;    // the bytes between word i and word i + 1
+    std::vector<int> edits;              // per word: the edits it may take (0: exact)
+  };
+  const base::Fold* fold = nullptr;
+  int k = 1;
+  std::size_t names = 0;
+  std::vector<Name> near;        // per name with near misses, by the index in `ids`
+  std::vector<std::uint32_t> ids;  // the list index of each of `near`
+  // The open table of the deletion keys: key, and the entries [from, to)
+  // of `entries`; an entry is an index into `near` times 2, plus 1 where
+  // the key is that name's whole first word and the name has one word.
+  std::vector<std::uint64_t> keys;
+  std::vector<std::uint32_t> from, to;
+  std::vector<std::uint32_t> entries;
+  std::uint64_t mask = 0;
+  // Per text word length (letters): which deletion counts (bit d) can meet
+  // the first word of a name.
+  std::array<unsigned, near_miss_most_length + 3> wanted{};
+
+  NearMissIndex(const std::vector<std::string>& upper_names, const base::Fold* f, int edits) : fold(f), k(edits) {
+    names = upper_names.size();
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> table;
+    Hashes hashes;
+    std::u32string room;
+    for (std::size_t id = 0; id < upper_names.size(); ++id) {
+      const std::string& spelled = upper_names[id];
+      // Letters and blanks only, beginning and ending with a letter.
+      Name name;
+      bool plain = !spelled.empty();
+      std::size_t last_end = 0;
+      for_each_word(spelled, fold, room, [&](std::size_t offset, std::size_t length, Letters letters) {
+        if (!name.words.empty()) {
+          const std::string between = spelled.substr(last_end, offset - last_end);
+          if (between.find_first_not_of(' ') != std::string::npos) plain = false;
+          name.between.push_back(between);
+        } else if (offset != 0) {
+          plain = false;
+        }
+        last_end = offset + length;
+        name.words.emplace_back(letters);
+        const bool fits = letters.size() >= near_miss_least_length(k) && letters.size() <= near_miss_most_length;
+        name.edits.push_back(fits ? k : 0);
+      });
+      if (!plain || name.words.empty() || last_end != spelled.size() || name.words[0].size() > near_miss_most_length ||
+          std::all_of(name.edits.begin(), name.edits.end(), [](int e) { return e == 0; })) {
+        continue;
+      }
+      const auto index = static_cast<std::uint32_t>(near.size());
+      const Letters first = name.words[0];
+      const int first_edits = name.edits[0];
+      const bool one_word = name.words.size() == 1;
+      hashes.of(first);
+      std::uint32_t last_index = UINT32_MAX;
+      std::uint64_t last_key = 0;
+      hashes.deletions(first.size(), first_edits, 7U, [&](std::uint64_t key, int deleted) {
+        const std::uint32_t entry = index * 2 + (deleted == 0 && one_word ? 1U : 0U);
+        if (key == last_key && entry == last_index) return;
+        std::vector<std::uint32_t>& list = table[key];
+        if (list.empty() || list.back() != entry) list.push_back(entry);
+        last_key = key;
+        last_index = entry;
+      });
+      for (int d = 0; d <= k; ++d) {
+        // A text word of n letters left with n - dw letters meets this
+        // name's first word left with size - dn letters.
+        for (int dn = 0; dn <= first_edits; ++dn) {
+          const auto left = static_cast<long>(first.size()) - dn;
+          const long n = left + d;
+          if (n >= 0 && n < static_cast<long>(wanted.size())) wanted[static_cast<std::size_t>(n)] |= 1U << d;
+        }
+      }
+      ids.push_back(static_cast<std::uint32_t>(id));
+      near.push_back(std::move(name));
+    }
+    std::size_t slots = 16;
+    while (slots < table.size() * 2) slots *= 2;
+    mask = slots - 1;
+    keys.assign(slots, 0);
+    from.assign(slots, 0);
+    to.assign(slots, 0);
+    for (auto& [key, list] : table) {
+      std::uint64_t slot = key & mask;
+      while (keys[slot] != 0) slot = (slot + 1) & mask;
+      keys[slot] = key;
+      from[slot] = static_cast<std::uint32_t>(entries.size());
+      std::sort(list.begin(), list.end());
+      list.erase(std::unique(list.begin(), list.end()), list.end());
+      entries.insert(entries.end(), list.begin(), list.end());
+      to[slot] = static_cast<std::uint32_t>(entries.size());
+    }
+  }
+
+  // The entries of `key`: [first, last) of `entries`, empty when none.
+  std::pair<std::uint32_t, std::uint32_t> find(std::uint64_t key) const {
+    for (std::uint64_t slot = key & mask;; slot = (slot + 1) & mask) {
+      if (keys[slot] == key) return {from[slot], to[slot]};
+      if (keys[slot] == 0) return {0, 0};
+    }
+  }
+};
+
+NearMissMatcher::NearMissMatcher(const std::vector<std::string>& upper_names, const base::Fold* fold, int k,
+                                 std::unique_ptr<NameMatcher> exact)
+    : NearMissMatcher(std::make_shared<const NearMissIndex>(upper_names, fold, k), std::move(exact)) {}
+
+NearMissMatcher::NearMissMatcher(std::shared_ptr<const NearMissIndex> index, std::unique_ptr<NameMatcher> exact)
+    : index_(std::move(index)), exact_(std::move(exact)) {
+  seen_.assign(index_->near.size(), 0);
+  taken_.assign(index_->near.size(), 0);
+}
+
+NearMissMatcher::~NearMissMatcher() = default;
+
+std::unique_ptr<NameMatcher> NearMissMatcher::clone() const {
+  return std::unique_ptr<NameMatcher>(new NearMissMatcher(index_, exact_->clone()));
+}
+
+void NearMissMatcher::near_misses(std::string_view text, bool case_check, std::vector<Hit>& hits) {
+  const NearMissIndex& index = *index_;
+  if (index.near.empty()) return;
+  if (++stamp_ == 0) {
+    std::fill(seen_.begin(), seen_.end(), 0);
+    std::fill(taken_.begin(), taken_.end(), 0);
+    stamp_ = 1;
+  }
+  // Names found exactly take no near miss.
+  for (const Hit& hit : exact_hits_) {
+    const auto at = std::lower_bound(index.ids.begin(), index.ids.end(), hit.name);
+    if (at != index.ids.end() && *at == hit.name) taken_[static_cast<std::size_t>(at - index.ids.begin())] = stamp_;
+  }
+  words_.clear();
+  Hashes hashes;
+  std::u32string room;
+  std::size_t count = 0;
+  // Every word is kept for the later words of names with blanks.
+  for_each_word(text, index.fold, room, [this, &count](std::size_t offset, std::size_t length, Letters letters) {
+    if (count == words_.size()) words_.emplace_back();
+    TextWord& word = words_[count++];
+    word.offset = offset;
+    word.length = length;
+    word.letters.assign(letters);
+  });
+  std::vector<std::uint32_t> met;
+  for (std::size_t w = 0; w < count; ++w) {
+    const TextWord& word = words_[w];
+    const std::size_t n = word.letters.size();
+    if (n >= index.wanted.size() || index.wanted[n] == 0) continue;
+    hashes.of(word.letters);
+    met.clear();
+    bool is_a_name = false;
+    hashes.deletions(n, index.k, index.wanted[n], [&](std::uint64_t key, int deleted) {
+      const auto [first, last] = index.find(key);
+      for (std::uint32_t e = first; e < last; ++e) {
+        const std::uint32_t entry = index.entries[e];
+        const std::uint32_t near = entry / 2;
+        if (deleted == 0 && (entry & 1U) != 0 && index.near[near].words[0] == word.letters) is_a_name = true;
+        if (taken_[near] == stamp_ || seen_[near] == stamp_) continue;
+        seen_[near] = stamp_;
+        met.push_back(near);
+      }
+    });
+    for (const std::uint32_t near : met) {
+      seen_[near] = 0;  // met again by a later word, it is checked again
+      const NearMissIndex::Name& name = index.near[near];
+      if (is_a_name && name.words.size() == 1) continue;
+      bool exact = true;
+      bool fits = true;
+      std::size_t end = word.offset + word.length;
+      for (std::size_t i = 0; i < name.words.size() && fits; ++i) {
+        if (w + i >= count) {
+          fits = false;
+          break;
+        }
+        const TextWord& spelled = words_[w + i];
+        if (i > 0) {
+          // The text's word stands right behind the separator of the name's.
+          const std::string& between = name.between[i - 1];
+          fits = spelled.offset == end + between.size() && text.substr(end, between.size()) == between;
+          end = spelled.offset + spelled.length;
+        }
+        if (!fits) break;
+        if (spelled.letters == name.words[i]) continue;
+        exact = false;
+        fits = name.edits[i] > 0 && within_edits(spelled.letters, name.words[i], name.edits[i]);
+      }
+      if (!fits || exact) continue;
+      if (!accepted_occurrence(index.fold, text, word.offset, end - word.offset, case_check)) continue;
+      taken_[near] = stamp_;
+      hits.push_back(Hit{index.ids[near], static_cast<std::uint32_t>(word.offset),
+                         static_cast<std::uint32_t>(end - word.offset)});
+    }
+  }
+}
+
+void NearMissMatcher::search(std::string_view as_read, bool case_check, bool first_only, std::vector<Hit>& hits) {
+  exact_->search(as_read, case_check, false, exact_hits_);
+  hits.assign(exact_hits_.begin(), exact_hits_.end());
+  near_misses(as_read, case_check, hits);
+  in_list_order(hits, first_only);
+}
+
+bool NearMissMatcher::first_line(std::string_view joined, std::span<const std::uint32_t> starts, bool case_check,
+                                 LineHit& result) {
+  LineHit exact;
+  const bool found = exact_->first_line(joined, starts, case_check, exact);
+  // Only the lines down to the exact hit's can hold an earlier hit.
+  const std::size_t lines = starts.size() - 1;
+  const std::size_t last = found ? exact.line : lines - 1;
+  std::vector<Hit> near;
+  for (std::size_t line = 0; line <= last && line < lines; ++line) {
+    const std::string_view text = joined.substr(starts[line], starts[line + 1] - starts[line] - 1);
+    exact_hits_.clear();
+    if (found && line == exact.line) {
+      // The names before the exact hit's in the list are not found exactly here.
+      near.clear();
+      near_misses(text, case_check, near);
+      std::erase_if(near, [&exact](const Hit& h) { return h.name >= exact.hit.name; });
+      if (near.empty()) break;
+    } else {
+      near.clear();
+      near_misses(text, case_check, near);
+      if (near.empty()) continue;
+    }
+    in_list_order(near, true);
+    result.line = line;
+    result.hit = near.front();
+    return true;
+  }
+  if (found) result = exact;
+  return found;
+}
+
+}  // namespace scan
