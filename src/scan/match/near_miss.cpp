@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "base/bytes.hpp"
 #include "base/text_rules.hpp"
@@ -163,8 +164,7 @@ struct NearMissIndex {
   std::vector<Name> near;        // per name with near misses, by the index in `ids`
   std::vector<std::uint32_t> ids;  // the list index of each of `near`
   // The open table of the deletion keys: key, and the entries [from, to)
-  // of `entries`; an entry is an index into `near` times 2, plus 1 where
-  // the key is that name's whole first word and the name has one word.
+  // of `entries`, each an index into `near`.
   std::vector<std::uint64_t> keys;
   std::vector<std::uint32_t> from, to;
   std::vector<std::uint32_t> entries;
@@ -172,6 +172,8 @@ struct NearMissIndex {
   // Per text word length (letters): which deletion counts (bit d) can meet
   // the first word of a name.
   std::array<unsigned, near_miss_most_length + 3> wanted{};
+  // Every name of one word, of letters alone, whatever its length, folded.
+  std::unordered_set<std::u32string> one_word_names;
 
   NearMissIndex(const std::vector<std::string>& upper_names, const base::Fold* f, int edits) : fold(f), k(edits) {
     names = upper_names.size();
@@ -197,6 +199,7 @@ struct NearMissIndex {
         const bool fits = letters.size() >= near_miss_least_length(k) && letters.size() <= near_miss_most_length;
         name.edits.push_back(fits ? k : 0);
       });
+      if (plain && name.words.size() == 1 && last_end == spelled.size()) one_word_names.insert(name.words[0]);
       if (!plain || name.words.empty() || last_end != spelled.size() || name.words[0].size() > near_miss_most_length ||
           std::all_of(name.edits.begin(), name.edits.end(), [](int e) { return e == 0; })) {
         continue;
@@ -204,17 +207,10 @@ struct NearMissIndex {
       const auto index = static_cast<std::uint32_t>(near.size());
       const Letters first = name.words[0];
       const int first_edits = name.edits[0];
-      const bool one_word = name.words.size() == 1;
       hashes.of(first);
-      std::uint32_t last_index = UINT32_MAX;
-      std::uint64_t last_key = 0;
-      hashes.deletions(first.size(), first_edits, 7U, [&](std::uint64_t key, int deleted) {
-        const std::uint32_t entry = index * 2 + (deleted == 0 && one_word ? 1U : 0U);
-        if (key == last_key && entry == last_index) return;
+      hashes.deletions(first.size(), first_edits, 7U, [&](std::uint64_t key, int) {
         std::vector<std::uint32_t>& list = table[key];
-        if (list.empty() || list.back() != entry) list.push_back(entry);
-        last_key = key;
-        last_index = entry;
+        if (list.empty() || list.back() != index) list.push_back(index);
       });
       for (int d = 0; d <= k; ++d) {
         // A text word of n letters left with n - dw letters meets this
@@ -303,18 +299,16 @@ void NearMissMatcher::near_misses(std::string_view text, bool case_check, std::v
     if (n >= index.wanted.size() || index.wanted[n] == 0) continue;
     hashes.of(word.letters);
     met.clear();
-    bool is_a_name = false;
-    hashes.deletions(n, index.k, index.wanted[n], [&](std::uint64_t key, int deleted) {
+    hashes.deletions(n, index.k, index.wanted[n], [&](std::uint64_t key, int) {
       const auto [first, last] = index.find(key);
       for (std::uint32_t e = first; e < last; ++e) {
-        const std::uint32_t entry = index.entries[e];
-        const std::uint32_t near = entry / 2;
-        if (deleted == 0 && (entry & 1U) != 0 && index.near[near].words[0] == word.letters) is_a_name = true;
+        const std::uint32_t near = index.entries[e];
         if (taken_[near] == stamp_ || seen_[near] == stamp_) continue;
         seen_[near] = stamp_;
         met.push_back(near);
       }
     });
+    const bool is_a_name = !met.empty() && index.one_word_names.contains(word.letters);
     for (const std::uint32_t near : met) {
       seen_[near] = 0;  // met again by a later word, it is checked again
       const NearMissIndex::Name& name = index.near[near];
