@@ -18,7 +18,8 @@ _wordsnip() {
 
   local long_options='--subjects --all --leftover --no-case-check --sound --data= --batch --jobs= --tally --tally=
     --json --quiet --help --version --check --decompress --label= --recursive --output-dir= --lf
-    --encoding= --names-utf8 --fold --utf8-reports'
+    --encoding= --names-utf8 --fold --utf8-reports
+    --fuzzy --fuzzy='
   local short_options='-s -a -l -c -d -b -j -t -q -h -V -z -r -o -E -i'
 
   compopt +o nospace 2>/dev/null
@@ -45,6 +46,10 @@ _wordsnip() {
       ;;
     --tally)
       mapfile -t COMPREPLY < <(compgen -W 'every found' -- "$cur")
+      return
+      ;;
+    --fuzzy)
+      mapfile -t COMPREPLY < <(compgen -W '1 2' -- "$cur")
       return
       ;;
     --label)
