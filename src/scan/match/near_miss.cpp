@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "base/bytes.hpp"
 #include "base/text_rules.hpp"
@@ -33,10 +31,40 @@ Letter letter_at(std::string_view text, std::size_t at, const base::Fold* fold) 
   return {fold->fold_code_point(cp), 2};
 }
 
+// Each byte's letter, folded, or 0: the rule where a letter is one byte.
+using ByteLetters = std::array<char32_t, 256>;
+
+ByteLetters byte_letters(const base::Fold* fold) {
+  ByteLetters table{};
+  for (int b = 0; b < 256; ++b) {
+    const char one = static_cast<char>(b);
+    table[static_cast<std::size_t>(b)] = letter_at(std::string_view(&one, 1), 0, fold).value;
+  }
+  return table;
+}
+
 // Calls `take(offset, length, letters)` for every whole word of `text`, its
-// letters folded into `room`.
+// letters folded into `room`; by `table` where a letter is one byte (none:
+// UTF-8 under its fold).
 template <typename Take>
-void for_each_word(std::string_view text, const base::Fold* fold, std::u32string& room, Take&& take) {
+void for_each_word(std::string_view text, const base::Fold* fold, const ByteLetters* table, std::u32string& room,
+                   Take&& take) {
+  if (table != nullptr) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    std::size_t at = 0;
+    while (at < size) {
+      if ((*table)[bytes[at]] == 0) {
+        ++at;
+        continue;
+      }
+      const std::size_t start = at;
+      room.clear();
+      for (char32_t letter; at < size && (letter = (*table)[bytes[at]]) != 0; ++at) room.push_back(letter);
+      take(start, at - start, Letters(room));
+    }
+    return;
+  }
   std::size_t at = 0;
   while (at < text.size()) {
     Letter letter = letter_at(text, at, fold);
@@ -63,26 +91,30 @@ void for_each_word(std::string_view text, const base::Fold* fold, std::u32string
 constexpr std::uint64_t base_factor = 0x100000001B3ULL;
 
 std::uint64_t key_of(std::uint64_t hash, std::size_t length) {
-  std::uint64_t x = hash ^ (static_cast<std::uint64_t>(length) * 0x9E3779B97F4A7C15ULL);
-  x ^= x >> 31;
-  x *= 0xBF58476D1CE4E5B9ULL;
-  x ^= x >> 29;
-  return x | 1;  // 0 marks a free slot
+  const std::uint64_t x = (hash ^ (static_cast<std::uint64_t>(length) << 56)) * 0x9E3779B97F4A7C15ULL;
+  return (x ^ (x >> 29)) | 1;  // 0 marks a free slot
 }
 
-// The prefix hashes of a word, for the hash of any part in constant time.
+// The longest word that is hashed: the longest a name's word may be, and K more.
+constexpr std::size_t most_hashed = near_miss_most_length + 2;
+
+constexpr std::array<std::uint64_t, most_hashed + 1> powers = [] {
+  std::array<std::uint64_t, most_hashed + 1> p{};
+  p[0] = 1;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * base_factor;
+  return p;
+}();
+
+// The prefix hashes of a word (of most_hashed letters at most), for the
+// hash of any part in constant time.
 class Hashes {
  public:
   void of(Letters w) {
-    prefix_.resize(w.size() + 1);
-    power_.resize(w.size() + 1);
     prefix_[0] = 0;
-    power_[0] = 1;
-    for (std::size_t i = 0; i < w.size(); ++i) {
-      prefix_[i + 1] = prefix_[i] * base_factor + w[i] + 1;
-      power_[i + 1] = power_[i] * base_factor;
-    }
+    for (std::size_t i = 0; i < w.size(); ++i) prefix_[i + 1] = prefix_[i] * base_factor + w[i] + 1;
   }
+  // The key of the whole word of `n` letters.
+  std::uint64_t whole_key(std::size_t n) const { return key_of(prefix_[n], n); }
   // The letters [from, to).
   std::uint64_t part(std::size_t from, std::size_t to) const { return prefix_[to] - prefix_[from] * power_[to - from]; }
   // Calls `take(key, deleted)` for the word and everything left by deleting
@@ -107,8 +139,8 @@ class Hashes {
   }
 
  private:
-  std::vector<std::uint64_t> prefix_;
-  std::vector<std::uint64_t> power_;
+  static constexpr const std::array<std::uint64_t, most_hashed + 1>& power_ = powers;
+  std::array<std::uint64_t, most_hashed + 1> prefix_{};
 };
 
 }  // namespace
@@ -142,15 +174,6 @@ bool within_edits(std::u32string_view a, std::u32string_view b, int k) {
   return rows[n % 3][m] <= k;
 }
 
-std::vector<TextWord> words_of(std::string_view text, const base::Fold* fold) {
-  std::vector<TextWord> words;
-  std::u32string room;
-  for_each_word(text, fold, room, [&words](std::size_t offset, std::size_t length, Letters letters) {
-    words.push_back({offset, length, std::u32string(letters)});
-  });
-  return words;
-}
-
 // What is prepared from the list, once, and only read by the searches.
 struct NearMissIndex {
   struct Name {
@@ -160,6 +183,10 @@ struct NearMissIndex {
   };
   const base::Fold* fold = nullptr;
   int k = 1;
+  // Where a letter is one byte, each byte's letter (letters_by_byte).
+  bool bytewise = true;
+  ByteLetters letters_by_byte{};
+  const ByteLetters* byte_table() const { return bytewise ? &letters_by_byte : nullptr; }
   std::size_t names = 0;
   std::vector<Name> near;        // per name with near misses, by the index in `ids`
   std::vector<std::uint32_t> ids;  // the list index of each of `near`
@@ -172,12 +199,23 @@ struct NearMissIndex {
   // Per text word length (letters): which deletion counts (bit d) can meet
   // the first word of a name.
   std::array<unsigned, near_miss_most_length + 3> wanted{};
-  // Every name of one word, of letters alone, whatever its length, folded.
-  std::unordered_set<std::u32string> one_word_names;
+  // Every name of one word, of letters alone, whatever its length, folded,
+  // by the key of its whole spelling.
+  std::vector<std::pair<std::uint64_t, std::u32string>> one_word_names;
+  bool is_one_word_name(std::uint64_t key, Letters word) const {
+    auto at = std::lower_bound(one_word_names.begin(), one_word_names.end(), key,
+                               [](const auto& entry, std::uint64_t wanted_key) { return entry.first < wanted_key; });
+    for (; at != one_word_names.end() && at->first == key; ++at) {
+      if (Letters(at->second) == word) return true;
+    }
+    return false;
+  }
 
   NearMissIndex(const std::vector<std::string>& upper_names, const base::Fold* f, int edits) : fold(f), k(edits) {
+    bytewise = fold == nullptr || fold->encoding() != base::Encoding::utf8;
+    letters_by_byte = byte_letters(fold);
     names = upper_names.size();
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> table;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed;  // key, index into `near`
     Hashes hashes;
     std::u32string room;
     for (std::size_t id = 0; id < upper_names.size(); ++id) {
@@ -186,7 +224,7 @@ struct NearMissIndex {
       Name name;
       bool plain = !spelled.empty();
       std::size_t last_end = 0;
-      for_each_word(spelled, fold, room, [&](std::size_t offset, std::size_t length, Letters letters) {
+      for_each_word(spelled, fold, byte_table(), room, [&](std::size_t offset, std::size_t length, Letters letters) {
         if (!name.words.empty()) {
           const std::string between = spelled.substr(last_end, offset - last_end);
           if (between.find_first_not_of(' ') != std::string::npos) plain = false;
@@ -199,7 +237,10 @@ struct NearMissIndex {
         const bool fits = letters.size() >= near_miss_least_length(k) && letters.size() <= near_miss_most_length;
         name.edits.push_back(fits ? k : 0);
       });
-      if (plain && name.words.size() == 1 && last_end == spelled.size()) one_word_names.insert(name.words[0]);
+      if (plain && name.words.size() == 1 && last_end == spelled.size() && name.words[0].size() <= most_hashed) {
+        hashes.of(name.words[0]);
+        one_word_names.emplace_back(hashes.whole_key(name.words[0].size()), name.words[0]);
+      }
       if (!plain || name.words.empty() || last_end != spelled.size() || name.words[0].size() > near_miss_most_length ||
           std::all_of(name.edits.begin(), name.edits.end(), [](int e) { return e == 0; })) {
         continue;
@@ -208,10 +249,7 @@ struct NearMissIndex {
       const Letters first = name.words[0];
       const int first_edits = name.edits[0];
       hashes.of(first);
-      hashes.deletions(first.size(), first_edits, 7U, [&](std::uint64_t key, int) {
-        std::vector<std::uint32_t>& list = table[key];
-        if (list.empty() || list.back() != index) list.push_back(index);
-      });
+      hashes.deletions(first.size(), first_edits, 7U, [&](std::uint64_t key, int) { keyed.emplace_back(key, index); });
       for (int d = 0; d <= k; ++d) {
         // A text word of n letters left with n - dw letters meets this
         // name's first word left with size - dn letters.
@@ -224,23 +262,43 @@ struct NearMissIndex {
       ids.push_back(static_cast<std::uint32_t>(id));
       near.push_back(std::move(name));
     }
+    std::sort(one_word_names.begin(), one_word_names.end());
+    std::sort(keyed.begin(), keyed.end());
+    keyed.erase(std::unique(keyed.begin(), keyed.end()), keyed.end());
+    std::size_t distinct = 0;
+    for (std::size_t i = 0; i < keyed.size(); ++i) distinct += i == 0 || keyed[i].first != keyed[i - 1].first;
+    std::size_t bits = std::size_t{1} << 12;
+    while (bits < distinct * 16) bits *= 2;
+    filter_mask = bits - 1;
+    filter.assign(bits / 64, 0);
     std::size_t slots = 16;
-    while (slots < table.size() * 2) slots *= 2;
+    while (slots < distinct * 2) slots *= 2;
     mask = slots - 1;
     keys.assign(slots, 0);
     from.assign(slots, 0);
     to.assign(slots, 0);
-    for (auto& [key, list] : table) {
+    entries.reserve(keyed.size());
+    for (std::size_t i = 0; i < keyed.size();) {
+      const std::uint64_t key = keyed[i].first;
+      const std::uint64_t bit = (key >> 20) & filter_mask;
+      filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
       std::uint64_t slot = key & mask;
       while (keys[slot] != 0) slot = (slot + 1) & mask;
       keys[slot] = key;
       from[slot] = static_cast<std::uint32_t>(entries.size());
-      std::sort(list.begin(), list.end());
-      list.erase(std::unique(list.begin(), list.end()), list.end());
-      entries.insert(entries.end(), list.begin(), list.end());
+      for (; i < keyed.size() && keyed[i].first == key; ++i) entries.push_back(keyed[i].second);
       to[slot] = static_cast<std::uint32_t>(entries.size());
     }
   }
+
+  // Whether `key` may be in the table: a bit per key, some 16 bits a key,
+  // which most of a text's keys miss at the cost of one read near at hand.
+  bool may_hold(std::uint64_t key) const {
+    const std::uint64_t bit = (key >> 20) & filter_mask;
+    return (filter[bit / 64] >> (bit % 64) & 1) != 0;
+  }
+  std::vector<std::uint64_t> filter;
+  std::uint64_t filter_mask = 0;
 
   // The entries of `key`: [first, last) of `entries`, empty when none.
   std::pair<std::uint32_t, std::uint32_t> find(std::uint64_t key) const {
@@ -251,14 +309,57 @@ struct NearMissIndex {
   }
 };
 
+// A searcher's room, kept from text to text.
+struct NearMissRoom {
+  std::vector<std::uint32_t> seen;   // per name: the stamp of the word it was met at
+  std::vector<std::uint32_t> taken;  // per name: the stamp of the text it was found in
+  std::uint32_t word_stamp = 0;
+  std::uint32_t text_stamp = 0;
+  std::u32string first;  // the letters of the word at hand
+  std::u32string later;  // those of a later word of a name with blanks
+  Hashes hashes;
+  std::vector<std::uint32_t> met;
+
+  // Stamps that wrap clear what they mark.
+  void next_text() {
+    if (++text_stamp == 0) {
+      std::fill(taken.begin(), taken.end(), 0);
+      text_stamp = 1;
+    }
+  }
+  void next_word() {
+    if (++word_stamp == 0) {
+      std::fill(seen.begin(), seen.end(), 0);
+      word_stamp = 1;
+    }
+  }
+};
+
+// The end of the whole word that begins at `at` of `text` (`at` itself
+// when no letter begins there), its letters folded into `letters`.
+std::size_t read_word(std::string_view text, std::size_t at, const base::Fold* fold, const ByteLetters* table,
+                      std::u32string& letters) {
+  letters.clear();
+  if (table != nullptr) {
+    for (char32_t letter; at < text.size() && (letter = (*table)[static_cast<unsigned char>(text[at])]) != 0; ++at) {
+      letters.push_back(letter);
+    }
+    return at;
+  }
+  for (Letter letter; at < text.size() && (letter = letter_at(text, at, fold)).bytes != 0; at += letter.bytes) {
+    letters.push_back(letter.value);
+  }
+  return at;
+}
+
 NearMissMatcher::NearMissMatcher(const std::vector<std::string>& upper_names, const base::Fold* fold, int k,
                                  std::unique_ptr<NameMatcher> exact)
     : NearMissMatcher(std::make_shared<const NearMissIndex>(upper_names, fold, k), std::move(exact)) {}
 
 NearMissMatcher::NearMissMatcher(std::shared_ptr<const NearMissIndex> index, std::unique_ptr<NameMatcher> exact)
-    : index_(std::move(index)), exact_(std::move(exact)) {
-  seen_.assign(index_->near.size(), 0);
-  taken_.assign(index_->near.size(), 0);
+    : index_(std::move(index)), exact_(std::move(exact)), room_(std::make_unique<NearMissRoom>()) {
+  room_->seen.assign(index_->near.size(), 0);
+  room_->taken.assign(index_->near.size(), 0);
 }
 
 NearMissMatcher::~NearMissMatcher() = default;
@@ -270,74 +371,78 @@ std::unique_ptr<NameMatcher> NearMissMatcher::clone() const {
 void NearMissMatcher::near_misses(std::string_view text, bool case_check, std::vector<Hit>& hits) {
   const NearMissIndex& index = *index_;
   if (index.near.empty()) return;
-  if (++stamp_ == 0) {
-    std::fill(seen_.begin(), seen_.end(), 0);
-    std::fill(taken_.begin(), taken_.end(), 0);
-    stamp_ = 1;
-  }
+  NearMissRoom& r = *room_;
+  r.next_text();
   // Names found exactly take no near miss.
   for (const Hit& hit : exact_hits_) {
     const auto at = std::lower_bound(index.ids.begin(), index.ids.end(), hit.name);
-    if (at != index.ids.end() && *at == hit.name) taken_[static_cast<std::size_t>(at - index.ids.begin())] = stamp_;
+    if (at != index.ids.end() && *at == hit.name) r.taken[static_cast<std::size_t>(at - index.ids.begin())] = r.text_stamp;
   }
-  words_.clear();
-  Hashes hashes;
-  std::u32string room;
-  std::size_t count = 0;
-  // Every word is kept for the later words of names with blanks.
-  for_each_word(text, index.fold, room, [this, &count](std::size_t offset, std::size_t length, Letters letters) {
-    if (count == words_.size()) words_.emplace_back();
-    TextWord& word = words_[count++];
-    word.offset = offset;
-    word.length = length;
-    word.letters.assign(letters);
-  });
-  std::vector<std::uint32_t> met;
-  for (std::size_t w = 0; w < count; ++w) {
-    const TextWord& word = words_[w];
-    const std::size_t n = word.letters.size();
-    if (n >= index.wanted.size() || index.wanted[n] == 0) continue;
-    hashes.of(word.letters);
-    met.clear();
-    hashes.deletions(n, index.k, index.wanted[n], [&](std::uint64_t key, int) {
+  const ByteLetters* table = index.byte_table();
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (table != nullptr ? (*table)[byte] == 0 : letter_at(text, at, index.fold).bytes == 0) {
+      ++at;
+      continue;
+    }
+    const std::size_t start = at;
+    // With the upper-case check on, a word that begins with a small letter
+    // begins no hit (most words of a text): it is passed over unread.
+    if (case_check && (index.fold == nullptr ? base::is_small(byte) : index.fold->small_at(text, start))) {
+      if (table != nullptr) {
+        while (at < text.size() && (*table)[static_cast<unsigned char>(text[at])] != 0) ++at;
+      } else {
+        at = read_word(text, at, index.fold, table, r.first);
+      }
+      continue;
+    }
+    at = read_word(text, at, index.fold, table, r.first);
+    const std::size_t n = r.first.size();
+    if (n >= index.wanted.size() || n > most_hashed || index.wanted[n] == 0) continue;
+    const Letters spelled_first = r.first;
+    r.hashes.of(spelled_first);
+    r.met.clear();
+    r.next_word();
+    r.hashes.deletions(n, index.k, index.wanted[n], [&](std::uint64_t key, int) {
+      if (!index.may_hold(key)) return;
       const auto [first, last] = index.find(key);
       for (std::uint32_t e = first; e < last; ++e) {
         const std::uint32_t near = index.entries[e];
-        if (taken_[near] == stamp_ || seen_[near] == stamp_) continue;
-        seen_[near] = stamp_;
-        met.push_back(near);
+        if (r.taken[near] == r.text_stamp || r.seen[near] == r.word_stamp) continue;
+        r.seen[near] = r.word_stamp;
+        r.met.push_back(near);
       }
     });
-    const bool is_a_name = !met.empty() && index.one_word_names.contains(word.letters);
-    for (const std::uint32_t near : met) {
-      seen_[near] = 0;  // met again by a later word, it is checked again
+    if (r.met.empty()) continue;
+    const bool is_a_name = index.is_one_word_name(r.hashes.whole_key(n), spelled_first);
+    for (const std::uint32_t near : r.met) {
       const NearMissIndex::Name& name = index.near[near];
-      if (is_a_name && name.words.size() == 1) continue;
-      bool exact = true;
-      bool fits = true;
-      std::size_t end = word.offset + word.length;
-      for (std::size_t i = 0; i < name.words.size() && fits; ++i) {
-        if (w + i >= count) {
+      if ((is_a_name && name.words.size() == 1) || r.taken[near] == r.text_stamp) continue;
+      bool exact = spelled_first == Letters(name.words[0]);
+      bool fits = exact || (name.edits[0] > 0 && within_edits(spelled_first, name.words[0], name.edits[0]));
+      std::size_t end = at;
+      for (std::size_t i = 1; i < name.words.size() && fits; ++i) {
+        // The text's next word stands right behind the separator of the name's.
+        const std::string& between = name.between[i - 1];
+        if (text.substr(end, between.size()) != between) {
           fits = false;
           break;
         }
-        const TextWord& spelled = words_[w + i];
-        if (i > 0) {
-          // The text's word stands right behind the separator of the name's.
-          const std::string& between = name.between[i - 1];
-          fits = spelled.offset == end + between.size() && text.substr(end, between.size()) == between;
-          end = spelled.offset + spelled.length;
+        const std::size_t word_start = end + between.size();
+        end = read_word(text, word_start, index.fold, table, r.later);
+        if (end == word_start) {
+          fits = false;
+          break;
         }
-        if (!fits) break;
-        if (spelled.letters == name.words[i]) continue;
+        if (Letters(r.later) == Letters(name.words[i])) continue;
         exact = false;
-        fits = name.edits[i] > 0 && within_edits(spelled.letters, name.words[i], name.edits[i]);
+        fits = name.edits[i] > 0 && within_edits(r.later, name.words[i], name.edits[i]);
       }
       if (!fits || exact) continue;
-      if (!accepted_occurrence(index.fold, text, word.offset, end - word.offset, case_check)) continue;
-      taken_[near] = stamp_;
-      hits.push_back(Hit{index.ids[near], static_cast<std::uint32_t>(word.offset),
-                         static_cast<std::uint32_t>(end - word.offset)});
+      if (!accepted_occurrence(index.fold, text, start, end - start, case_check)) continue;
+      r.taken[near] = r.text_stamp;
+      hits.push_back(Hit{index.ids[near], static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start)});
     }
   }
 }
@@ -356,21 +461,17 @@ bool NearMissMatcher::first_line(std::string_view joined, std::span<const std::u
   // Only the lines down to the exact hit's can hold an earlier hit.
   const std::size_t lines = starts.size() - 1;
   const std::size_t last = found ? exact.line : lines - 1;
-  std::vector<Hit> near;
+  std::vector<Hit>& near = first_hits_;
+  exact_hits_.clear();
   for (std::size_t line = 0; line <= last && line < lines; ++line) {
     const std::string_view text = joined.substr(starts[line], starts[line + 1] - starts[line] - 1);
-    exact_hits_.clear();
+    near.clear();
+    near_misses(text, case_check, near);
     if (found && line == exact.line) {
       // The names before the exact hit's in the list are not found exactly here.
-      near.clear();
-      near_misses(text, case_check, near);
       std::erase_if(near, [&exact](const Hit& h) { return h.name >= exact.hit.name; });
-      if (near.empty()) break;
-    } else {
-      near.clear();
-      near_misses(text, case_check, near);
-      if (near.empty()) continue;
     }
+    if (near.empty()) continue;
     in_list_order(near, true);
     result.line = line;
     result.hit = near.front();

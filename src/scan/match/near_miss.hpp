@@ -49,16 +49,8 @@ inline constexpr std::size_t near_miss_most_length = 48;
 // Whether `a` and `b` are within `k` edits (as above); letters as numbers.
 bool within_edits(std::u32string_view a, std::u32string_view b, int k);
 
-// The letters of the whole words of `text` under `fold` (none: the plain
-// rule), folded: each word's byte offset, byte length and letters.
-struct TextWord {
-  std::size_t offset = 0;
-  std::size_t length = 0;
-  std::u32string letters;
-};
-std::vector<TextWord> words_of(std::string_view text, const base::Fold* fold);
-
 struct NearMissIndex;
+struct NearMissRoom;
 
 // The exact matcher `exact` (over the same names) with near misses beside it.
 class NearMissMatcher final : public NameMatcher {
@@ -79,12 +71,9 @@ class NearMissMatcher final : public NameMatcher {
 
   std::shared_ptr<const NearMissIndex> index_;
   std::unique_ptr<NameMatcher> exact_;
-  std::vector<std::uint32_t> seen_;   // per name: the stamp of the text it was met in
-  std::vector<std::uint32_t> taken_;  // per name: the stamp of the text it was found in
-  std::uint32_t stamp_ = 0;
+  std::unique_ptr<NearMissRoom> room_;  // the searches' scratch space
   std::vector<Hit> exact_hits_;
-  std::vector<TextWord> words_;
-  std::u32string scratch_;
+  std::vector<Hit> first_hits_;
 };
 
 }  // namespace scan
