@@ -19,7 +19,7 @@ _wordsnip() {
   local long_options='--subjects --all --leftover --no-case-check --sound --data= --batch --jobs= --tally --tally=
     --json --quiet --help --version --check --decompress --label= --recursive --output-dir= --lf
     --encoding= --names-utf8 --fold --utf8-reports
-    --fuzzy --fuzzy='
+    --fuzzy --fuzzy= --rule='
   local short_options='-s -a -l -c -d -b -j -t -q -h -V -z -r -o -E -i'
 
   compopt +o nospace 2>/dev/null
@@ -50,6 +50,11 @@ _wordsnip() {
       ;;
     --fuzzy)
       mapfile -t COMPREPLY < <(compgen -W '1 2' -- "$cur")
+      return
+      ;;
+    --rule)
+      # An expression over the names of the list: nothing to offer.
+      COMPREPLY=()
       return
       ;;
     --label)

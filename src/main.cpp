@@ -77,6 +77,12 @@ int main(int argc, char** argv) {
   base::keep_standard_descriptors();
   base::install_signal_handlers();
   const cli::CommandLine command_line = cli::parse_command_line(argc, argv);
+  if (command_line.mode == cli::Mode::menu || command_line.mode == cli::Mode::batch ||
+      command_line.mode == cli::Mode::check) {
+    if (const std::string error = cli::rule_usage_error(command_line.run); !error.empty()) {
+      return base::finish_standard_output(cli::usage_error(error));
+    }
+  }
   const int status = base::finish_standard_output(
       command_line.mode == cli::Mode::menu ? run_with_menu(command_line) : cli::run_mode(command_line));
   if (status >= 128) {

@@ -35,6 +35,9 @@ class JsonSummaries final : public SummaryPrinter {
     object["messages"] = r.tally.messages;
     object["messages_with_hits"] = r.tally.messages_with_hits;
     object["names_matched"] = r.tally.names_matched;
+    // A rule's result (--rule): the messages it held in, and those with a
+    // name found that it failed.
+    if (r.rule) object["rule"] = Json{{"held", r.tally.messages_with_hits}, {"failed", r.tally.rule_failed}};
     object["reports"] = std::move(reports);
     object["seconds"] = rounded_seconds(result.seconds);
     object["error"] = r.error.empty() ? Json(nullptr) : Json(base::as_utf8(r.error));

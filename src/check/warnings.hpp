@@ -24,6 +24,7 @@ enum class WarningKind {
   names_utf8,                 // names in UTF-8 that the captures' encoding never holds as written
   capture_utf8,               // a UTF-8 capture that names converted by --names-utf8 never match
   names_left_out,             // names that --names-utf8 cannot convert, left out of the search
+  rule_never_found,           // names of --rule that stand only for names never found (empty, left out)
 };
 
 struct CheckWarning {

@@ -15,6 +15,7 @@
 #include "datafile/data_file.hpp"
 #include "run/naming.hpp"
 #include "scan/commit.hpp"
+#include "scan/rule.hpp"
 #include "scan/scan.hpp"
 
 namespace run {
@@ -37,6 +38,9 @@ struct RunOptions {
   // --fuzzy=K: a whole word within K edits of a name is a near miss of it
   // (scan/match/near_miss.hpp); 0: names are found exactly.
   int fuzzy = 0;
+  // --rule=EXPR (scan/rule.hpp), as parsed and before it meets the list;
+  // none: a message with a name found is a hit.
+  std::shared_ptr<const scan::Rule> rule;
   // FIRST mode finds every name of a message for the counts (--tally) too.
   bool count_every_name = false;
   // The record keeps a count per name (8 bytes a name while the run lasts,
@@ -84,6 +88,7 @@ struct RunRecord {
   std::string hint;
   std::string extension;             // the extension the run took from the file's name
   bool no_section = false;           // the error is that the data file has no section for it
+  bool rule = false;                 // a rule chose the hits (--rule)
 };
 
 }  // namespace run

@@ -60,19 +60,25 @@ class ProgressMarks final : public scan::CommitScreen {
 // A search thread's search, with a matcher of its own.
 class MatcherSearch final : public scan::MessageSearcher {
  public:
+  // With a rule, FIRST mode finds every name of a message too, for the rule.
   MatcherSearch(std::unique_ptr<scan::NameMatcher> matcher, const console::Settings& settings, bool count_every_name,
-                std::shared_ptr<const scan::LineJoins> joins)
-      : matcher_(std::move(matcher)), settings_(settings), count_every_name_(count_every_name) {
+                std::shared_ptr<const scan::LineJoins> joins, std::shared_ptr<const scan::Rule> rule)
+      : matcher_(std::move(matcher)),
+        settings_(settings),
+        count_every_name_(count_every_name || rule != nullptr),
+        rule_(std::move(rule)) {
     room_.joins = std::move(joins);
   }
   void search(const scan::MessageView& message, scan::MessageHits& hits) override {
     scan::search_message(message, settings_, *matcher_, hits, count_every_name_, &room_);
+    if (rule_) scan::apply_rule(*rule_, settings_.all_mode, hits);
   }
 
  private:
   std::unique_ptr<scan::NameMatcher> matcher_;
   const console::Settings& settings_;
   bool count_every_name_;
+  std::shared_ptr<const scan::Rule> rule_;
   scan::SearchRoom room_;
 };
 
@@ -248,9 +254,19 @@ std::vector<std::unique_ptr<scan::MessageSearcher>> prepare_searchers(const Prog
   // A near miss of a name with a blank may hold other bytes around it than
   // the name's: its lines join as under a fold.
   const auto joins = std::make_shared<const scan::LineJoins>(state.setup->search_names, text.fold_case || fuzzy > 0);
+  // The rule meets this run's list; a name of it that the list has not
+  // (the command line checked it against the data file) is never found.
+  std::shared_ptr<const scan::Rule> rule;
+  if (state.options.rule) {
+    auto resolved = std::make_shared<scan::Rule>(*state.options.rule);
+    scan::RuleName unknown;
+    (void)resolved->resolve(state.setup->search_names, text.fold_case ? &base::Fold::of(text.encoding) : nullptr,
+                            unknown);
+    rule = std::move(resolved);
+  }
   for (int i = 0; i < count; ++i) {
     searchers.push_back(std::make_unique<MatcherSearch>(name_set->clone(), state.settings,
-                                                        state.options.count_every_name, joins));
+                                                        state.options.count_every_name, joins, rule));
   }
   return searchers;
 }
@@ -449,6 +465,7 @@ void fill_record(ProgramState& state, RunRecord& record) {
   record.hint = state.hint;
   record.extension = state.names.extension;
   record.no_section = state.no_section;
+  record.rule = state.options.rule != nullptr;
 }
 
 // A batch run's hint on a message file of LF line ends that the CR rule

@@ -17,6 +17,8 @@ void MessageCommit::commit(const MessageView& buffer, const MessageHits& hits) {
   const bool counting = !tally_.name_messages.empty();
   // Each hit is marked and its part of the header written before the next
   // one is marked: a write that fails stops the marks at that hit.
+  // FIRST mode lists more than one name only under a rule, with ALL mode's label.
+  const bool names_label = all_mode_ || hits.found.size() > 1;
   for (std::size_t i = 0; i < hits.found.size(); ++i) {
     const std::uint32_t name = hits.found[i].name;
     screen_.mark_hit(static_cast<int>(name) + 1);
@@ -24,9 +26,9 @@ void MessageCommit::commit(const MessageView& buffer, const MessageHits& hits) {
     if (counting && !hits.every_counted) ++tally_.name_messages[name];
     if (i < hits.spellings.size() && !hits.spellings[i].empty()) {
       // A near miss: SMITH (~SMYTH).
-      reports_.hit_header(names_[name] + " (~" + hits.spellings[i] + ")", i == 0, all_mode_);
+      reports_.hit_header(names_[name] + " (~" + hits.spellings[i] + ")", i == 0, names_label);
     } else {
-      reports_.hit_header(names_[name], i == 0, all_mode_);
+      reports_.hit_header(names_[name], i == 0, names_label);
     }
   }
   if (counting) {
@@ -42,6 +44,7 @@ void MessageCommit::commit(const MessageView& buffer, const MessageHits& hits) {
   }
   ++tally_.messages;
   if (hits.any()) ++tally_.messages_with_hits;
+  if (hits.rule_failed) ++tally_.rule_failed;
   screen_.count_message();
   reports_.write_subject(buffer);
   reports_.write_copy(buffer, hits, names_);

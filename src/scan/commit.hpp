@@ -32,6 +32,7 @@ struct Tally {
   long long messages = 0;            // messages searched
   long long messages_with_hits = 0;  // messages with at least one name found
   long long names_matched = 0;       // names found, one per message in FIRST mode
+  long long rule_failed = 0;         // with a rule: messages with a name found that failed it
   // Per name (index k - 1): the messages it was found in; in FIRST mode the
   // messages whose hit it is, or with every name counted those in which ALL
   // mode would find it. Empty when the names are not counted.

@@ -29,6 +29,9 @@ struct MessageHits {
   // and the same for `every`. Both empty while no hit is a near miss.
   std::vector<std::string> spellings;
   std::vector<std::string> every_spellings;
+  // With a rule (--rule): names were found, but the rule did not hold, and
+  // the message keeps no hit.
+  bool rule_failed = false;
 
   bool any() const { return !found.empty(); }
   // Empties the value for the next message, keeping the room of `found`.
@@ -40,6 +43,7 @@ struct MessageHits {
     every.clear();
     spellings.clear();
     every_spellings.clear();
+    rule_failed = false;
   }
 };
 
