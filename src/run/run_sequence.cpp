@@ -70,7 +70,7 @@ class MatcherSearch final : public scan::MessageSearcher {
     room_.joins = std::move(joins);
   }
   void search(const scan::MessageView& message, scan::MessageHits& hits) override {
-    scan::search_message(message, settings_, *matcher_, hits, count_every_name_, &room_);
+    scan::search_message(message, settings_, *matcher_, hits, count_every_name_, &room_, rule_.get());
     if (rule_) scan::apply_rule(*rule_, settings_.all_mode, hits);
   }
 

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "base/bytes.hpp"
+#include "scan/rule.hpp"
 
 namespace scan {
 namespace {
@@ -126,7 +127,7 @@ void LineJoins::add(std::vector<std::uint64_t>& pairs, int before, int after) {
 }
 
 void search_message(const MessageView& buffer, const console::Settings& settings, NameMatcher& matcher,
-                    MessageHits& hits, bool count_every_name, SearchRoom* room) {
+                    MessageHits& hits, bool count_every_name, SearchRoom* room, const Rule* rule) {
   hits.clear();
   // With no room of the searcher's, the lines of a message held as read are
   // joined in one of the call's own.
@@ -142,6 +143,7 @@ void search_message(const MessageView& buffer, const console::Settings& settings
       matcher.search(text, case_check, false, hits.every);
       spell_near_misses(text, 0, hits.every, hits.every_spellings);
       if (text.data() == buffer.text) place_in_joined(buffer, hits.every);
+      if (rule != nullptr && !rule->holds(hits.every)) return;
     }
     // FIRST mode has no length limit, as it searches lines; a name is found
     // only within one.
