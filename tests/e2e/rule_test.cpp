@@ -69,6 +69,20 @@ TEST(RuleRun, AtLeastAndTheTallyAndTheJson) {
   EXPECT_EQ(run_wordsnip(scratch, {"--batch", "--json", "f.cap"}, "").screen.find("\"rule\""), std::string::npos);
 }
 
+// A near miss is a name found for the rule, and keeps its spelling.
+TEST(RuleRun, WithNearMisses) {
+  Scratch scratch;
+  write_files(scratch);
+  scratch.write("g.cap", crlf({"Msg 1", "Subj: a", "Saw Smyth and", "Lee today", "---"}));
+  for (const char* mode : {"-a", "-s"}) {
+    const RunResult run = run_wordsnip(scratch, {"--batch", mode, "--fuzzy", "--rule=smith & lee", "g.cap"}, "");
+    EXPECT_NE(run.screen.find("1 with a hit, 2 names matched"), std::string::npos) << run.screen;
+    EXPECT_NE(scratch.read("GSRT.CAP").find(hit_header("SMITH (~SMYTH), LEE", true)), std::string::npos) << mode;
+  }
+  EXPECT_NE(run_wordsnip(scratch, {"--batch", "--rule=smith & lee", "g.cap"}, "").screen.find("0 with a hit"),
+            std::string::npos);
+}
+
 TEST(RuleRun, UsageErrorsNameWhatIsWrongAndWhere) {
   Scratch scratch;
   write_files(scratch);
