@@ -294,6 +294,21 @@ for n in 10 1000 10000; do
     if [ "$n" = 10 ]; then target "  (ugrep -Z$k -Fwi, on lines)" "$(median_of run_ugrep_fuzzy "$n" "$k")" "-" 0 -; fi
   done
 done
+# Rules (--rule): the run against the same run without, in FIRST and ALL
+# mode, with a rule over the list's first three names.
+echo "rules" >&2
+run_rule_batch() {
+  local names="$work/n$1/names.txt" a b c
+  a=$(sed -n 1p "$names"); b=$(sed -n 2p "$names"); c=$(sed -n 3p "$names")
+  (cd "$work/n$1" && "$wordsnip" --batch -q $2 "--rule=\"$a\" & !\"$b\" | 2 of (\"$a\", \"$b\", \"$c\")" BENCH.CAP)
+}
+run_plain_batch() { (cd "$work/n$1" && "$wordsnip" --batch -q $2 BENCH.CAP); }
+for n in 10 1000 10000; do
+  for mode in -s -a; do  # -s: FIRST mode, with the subject file
+    target "--rule, $n names, --batch -q $mode" "$(median_of run_rule_batch "$n" "$mode")" "the run without" \
+      "$(median_of run_plain_batch "$n" "$mode")" 1.2
+  done
+done
 echo "start-up by list size" >&2
 for n in 10000 100000 1000000; do
   mkdir -p "$work/start$n"
