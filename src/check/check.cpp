@@ -196,7 +196,8 @@ void note_name_list(const datafile::SearchSetup& setup, const base::TextRules& t
 // empty or left out. (One that stands for none is a usage error before.)
 void note_rule(scan::Rule rule, const datafile::SearchSetup& setup, const base::TextRules& text, CheckReport& report) {
   scan::RuleName unknown;
-  (void)rule.resolve(setup.search_names, text.fold_case ? &base::Fold::of(text.encoding) : nullptr, unknown);
+  (void)rule.resolve(setup.search_names, text.fold_case ? &base::Fold::of(text.encoding) : nullptr, text.encoding,
+                     unknown);
   for (std::size_t i = 0; i < rule.names().size(); ++i) {
     const std::vector<std::uint32_t>& names = rule.stands_for(i);
     if (names.empty()) continue;

@@ -89,7 +89,7 @@ std::string rule_usage_error(const RunOptions& options) {
   scan::Rule rule = *options.rule;
   scan::RuleName unknown;
   const base::Fold* fold = options.text.fold_case ? &base::Fold::of(options.text.encoding) : nullptr;
-  if (rule.resolve(setup.search_names, fold, unknown)) return {};
+  if (rule.resolve(setup.search_names, fold, options.text.encoding, unknown)) return {};
   return "unknown name '" + unknown.text + "' at " + std::to_string(unknown.place) + " in the rule (not in " +
          options.data_file_to_read() + ")";
 }

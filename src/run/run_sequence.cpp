@@ -261,7 +261,7 @@ std::vector<std::unique_ptr<scan::MessageSearcher>> prepare_searchers(const Prog
     auto resolved = std::make_shared<scan::Rule>(*state.options.rule);
     scan::RuleName unknown;
     (void)resolved->resolve(state.setup->search_names, text.fold_case ? &base::Fold::of(text.encoding) : nullptr,
-                            unknown);
+                            text.encoding, unknown);
     rule = std::move(resolved);
   }
   for (int i = 0; i < count; ++i) {

@@ -4,12 +4,15 @@
 #include <charconv>
 
 #include "base/bytes.hpp"
+#include "base/encoding.hpp"
 #include "scan/hits.hpp"
 
 namespace scan {
 
-std::vector<std::uint32_t> list_names_spelled(const std::vector<std::string>& search_names, std::string_view written,
-                                              const base::Fold* fold) {
+namespace {
+
+std::vector<std::uint32_t> names_spelled(const std::vector<std::string>& search_names, std::string_view written,
+                                         const base::Fold* fold) {
   std::string wanted(written);
   if (fold != nullptr) {
     wanted = fold->folded(wanted);
@@ -23,6 +26,19 @@ std::vector<std::uint32_t> list_names_spelled(const std::vector<std::string>& se
     if (fold != nullptr ? fold->folded(name) == wanted : name == wanted) found.push_back(static_cast<std::uint32_t>(k));
   }
   return found;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> list_names_spelled(const std::vector<std::string>& search_names, std::string_view written,
+                                              const base::Fold* fold, base::Encoding encoding) {
+  std::vector<std::uint32_t> found = names_spelled(search_names, written, fold);
+  if (!found.empty() || encoding == base::Encoding::utf8) return found;
+  const bool beyond_ascii = std::any_of(written.begin(), written.end(), [](char c) { return static_cast<unsigned char>(c) >= 128; });
+  if (!beyond_ascii) return found;
+  const base::FromUtf8 converted = base::from_utf8(written, encoding);
+  if (converted.fault != base::FromUtf8::Fault::none) return found;
+  return names_spelled(search_names, converted.text, fold);
 }
 
 // The grammar, by recursive descent:
@@ -176,10 +192,11 @@ bool Rule::parse(std::string_view text, Rule& rule, std::string& error) {
   return true;
 }
 
-bool Rule::resolve(const std::vector<std::string>& search_names, const base::Fold* fold, RuleName& unknown) {
+bool Rule::resolve(const std::vector<std::string>& search_names, const base::Fold* fold, base::Encoding encoding,
+                   RuleName& unknown) {
   bool all_known = true;
   for (std::size_t i = 0; i < names_.size(); ++i) {
-    atoms_[i] = list_names_spelled(search_names, names_[i].text, fold);
+    atoms_[i] = list_names_spelled(search_names, names_[i].text, fold, encoding);
     if (atoms_[i].empty() && all_known) {
       unknown = names_[i];
       all_known = false;

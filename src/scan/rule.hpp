@@ -31,10 +31,11 @@ struct RuleName {
 
 // The names of the list (their upper-cased search names, in list order)
 // that a rule's `written` name stands for: those equal to it when both are
-// upper-cased (by `fold` with -i, else a..z as A..Z). The one place where a
-// rule meets the list.
+// upper-cased (by `fold` with -i, else a..z as A..Z). A name written in
+// UTF-8 (as a command line is) that meets none is tried again converted to
+// the names' `encoding`. The one place where a rule meets the list.
 std::vector<std::uint32_t> list_names_spelled(const std::vector<std::string>& search_names, std::string_view written,
-                                              const base::Fold* fold);
+                                              const base::Fold* fold, base::Encoding encoding);
 
 class Rule {
  public:
@@ -48,7 +49,8 @@ class Rule {
 
   // Meets the list: false with `unknown` the first name that stands for no
   // name of it.
-  bool resolve(const std::vector<std::string>& search_names, const base::Fold* fold, RuleName& unknown);
+  bool resolve(const std::vector<std::string>& search_names, const base::Fold* fold, base::Encoding encoding,
+               RuleName& unknown);
   // The list's names that name i of names() stands for (once resolved).
   const std::vector<std::uint32_t>& stands_for(std::size_t i) const { return atoms_[i]; }
 

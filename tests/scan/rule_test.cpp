@@ -21,7 +21,7 @@ Rule resolved(const std::string& text) {
   std::string error;
   EXPECT_TRUE(Rule::parse(text, rule, error)) << text << ": " << error;
   scan::RuleName unknown;
-  EXPECT_TRUE(rule.resolve(list, nullptr, unknown)) << text << ": " << unknown.text;
+  EXPECT_TRUE(rule.resolve(list, nullptr, base::Encoding::cp437, unknown)) << text << ": " << unknown.text;
   return rule;
 }
 
@@ -93,18 +93,22 @@ TEST(Rule, EveryNameMeetsTheList) {
   std::string error;
   ASSERT_TRUE(Rule::parse("smith & (Smyth | \"JO  ANN\")", rule, error));
   scan::RuleName unknown;
-  EXPECT_FALSE(rule.resolve(list, nullptr, unknown));
+  EXPECT_FALSE(rule.resolve(list, nullptr, base::Encoding::cp437, unknown));
   EXPECT_EQ(unknown.text, "Smyth");
   EXPECT_EQ(unknown.place, 10u);
   EXPECT_EQ(rule.stands_for(0), (std::vector<std::uint32_t>{0, 4}));
   // A number alone is a name.
   ASSERT_TRUE(Rule::parse("2", rule, error));
-  EXPECT_FALSE(rule.resolve(list, nullptr, unknown));
+  EXPECT_FALSE(rule.resolve(list, nullptr, base::Encoding::cp437, unknown));
   EXPECT_EQ(unknown.text, "2");
   // With -i, a name meets the list by the fold.
   const base::Fold& cp437 = base::Fold::of(base::Encoding::cp437);
   ASSERT_TRUE(Rule::parse("m\x81ller", rule, error));
-  EXPECT_TRUE(rule.resolve({"M\x9aLLER"}, &cp437, unknown));
+  EXPECT_TRUE(rule.resolve({"M\x9aLLER"}, &cp437, base::Encoding::cp437, unknown));
+  // A name written in UTF-8 meets a list in code page 437 (U+00DC is 154 there).
+  ASSERT_TRUE(Rule::parse("M\xc3\x9cLLER", rule, error));
+  EXPECT_TRUE(rule.resolve({"M\x9aLLER"}, nullptr, base::Encoding::cp437, unknown));
+  EXPECT_FALSE(rule.resolve({"M\x9aLLER"}, nullptr, base::Encoding::utf8, unknown));
 }
 
 TEST(Rule, AMessageThatFailsKeepsNoHitAndFirstModeListsEveryName) {
