@@ -19,7 +19,8 @@ _wordsnip() {
   local long_options='--subjects --all --leftover --no-case-check --sound --data= --batch --jobs= --tally --tally=
     --json --quiet --help --version --check --decompress --label= --recursive --output-dir= --lf
     --encoding= --names-utf8 --fold --utf8-reports
-    --fields= --since= --until= --area= --from= --to= --hits'
+    --fields= --since= --until= --area= --from= --to= --hits
+    --fuzzy --fuzzy= --rule='
   local short_options='-s -a -l -c -d -b -j -t -q -h -V -z -r -o -E -i'
 
   compopt +o nospace 2>/dev/null
@@ -46,6 +47,15 @@ _wordsnip() {
       ;;
     --tally)
       mapfile -t COMPREPLY < <(compgen -W 'every found' -- "$cur")
+      return
+      ;;
+    --fuzzy)
+      mapfile -t COMPREPLY < <(compgen -W '1 2' -- "$cur")
+      return
+      ;;
+    --rule)
+      # An expression over the names of the list: nothing to offer.
+      COMPREPLY=()
       return
       ;;
     --label)

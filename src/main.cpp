@@ -86,6 +86,9 @@ int main(int argc, char** argv) {
   cli::CommandLine command_line = cli::parse_command_line(argc, argv);
   if (command_line.mode == cli::Mode::batch || command_line.mode == cli::Mode::menu ||
       command_line.mode == cli::Mode::check) {
+    if (const std::string error = cli::rule_usage_error(command_line.run); !error.empty()) {
+      return base::finish_standard_output(cli::usage_error(error));
+    }
     if (const std::string error = cli::load_field_run(command_line); !error.empty()) {
       base::write_out(2, "wordsnip: " + base::without_control_bytes(error) + "\n");
       return 2;

@@ -307,6 +307,35 @@ else
   run_logs_ugrep() { ugrep -z -F -w -i -f "$logs/names.txt" -r "$logs/files" >"$work/ugrep.txt"; }
   target "$i gzipped changelogs, -z --lf -r, 13 names" "$(median_of run_logs)" "ugrep -z" "$(median_of run_logs_ugrep)" 1.5
 fi
+# Near misses (--fuzzy): the run against the same run exact, results file
+# only, FIRST mode; ugrep -Z (its fuzzy matching, on lines) beside.
+echo "near misses" >&2
+run_exact_batch() { (cd "$work/n$1" && "$wordsnip" --batch -q BENCH.CAP); }
+run_fuzzy_batch() { (cd "$work/n$1" && "$wordsnip" --batch -q "--fuzzy=$2" BENCH.CAP); }
+run_ugrep_fuzzy() { ugrep -a -F -w -i "-Z$2" -f "$work/n$1/names.txt" "$cap" >"$work/ugrep.txt"; }
+for n in 10 1000 10000; do
+  t_exact=$(median_of run_exact_batch "$n")
+  for goal in 1:3 2:6; do
+    k=${goal%%:*}
+    target "--fuzzy=$k, $n names, --batch -q" "$(median_of run_fuzzy_batch "$n" "$k")" "the run exact" "$t_exact" "${goal#*:}"
+    if [ "$n" = 10 ]; then target "  (ugrep -Z$k -Fwi, on lines)" "$(median_of run_ugrep_fuzzy "$n" "$k")" "-" 0 -; fi
+  done
+done
+# Rules (--rule): the run against the same run without, in FIRST and ALL
+# mode, with a rule over the list's first three names.
+echo "rules" >&2
+run_rule_batch() {
+  local names="$work/n$1/names.txt" a b c
+  a=$(sed -n 1p "$names"); b=$(sed -n 2p "$names"); c=$(sed -n 3p "$names")
+  (cd "$work/n$1" && "$wordsnip" --batch -q $2 "--rule=\"$a\" & !\"$b\" | 2 of (\"$a\", \"$b\", \"$c\")" BENCH.CAP)
+}
+run_plain_batch() { (cd "$work/n$1" && "$wordsnip" --batch -q $2 BENCH.CAP); }
+for n in 10 1000 10000; do
+  for mode in -s -a; do  # -s: FIRST mode, with the subject file
+    target "--rule, $n names, --batch -q $mode" "$(median_of run_rule_batch "$n" "$mode")" "the run without" \
+      "$(median_of run_plain_batch "$n" "$mode")" 1.2
+  done
+done
 echo "start-up by list size" >&2
 for n in 10000 100000 1000000; do
   mkdir -p "$work/start$n"

@@ -36,6 +36,9 @@ class JsonSummaries final : public SummaryPrinter {
     object["messages_with_hits"] = r.tally.messages_with_hits;
     object["names_matched"] = r.tally.names_matched;
     if (r.filtered) object["messages_passed_over"] = r.tally.passed_over;
+    // A rule's result (--rule): the messages it held in, and those with a
+    // name found that it failed.
+    if (r.rule) object["rule"] = Json{{"held", r.tally.messages_with_hits}, {"failed", r.tally.rule_failed}};
     object["reports"] = std::move(reports);
     object["seconds"] = rounded_seconds(result.seconds);
     object["error"] = r.error.empty() ? Json(nullptr) : Json(base::as_utf8(r.error));
@@ -95,7 +98,19 @@ class JsonSummaries final : public SummaryPrinter {
         list.push_back(Json{{"name", fault->shown}, {"messages", 0}, {"left_out", true}});
         continue;
       }
-      list.push_back(Json{{"name", base::to_utf8((*names)[k], encoding_)}, {"messages", counts[k]}});
+      Json entry{{"name", base::to_utf8((*names)[k], encoding_)}, {"messages", counts[k]}};
+      // A name found as a near miss (--fuzzy): in how many of its messages,
+      // and as which spellings.
+      const auto near = record != nullptr ? record->tally.near.find(static_cast<std::uint32_t>(k))
+                                          : std::map<std::uint32_t, scan::Tally::NearMisses>::const_iterator{};
+      if (record != nullptr && near != record->tally.near.end()) {
+        entry["approximate"] = true;
+        entry["approximate_messages"] = near->second.messages;
+        Json spellings = Json::array();
+        for (const std::string& spelling : near->second.spellings) spellings.push_back(base::to_utf8(spelling, encoding_));
+        entry["spellings"] = std::move(spellings);
+      }
+      list.push_back(std::move(entry));
     }
     return list;
   }

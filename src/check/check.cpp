@@ -192,6 +192,22 @@ void note_name_list(const datafile::SearchSetup& setup, const base::TextRules& t
   }
 }
 
+// A name of the rule never found: every name of the list it stands for is
+// empty or left out. (One that stands for none is a usage error before.)
+void note_rule(scan::Rule rule, const datafile::SearchSetup& setup, const base::TextRules& text, CheckReport& report) {
+  scan::RuleName unknown;
+  (void)rule.resolve(setup.search_names, text.fold_case ? &base::Fold::of(text.encoding) : nullptr, text.encoding,
+                     unknown);
+  for (std::size_t i = 0; i < rule.names().size(); ++i) {
+    const std::vector<std::uint32_t>& names = rule.stands_for(i);
+    if (names.empty()) continue;
+    const bool never = std::all_of(names.begin(), names.end(), [&setup](std::uint32_t k) {
+      return setup.search_names[k].empty() || setup.left_out_at(k) != nullptr;
+    });
+    if (never) report.rule_never_found.add({.name = rule.names()[i].text, .line = setup.first_name_line + names.front()});
+  }
+}
+
 void note_outside(std::uint64_t first, std::uint64_t last, CheckReport& report) {
   if (first > last) return;
   report.outside_lines += last - first + 1;
@@ -342,6 +358,7 @@ void check_into(const CheckRequest& request, CheckReport& report) {
     report.subject = setup.subject;
     report.last_line = setup.last_line;
     note_name_list(setup, request.options.text, report);
+    if (request.options.rule) note_rule(*request.options.rule, setup, request.options.text, report);
 
     // A FIFO or a device is read once, its start kept for the rewind; a
     // capture opened already (standard input, -z) is read as it was opened.

@@ -104,6 +104,10 @@ struct CheckReport {
   // Names that --names-utf8 left out, a character of them not in the
   // captures' encoding (as typed, UTF-8).
   NameList names_left_out;
+  // The names of a rule (--rule) that stand only for names of the list that
+  // are never found (empty, or left out): each with the list line of the
+  // first it stands for.
+  NameList rule_never_found;
   // Names that --names-utf8 converted and that hold a character beyond ASCII.
   bool converted_beyond_ascii = false;
 

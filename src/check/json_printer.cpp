@@ -55,6 +55,7 @@ json warnings_json(const CheckReport& r, const std::vector<CheckWarning>& warnin
     }
     if (w.kind == WarningKind::capture_utf8) entry["option"] = "-E utf-8";
     if (w.kind == WarningKind::field_never_found) entry["fields"] = w.fields;
+    if (w.kind == WarningKind::rule_never_found) entry["names"] = names_json(r.rule_never_found, r.encoding)["first"];
     if (w.kind == WarningKind::names_left_out) entry["names"] = names_json(r.names_left_out, base::Encoding::utf8)["first"];
     if (w.kind == WarningKind::ctrl_z_before_end) {
       entry["in_line"] = w.in_line;

@@ -226,6 +226,11 @@ void warnings_text(const CheckReport& r, const std::vector<CheckWarning>& warnin
              std::string(base::encoding_name(r.encoding)) + " cannot hold: " +
              listed(r.names_left_out.first, r.names_left_out.count, name_at(base::Encoding::utf8)));
         break;
+      case WarningKind::rule_never_found:
+        warn(plural(w.count, "name of the rule stands", "names of the rule stand") +
+             " only for names that are never found (empty or left out): " +
+             listed(r.rule_never_found.first, r.rule_never_found.count, name_at(r.encoding)));
+        break;
       case WarningKind::capture_utf8:
         warn("the capture is UTF-8 (" + plural(w.count, "character", "characters") + " beyond ASCII, from line " +
              number(w.lines.front()) + "), never matched by names converted to " +

@@ -27,6 +27,7 @@ std::string_view warning_name(WarningKind kind) {
     case WarningKind::capture_utf8: return "capture_utf8";
     case WarningKind::names_left_out: return "names_left_out";
     case WarningKind::field_never_found: return "field_never_found";
+    case WarningKind::rule_never_found: return "rule_never_found";
   }
   return "?";
 }
@@ -67,6 +68,11 @@ std::vector<CheckWarning> check_warnings(const CheckReport& r) {
     std::vector<std::uint64_t> lines;
     for (const NameRef& name : r.names_left_out.first) lines.push_back(name.line);
     list.push_back(of_lines(WarningKind::names_left_out, r.names_left_out.count, std::move(lines)));
+  }
+  if (r.rule_never_found.count > 0) {
+    std::vector<std::uint64_t> lines;
+    for (const NameRef& name : r.rule_never_found.first) lines.push_back(name.line);
+    list.push_back(of_lines(WarningKind::rule_never_found, r.rule_never_found.count, std::move(lines)));
   }
   if (r.capture_utf8 && r.converted_beyond_ascii) {
     list.push_back(of_lines(WarningKind::capture_utf8, r.utf8_characters, {r.utf8_first_line}));

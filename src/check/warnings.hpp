@@ -26,6 +26,7 @@ enum class WarningKind {
   capture_utf8,               // a UTF-8 capture that names converted by --names-utf8 never match
   names_left_out,             // names that --names-utf8 cannot convert, left out of the search
   field_never_found,          // --fields: a field the entries read that no message holds; counts them
+  rule_never_found,           // names of --rule that stand only for names never found (empty, left out)
 };
 
 struct CheckWarning {

@@ -67,13 +67,38 @@ void check_targets(const std::vector<Target>& targets, const RunOptions& options
 
 }  // namespace
 
+int usage_error(const std::string& error) {
+  base::write_out(2, "wordsnip: " + base::without_control_bytes(error) + "\nTry 'wordsnip --help' for more information.\n");
+  return 2;
+}
+
+std::string rule_usage_error(const RunOptions& options) {
+  if (!options.rule) return {};
+  // The list is the same for every section: the data file is read for the
+  // first section it has (an empty extension is in every line that is not
+  // empty).
+  datafile::SearchSetup setup;
+  try {
+    if (datafile::read_data_file(options.data_file_to_read(), "", setup, options.text).result !=
+        datafile::LoadResult::loaded) {
+      return {};
+    }
+  } catch (const base::Failure&) {
+    return {};
+  }
+  scan::Rule rule = *options.rule;
+  scan::RuleName unknown;
+  const base::Fold* fold = options.text.fold_case ? &base::Fold::of(options.text.encoding) : nullptr;
+  if (rule.resolve(setup.search_names, fold, options.text.encoding, unknown)) return {};
+  return "unknown name '" + unknown.text + "' at " + std::to_string(unknown.place) + " in the rule (not in " +
+         options.data_file_to_read() + ")";
+}
+
 int run_mode(const CommandLine& command_line) {
   switch (command_line.mode) {
     case Mode::help: base::write_out(1, usage_text()); return 0;
     case Mode::version: base::write_out(1, version_text()); return 0;
-    case Mode::usage_error:
-      base::write_out(2, "wordsnip: " + base::without_control_bytes(command_line.error) + "\nTry 'wordsnip --help' for more information.\n");
-      return 2;
+    case Mode::usage_error: return usage_error(command_line.error);
     case Mode::batch: return batch::run_batch(batch_request(command_line));
     case Mode::check: {
       const RunOptions& run = command_line.run;

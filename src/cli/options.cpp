@@ -27,6 +27,8 @@ constexpr int opt_area = 1103;
 constexpr int opt_from = 1104;
 constexpr int opt_to = 1105;
 constexpr int opt_hits = 1106;
+constexpr int opt_fuzzy = 1007;
+constexpr int opt_rule = 1008;
 
 // What parsing has met so far, besides what goes in the command line.
 struct Parsed {
@@ -180,6 +182,24 @@ constexpr OptionRule option_rules[] = {
      [](CommandLine& l, Parsed&, const char* v, bool) { return set_text(l.filter.to, v, "to"); }},
     {"hits", opt_hits, no_argument, batch_only | not_for_check,
      [](CommandLine& l, Parsed&, const char*, bool) { l.run.hit_records = true; return std::string(); }},
+    // Near misses: --fuzzy is --fuzzy=1.
+    {"fuzzy", opt_fuzzy, optional_argument, any_mode,
+     [](CommandLine& l, Parsed&, const char* v, bool) {
+       const std::string_view edits = v != nullptr ? v : "1";
+       if (edits != "1" && edits != "2") return "invalid number of edits '" + std::string(edits) + "' (give 1 or 2)";
+       l.run.fuzzy = edits == "1" ? 1 : 2;
+       return std::string();
+     }},
+    // Names together: the rule is parsed here, and meets the list once the
+    // data file is read (cli/modes.hpp).
+    {"rule", opt_rule, required_argument, any_mode,
+     [](CommandLine& l, Parsed&, const char* v, bool) {
+       auto rule = std::make_shared<scan::Rule>();
+       std::string error;
+       if (!scan::Rule::parse(v, *rule, error)) return "invalid rule '" + std::string(v) + "': " + error;
+       l.run.rule = std::move(rule);
+       return std::string();
+     }},
 };
 
 bool has_letter(const OptionRule& rule) { return rule.value > ' ' && rule.value < 127; }
@@ -416,6 +436,16 @@ std::string_view usage_text() {
       "  -i, --fold            find names whatever the case of every letter, accented\n"
       "                        ones too, and take every letter as part of a word\n"
       "      --utf8-reports    write the report files in UTF-8\n"
+      "\n"
+      "Near misses:\n"
+      "      --fuzzy=K         also find a word within K edits of a name (K is 1 or\n"
+      "                        2; --fuzzy alone is 1), as NAME (~SPELLING); names\n"
+      "                        shorter than 4 letters (7 with K=2) stay exact\n"
+      "\n"
+      "Names together:\n"
+      "      --rule=EXPR       a message is a hit only when EXPR holds over the names\n"
+      "                        found in it: names (\"...\" with blanks), ! & | ( ) and\n"
+      "                        K of (A, B, ...); ! binds tighter than &, & than |\n"
       "\n"
       "Batch runs:\n"
       "  -b, --batch           no menu and no final wait: search every FILE with the\n"

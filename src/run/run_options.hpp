@@ -19,6 +19,7 @@
 #include "fields/fields.hpp"
 #include "run/naming.hpp"
 #include "scan/commit.hpp"
+#include "scan/rule.hpp"
 #include "scan/scan.hpp"
 
 namespace run {
@@ -38,6 +39,12 @@ struct RunOptions {
   bool decompress = false;  // -z: compressed files read through their decompressor
   OutputFolder output_dir;  // -o: reports into this folder; none: beside each file
   bool batch = false;       // no set-up menu and no final wait
+  // --fuzzy=K: a whole word within K edits of a name is a near miss of it
+  // (scan/match/near_miss.hpp); 0: names are found exactly.
+  int fuzzy = 0;
+  // --rule=EXPR (scan/rule.hpp), as parsed and before it meets the list;
+  // none: a message with a name found is a hit.
+  std::shared_ptr<const scan::Rule> rule;
   // FIRST mode finds every name of a message for the counts (--tally) too.
   bool count_every_name = false;
   // The record keeps a count per name (8 bytes a name while the run lasts,
@@ -113,6 +120,7 @@ struct RunRecord {
   bool filtered = false;
   std::string field_note;
   std::vector<HitRecord> hits;  // with --hits, in message order
+  bool rule = false;                 // a rule chose the hits (--rule)
 };
 
 }  // namespace run

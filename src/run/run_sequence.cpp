@@ -22,6 +22,7 @@
 #include "scan/framer.hpp"
 #include "scan/match/fast_matcher.hpp"
 #include "scan/match/name_matcher.hpp"
+#include "scan/match/near_miss.hpp"
 #include "scan/scan.hpp"
 #include "scan/search.hpp"
 
@@ -60,16 +61,22 @@ class ProgressMarks final : public scan::CommitScreen {
 // A search thread's search, with a matcher of its own.
 class MatcherSearch final : public scan::MessageSearcher {
  public:
+  // With a rule, FIRST mode finds every name of a message too, for the rule.
   MatcherSearch(std::unique_ptr<scan::NameMatcher> matcher, const console::Settings& settings, bool count_every_name,
-                std::shared_ptr<const scan::LineJoins> joins, const fields::FieldRun* field_run,
-                const fields::KindFields* kind)
-      : matcher_(std::move(matcher)), settings_(settings), count_every_name_(count_every_name),
-        filter_(field_run != nullptr && field_run->filter.any() ? &field_run->filter : nullptr), kind_(kind) {
+                std::shared_ptr<const scan::LineJoins> joins, std::shared_ptr<const scan::Rule> rule,
+                const fields::FieldRun* field_run, const fields::KindFields* kind)
+      : matcher_(std::move(matcher)),
+        settings_(settings),
+        count_every_name_(count_every_name || rule != nullptr),
+        filter_(field_run != nullptr && field_run->filter.any() ? &field_run->filter : nullptr),
+        kind_(kind),
+        rule_(std::move(rule)) {
     room_.joins = std::move(joins);
   }
   void search(const scan::MessageView& message, scan::MessageHits& hits) override {
     if (filter_ != nullptr && !passes_filter(message, hits)) return;
-    scan::search_message(message, settings_, *matcher_, hits, count_every_name_, &room_);
+    scan::search_message(message, settings_, *matcher_, hits, count_every_name_, &room_, rule_.get());
+    if (rule_) scan::apply_rule(*rule_, settings_.all_mode, hits);
   }
 
  private:
@@ -91,6 +98,7 @@ class MatcherSearch final : public scan::MessageSearcher {
   bool count_every_name_;
   const fields::Filter* filter_;
   const fields::KindFields* kind_;
+  std::shared_ptr<const scan::Rule> rule_;
   scan::SearchRoom room_;
 };
 
@@ -284,11 +292,13 @@ bool load_search_setup(ProgramState& state, console::Console& con) {
 // list takes the library long to prepare (bench/RESULTS.md); meanwhile a
 // signal still ends the run.
 std::unique_ptr<scan::NameMatcher> prepare_name_set(std::shared_ptr<const datafile::SearchSetup> setup,
-                                                    const base::TextRules& text, bool case_check,
+                                                    const base::TextRules& text, bool case_check, int fuzzy,
                                                     scan::SetChoice choice = scan::SetChoice::fastest_search) {
   const base::Fold* fold = text.fold_case ? &base::Fold::of(text.encoding) : nullptr;
-  return base::run_watching_signals([setup, fold, choice, case_check] {
-    return scan::make_fast_matcher(setup->search_names, fold, choice, case_check);
+  return base::run_watching_signals([setup, fold, choice, case_check, fuzzy]() -> std::unique_ptr<scan::NameMatcher> {
+    auto exact = scan::make_fast_matcher(setup->search_names, fold, choice, case_check);
+    if (fuzzy == 0) return exact;
+    return std::make_unique<scan::NearMissMatcher>(setup->search_names, fold, fuzzy, std::move(exact));
   });
 }
 
@@ -301,21 +311,35 @@ std::vector<std::unique_ptr<scan::MessageSearcher>> prepare_searchers(const Prog
   std::shared_ptr<const scan::NameMatcher> name_set;
   const base::TextRules& text = state.options.text;
   const bool case_check = state.settings.upper_case_check;
+  const int fuzzy = state.options.fuzzy;
   if (state.options.shared != nullptr) {
-    name_set = state.options.shared->name_set(*state.loaded, [&text, case_check](std::shared_ptr<const datafile::SearchSetup> setup) {
-      return prepare_name_set(setup, text, case_check);
+    name_set = state.options.shared->name_set(*state.loaded, [&text, case_check, fuzzy](std::shared_ptr<const datafile::SearchSetup> setup) {
+      return prepare_name_set(setup, text, case_check, fuzzy);
     });
   } else {
-    name_set = prepare_name_set(state.setup, text, case_check,
+    name_set = prepare_name_set(state.setup, text, case_check, fuzzy,
                                 count > 1 ? scan::SetChoice::ready_soon : scan::SetChoice::fastest_search);
   }
   std::vector<std::unique_ptr<scan::MessageSearcher>> searchers;
-  const auto joins = std::make_shared<const scan::LineJoins>(state.setup->search_names, text.fold_case);
+  // A near miss of a name with a blank may hold other bytes around it than
+  // the name's: its lines join as under a fold.
+  const auto joins = std::make_shared<const scan::LineJoins>(state.setup->search_names, text.fold_case || fuzzy > 0);
+  // The rule meets this run's list; a name of it that the list has not
+  // (the command line checked it against the data file) is never found.
+  std::shared_ptr<const scan::Rule> rule;
+  if (state.options.rule) {
+    auto resolved = std::make_shared<scan::Rule>(*state.options.rule);
+    scan::RuleName unknown;
+    (void)resolved->resolve(state.setup->search_names, text.fold_case ? &base::Fold::of(text.encoding) : nullptr,
+                            text.encoding, unknown);
+    rule = std::move(resolved);
+  }
   const fields::FieldRun* field_run = state.options.fields.get();
   const fields::KindFields* kind = field_run != nullptr ? field_run->config.for_extension(state.names.extension) : nullptr;
   for (int i = 0; i < count; ++i) {
     searchers.push_back(std::make_unique<MatcherSearch>(name_set->clone(), state.settings,
-                                                        state.options.count_every_name, joins, field_run, kind));
+                                                        state.options.count_every_name, joins, rule, field_run,
+                                                        kind));
   }
   return searchers;
 }
@@ -522,6 +546,7 @@ void fill_record(ProgramState& state, RunRecord& record) {
   record.hits = std::move(state.hits);
   record.extension = state.names.extension;
   record.no_section = state.no_section;
+  record.rule = state.options.rule != nullptr;
 }
 
 // A batch run's hint on a message file of LF line ends that the CR rule

@@ -17,19 +17,35 @@ void MessageCommit::commit(const MessageView& buffer, const MessageHits& hits) {
   const bool counting = !tally_.name_messages.empty();
   // Each hit is marked and its part of the header written before the next
   // one is marked: a write that fails stops the marks at that hit.
+  // FIRST mode lists more than one name only under a rule, with ALL mode's label.
+  const bool names_label = all_mode_ || hits.found.size() > 1;
   for (std::size_t i = 0; i < hits.found.size(); ++i) {
     const std::uint32_t name = hits.found[i].name;
     screen_.mark_hit(static_cast<int>(name) + 1);
     ++tally_.names_matched;
     if (counting && !hits.every_counted) ++tally_.name_messages[name];
-    reports_.hit_header(names_[name], i == 0, all_mode_);
+    if (i < hits.spellings.size() && !hits.spellings[i].empty()) {
+      // A near miss: SMITH (~SMYTH).
+      reports_.hit_header(names_[name] + " (~" + hits.spellings[i] + ")", i == 0, names_label);
+    } else {
+      reports_.hit_header(names_[name], i == 0, names_label);
+    }
   }
   if (counting) {
     for (const Hit& hit : hits.every) ++tally_.name_messages[hit.name];
+    const std::vector<Hit>& counted = hits.every_counted ? hits.every : hits.found;
+    const std::vector<std::string>& spelled = hits.every_counted ? hits.every_spellings : hits.spellings;
+    for (std::size_t i = 0; i < spelled.size() && i < counted.size(); ++i) {
+      if (spelled[i].empty()) continue;
+      Tally::NearMisses& near = tally_.near[counted[i].name];
+      ++near.messages;
+      if (near.spellings.size() < Tally::most_spellings) near.spellings.insert(spelled[i]);
+    }
   }
   ++tally_.messages;
   if (hits.passed_over) ++tally_.passed_over;
   if (hits.any()) ++tally_.messages_with_hits;
+  if (hits.rule_failed) ++tally_.rule_failed;
   screen_.count_message();
   reports_.write_subject(buffer);
   reports_.write_copy(buffer, hits, names_);

@@ -5,6 +5,8 @@
 // step keeps the run's counts: the screen only draws them.
 #pragma once
 
+#include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,10 +33,20 @@ struct Tally {
   long long messages_with_hits = 0;  // messages with at least one name found
   long long names_matched = 0;       // names found, one per message in FIRST mode
   long long passed_over = 0;         // messages that a filter on the fields passed over
+  long long rule_failed = 0;         // with a rule: messages with a name found that failed it
   // Per name (index k - 1): the messages it was found in; in FIRST mode the
   // messages whose hit it is, or with every name counted those in which ALL
   // mode would find it. Empty when the names are not counted.
   std::vector<long long> name_messages;
+  // With near misses (--fuzzy), for each name found as one (index k - 1):
+  // the messages of its count in which it was a near miss, and the
+  // spellings it was found as (a..z as A..Z), the first few in order.
+  struct NearMisses {
+    long long messages = 0;
+    std::set<std::string> spellings;
+  };
+  std::map<std::uint32_t, NearMisses> near;
+  static constexpr std::size_t most_spellings = 16;
 
   // No message committed, for a list of `names` names (0: none counted).
   static Tally empty(std::size_t names) {

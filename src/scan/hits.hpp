@@ -2,6 +2,7 @@
 // that the commit step and the report writer only read.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "scan/match/name_matcher.hpp"
@@ -29,6 +30,14 @@ struct MessageHits {
   // Its date, on this line of the message (from 1), could not be read by
   // a date filter's layout; 0 when it could, or none was asked for.
   int unreadable_date_line = 0;
+  // With near misses (--fuzzy): for each hit of `found`, the spelling of the
+  // text that a near miss stands for (a..z as A..Z), empty for an exact hit;
+  // and the same for `every`. Both empty while no hit is a near miss.
+  std::vector<std::string> spellings;
+  std::vector<std::string> every_spellings;
+  // With a rule (--rule): names were found, but the rule did not hold, and
+  // the message keeps no hit.
+  bool rule_failed = false;
 
   bool any() const { return !found.empty(); }
   // Empties the value for the next message, keeping the room of `found`.
@@ -40,6 +49,9 @@ struct MessageHits {
     every.clear();
     passed_over = false;
     unreadable_date_line = 0;
+    spellings.clear();
+    every_spellings.clear();
+    rule_failed = false;
   }
 };
 

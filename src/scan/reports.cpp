@@ -116,7 +116,9 @@ void Reports::write_subject(const MessageView& buffer) {
 
 void Reports::write_copy(const MessageView& buffer, const MessageHits& hits,
                          const std::vector<std::string>& names) {
-  const std::size_t underline = hits.line > 0 ? names[hits.found.front().name].size() : 0;
+  // A near miss is underlined as it is spelled.
+  const Hit* first = hits.line > 0 ? &hits.found.front() : nullptr;
+  const std::size_t underline = first == nullptr ? 0 : first->near != 0 ? first->near : names[first->name].size();
   if (hits.any()) {
     write_copy(results_, buffer, hits, underline);
   } else if (leftover_.is_open()) {

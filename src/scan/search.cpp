@@ -4,6 +4,7 @@
 #include <span>
 
 #include "base/bytes.hpp"
+#include "scan/rule.hpp"
 
 namespace scan {
 namespace {
@@ -64,6 +65,21 @@ void place_in_joined(const MessageView& buffer, std::vector<Hit>& hits) {
   }
 }
 
+// The spellings of the near misses among `hits`, from the text they were
+// found in (`line_start` is where a FIRST-mode hit's line begins), into
+// `spellings`; nothing when every hit is exact.
+void spell_near_misses(std::string_view text, std::size_t line_start, const std::vector<Hit>& hits,
+                       std::vector<std::string>& spellings) {
+  if (std::none_of(hits.begin(), hits.end(), [](const Hit& hit) { return hit.near != 0; })) return;
+  spellings.assign(hits.size(), std::string());
+  for (std::size_t i = 0; i < hits.size(); ++i) {
+    if (hits[i].near == 0) continue;
+    std::string& spelling = spellings[i];
+    spelling.assign(text.substr(line_start + hits[i].position, hits[i].near));
+    for (char& c : spelling) c = static_cast<char>(base::capital_of[static_cast<unsigned char>(c)]);
+  }
+}
+
 }  // namespace
 
 LineJoins::LineJoins(const std::vector<std::string>& names, bool fold) {
@@ -111,7 +127,7 @@ void LineJoins::add(std::vector<std::uint64_t>& pairs, int before, int after) {
 }
 
 void search_message(const MessageView& buffer, const console::Settings& settings, NameMatcher& matcher,
-                    MessageHits& hits, bool count_every_name, SearchRoom* room) {
+                    MessageHits& hits, bool count_every_name, SearchRoom* room, const Rule* rule) {
   hits.clear();
   // With no room of the searcher's, the lines of a message held as read are
   // joined in one of the call's own.
@@ -125,7 +141,9 @@ void search_message(const MessageView& buffer, const console::Settings& settings
       hits.every_counted = true;
       const std::string_view text = all_mode_text(buffer, kept);
       matcher.search(text, case_check, false, hits.every);
+      spell_near_misses(text, 0, hits.every, hits.every_spellings);
       if (text.data() == buffer.text) place_in_joined(buffer, hits.every);
+      if (rule != nullptr && !rule->holds(hits.every)) return;
     }
     // FIRST mode has no length limit, as it searches lines; a name is found
     // only within one.
@@ -133,6 +151,7 @@ void search_message(const MessageView& buffer, const console::Settings& settings
     if (!matcher.first_line(buffer.search_text(), buffer.line_starts(), case_check, first)) return;
     hits.line = static_cast<int>(first.line) + 1;
     hits.found.push_back(first.hit);
+    spell_near_misses(buffer.search_text(), buffer.line_starts()[first.line], hits.found, hits.spellings);
     return;
   }
   if (buffer.joined_size() > base::max_text_length) {
@@ -141,6 +160,7 @@ void search_message(const MessageView& buffer, const console::Settings& settings
   }
   const std::string_view text = all_mode_text(buffer, kept);
   matcher.search(text, case_check, false, hits.found);
+  spell_near_misses(text, 0, hits.found, hits.spellings);
   if (text.data() == buffer.text) place_in_joined(buffer, hits.found);
 }
 

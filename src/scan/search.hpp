@@ -91,8 +91,12 @@ struct SearchRoom {
 // FIRST mode also finds every name of the joined text, as ALL mode does
 // (with no length limit, as nothing of it is written), for the tally.
 // `room` is the searcher's (none: the lines of a message held as read are
-// joined for ALL mode whatever the names).
+// joined for ALL mode whatever the names). With `rule` (--rule, and every
+// name counted), FIRST mode seeks no hit line in a message whose names fail
+// it; the caller applies the rule (apply_rule).
+class Rule;
 void search_message(const MessageView& buffer, const console::Settings& settings, NameMatcher& matcher,
-                    MessageHits& hits, bool count_every_name = false, SearchRoom* room = nullptr);
+                    MessageHits& hits, bool count_every_name = false, SearchRoom* room = nullptr,
+                    const Rule* rule = nullptr);
 
 }  // namespace scan

@@ -443,15 +443,18 @@ TEST(ScanThreads, MemoryIsBoundedByTheJobsRoom) {
   const RunResult one = run_on(1);
   // How far framing runs ahead of the search within the limit depends on how
   // the threads are scheduled: the least of three runs is the one measured.
-  // The pool holds at most 24 MiB of jobs here; the rest is the framing
-  // threads' buffers, the report buffers and the allocator's room.
+  // When the committing thread lags (a loaded machine), the pool fills to its
+  // 24 MiB of jobs; beside them stand six framing threads' blocks, listings
+  // and job in the making (some 6 MiB), the report buffers and the
+  // allocator's room. Jobs that kept the room they once took (the fault this
+  // guards) held more than 40 MiB beyond one thread.
   long least = 0;
   for (int run = 0; run < 3; ++run) {
     const RunResult eight = run_on(8);
     EXPECT_EQ(eight.screen, one.screen);
     if (run == 0 || eight.peak_memory_kb < least) least = eight.peak_memory_kb;
   }
-  EXPECT_LT(least, one.peak_memory_kb + 36 * 1024) << "KiB, against " << one.peak_memory_kb << " KiB on one thread";
+  EXPECT_LT(least, one.peak_memory_kb + 40 * 1024) << "KiB, against " << one.peak_memory_kb << " KiB on one thread";
 }
 
 }  // namespace

@@ -34,6 +34,9 @@ namespace scan {
 struct Hit {
   std::uint32_t name;      // index in the name list, from 0
   std::uint32_t position;  // offset of the occurrence in the text, from 0
+  // 0 for an exact hit; for a near miss (--fuzzy, near_miss.hpp), the bytes
+  // of the text that it spans from `position`.
+  std::uint32_t near = 0;
   bool operator==(const Hit&) const = default;
 };
 
