@@ -34,6 +34,9 @@ namespace scan {
 struct Hit {
   std::uint32_t name;      // index in the name list, from 0
   std::uint32_t position;  // offset of the occurrence in the text, from 0
+  // Which of the name's spellings stands there, from 0 (the name as listed);
+  // only a name of several spellings (spelling_matcher.hpp) has others.
+  std::uint32_t spelling = 0;
   bool operator==(const Hit&) const = default;
 };
 
