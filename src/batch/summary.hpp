@@ -72,6 +72,8 @@ struct Sums {
   long long names_matched = 0;
   std::shared_ptr<const std::vector<std::string>> names;  // none before a file with the list
   std::vector<long long> name_messages;                   // for each of `names`
+  // For each spelling of the list, when a name stands for several.
+  std::vector<long long> spelling_messages;
 
   // Counts the run of a file in, with its tally when `tallied`.
   void add(const RunRecord& record, bool tallied);

@@ -20,6 +20,7 @@
 #include "run/shared_setup.hpp"
 #include "scan/framer.hpp"
 #include "scan/match/fast_matcher.hpp"
+#include "scan/match/spelling_matcher.hpp"
 #include "scan/match/name_matcher.hpp"
 #include "scan/scan.hpp"
 #include "scan/search.hpp"
@@ -218,8 +219,12 @@ std::unique_ptr<scan::NameMatcher> prepare_name_set(std::shared_ptr<const datafi
                                                     const base::TextRules& text, bool case_check,
                                                     scan::SetChoice choice = scan::SetChoice::fastest_search) {
   const base::Fold* fold = text.fold_case ? &base::Fold::of(text.encoding) : nullptr;
-  return base::run_watching_signals([setup, fold, choice, case_check] {
-    return scan::make_fast_matcher(setup->search_names, fold, choice, case_check);
+  return base::run_watching_signals([setup, fold, choice, case_check]() -> std::unique_ptr<scan::NameMatcher> {
+    if (setup->spellings.empty()) return scan::make_fast_matcher(setup->search_names, fold, choice, case_check);
+    // Names of several spellings: the engine searches the spellings.
+    auto of = std::shared_ptr<const std::vector<std::uint32_t>>(setup, &setup->spelling_of);
+    return std::make_unique<scan::SpellingMatcher>(
+        scan::make_fast_matcher(setup->spellings, fold, choice, case_check), std::move(of));
   });
 }
 
@@ -241,7 +246,9 @@ std::vector<std::unique_ptr<scan::MessageSearcher>> prepare_searchers(const Prog
                                 count > 1 ? scan::SetChoice::ready_soon : scan::SetChoice::fastest_search);
   }
   std::vector<std::unique_ptr<scan::MessageSearcher>> searchers;
-  const auto joins = std::make_shared<const scan::LineJoins>(state.setup->search_names, text.fold_case);
+  const datafile::SearchSetup& setup = *state.setup;
+  const auto joins = std::make_shared<const scan::LineJoins>(
+      setup.spellings.empty() ? setup.search_names : setup.spellings, text.fold_case);
   for (int i = 0; i < count; ++i) {
     searchers.push_back(std::make_unique<MatcherSearch>(name_set->clone(), state.settings,
                                                         state.options.count_every_name, joins));
@@ -368,6 +375,12 @@ void search_message_file(ProgramState& state, console::Console& con) {
   ProgressMarks marks(state, con);
   scan::MessageCommit commit(state.setup->search_names, state.settings.all_mode, state.files.reports, marks,
                              state.options.count_names);
+  if (!setup.spellings.empty()) {
+    // The tally tells which spelling of a name was found.
+    std::vector<std::uint32_t> first(setup.names.size(), 0);
+    for (std::size_t s = setup.spellings.size(); s-- > 0;) first[setup.spelling_of[s]] = static_cast<std::uint32_t>(s);
+    commit.count_spellings(std::move(first), setup.spellings.size());
+  }
   const KeepTally keep_tally(state, commit);
   ScreenCommit committer(state, con, commit);
   const scan::ScanResult result = scan::run_scan(
@@ -427,6 +440,10 @@ void fill_record(ProgramState& state, RunRecord& record) {
   record.tally = state.tally;
   if (state.setup) {
     record.name_list = std::shared_ptr<const std::vector<std::string>>(state.setup, &state.setup->search_names);
+    if (!state.setup->spellings.empty()) {
+      record.spellings = std::shared_ptr<const std::vector<std::string>>(state.setup, &state.setup->spellings);
+      record.spelling_of = std::shared_ptr<const std::vector<std::uint32_t>>(state.setup, &state.setup->spelling_of);
+    }
     if (!state.setup->left_out.empty()) {
       record.left_out = std::shared_ptr<const std::vector<datafile::NameFault>>(state.setup, &state.setup->left_out);
       record.first_name_line = state.setup->first_name_line;
