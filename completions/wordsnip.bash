@@ -19,7 +19,10 @@ _wordsnip() {
   local long_options='--subjects --all --leftover --no-case-check --sound --data= --batch --jobs= --tally --tally=
     --json --quiet --help --version --check --decompress --label= --recursive --output-dir= --lf
     --encoding= --names-utf8 --fold --utf8-reports'
+  # The run's names.
+  long_options+=' --name= --names-file= --variants --translit'
   local short_options='-s -a -l -c -d -b -j -t -q -h -V -z -r -o -E -i'
+  short_options+=' -e -f'
 
   compopt +o nospace 2>/dev/null
   case $prev in
@@ -45,6 +48,16 @@ _wordsnip() {
       ;;
     --tally)
       mapfile -t COMPREPLY < <(compgen -W 'every found' -- "$cur")
+      return
+      ;;
+    -f | --names-file)
+      compopt -o filenames 2>/dev/null
+      mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+      return
+      ;;
+    -e | --name)
+      # A name of the user's: nothing to offer.
+      COMPREPLY=()
       return
       ;;
     --label)

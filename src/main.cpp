@@ -76,7 +76,10 @@ int run_with_menu(const cli::CommandLine& command_line) {
 int main(int argc, char** argv) {
   base::keep_standard_descriptors();
   base::install_signal_handlers();
-  const cli::CommandLine command_line = cli::parse_command_line(argc, argv);
+  cli::CommandLine parsed = cli::parse_command_line(argc, argv);
+  const bool runs = parsed.mode == cli::Mode::menu || parsed.mode == cli::Mode::batch || parsed.mode == cli::Mode::check;
+  if (runs && !cli::read_given_names(parsed)) return base::finish_standard_output(2);
+  const cli::CommandLine& command_line = parsed;
   const int status = base::finish_standard_output(
       command_line.mode == cli::Mode::menu ? run_with_menu(command_line) : cli::run_mode(command_line));
   if (status >= 128) {
