@@ -170,6 +170,8 @@ bool is_utf8_beyond_ascii(std::string_view name) { return has_byte_beyond_ascii(
 void note_name_list(const datafile::SearchSetup& setup, const base::TextRules& text, CheckReport& report) {
   const bool names_as_captures = text.encoding != base::Encoding::utf8 && !text.names_utf8;
   report.name_count = setup.names.size();
+  report.names_given = setup.names_given;
+  report.spelling_count = setup.spellings.size();
   std::map<std::string, std::uint64_t> seen;  // in capitals, with the first line
   for (std::size_t i = 0; i < setup.names.size(); ++i) {
     const std::string& name = setup.names[i];

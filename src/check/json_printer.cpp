@@ -101,6 +101,8 @@ std::string check_json_line(const CheckReport& r, const std::vector<CheckWarning
                 {"empty", lines_json(r.empty_names.count, r.empty_names.first)},
                 {"given_twice", names_json(r.names_twice, r.encoding)},
                 {"beyond_ascii", names_json(r.names_beyond_ascii, r.encoding)}};
+  if (r.names_given) j["names"]["given"] = true;
+  if (r.spelling_count > 0) j["names"]["spellings"] = r.spelling_count;
   j["warnings"] = warnings_json(r, warnings);
   j["run_error"] = r.run_error.empty() ? json(nullptr) : json(base::as_utf8(r.run_error));
   j["run_error_kind"] = r.run_error.empty() ? json(nullptr) : json(base::error_kind(r.run_error));
