@@ -4,7 +4,8 @@
 // spellings. The spellings come in list order of their
 // names (of is nondecreasing), so that the first name of the list found is
 // the name of the first spelling found. Each name is reported once, at the
-// first accepted occurrence of any of its spellings; FIRST mode's choice is
+// first accepted occurrence of any of its spellings (of two that begin at
+// one place, the one that comes first); FIRST mode's choice is
 // the topmost line that holds a spelling, on it the first name of the list
 // of which a spelling stands there, and that name's first occurrence on it:
 // exactly the choice of a list whose names were searched each by themselves.
