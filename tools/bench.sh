@@ -288,7 +288,7 @@ for n in 10000 100000 1000000; do
   target "start-up on a 2 KB capture, $n names" "$(median_of run_start "$n")" "-" 0 -
 done
 
-# The run's names: 1,000 groups of three spellings (--variants) against
+# The run's names: 1,000 groups of up to three spellings (--variants) against
 # their first spellings alone, and 1,000 names with an accented letter
 # (--translit) against the same names without it; full runs, ALL mode.
 echo "names of several spellings" >&2
@@ -310,7 +310,7 @@ write('names-groups.txt', [b'|'.join([n, n + b'e', n.replace(b'i', b'y')]) for n
 write('names-accented.txt', [accented(n) for n in names])
 PY
 run_names() { (cd "$work/n1000" && printf 'FNL\r' | "$wordsnip" "$@" BENCH.CAP >screen.txt); }
-target "full run, 1,000 groups of 3 spellings, --variants" "$(median_of run_names --variants -f names-groups.txt)" \
+target "full run, 1,000 groups of up to 3 spellings, --variants" "$(median_of run_names --variants -f names-groups.txt)" \
   "first spellings alone" "$(median_of run_names -f names-plain.txt)" 1.2
 target "full run, 1,000 accented names, --translit" "$(median_of run_names --translit -f names-accented.txt)" \
   "without --translit" "$(median_of run_names -f names-accented.txt)" 1.2
