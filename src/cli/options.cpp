@@ -151,7 +151,10 @@ constexpr OptionRule option_rules[] = {
     // in groups of spellings, with the plain spellings of accented letters.
     {"name", 'e', required_argument, any_mode,
      [](CommandLine& l, Parsed&, const char* v, bool) {
-       if (v[0] == '\0') return std::string("the name given by -e is empty");
+       // Trailing blanks go, as from any name: a name of blanks alone is empty.
+       if (std::string_view(v).find_first_not_of(' ') == std::string_view::npos) {
+         return std::string("the name given by -e is empty");
+       }
        l.names_from.push_back({false, v});
        return std::string();
      }},

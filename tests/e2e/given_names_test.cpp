@@ -101,6 +101,7 @@ TEST(GivenNames, WrongNamesAndNamesFilesAreErrorsBeforeAnySearch) {
       {{"-b", "-f", "nope.txt", "a.cap"}, "wordsnip: nope.txt: File not found (opening nope.txt)"},
       {{"-b", "-f", "blank.txt", "a.cap"}, "wordsnip: blank.txt: no names in the names file"},
       {{"-b", "-e", "", "a.cap"}, "wordsnip: the name given by -e is empty"},
+      {{"-b", "--name=  ", "a.cap"}, "wordsnip: the name given by -e is empty"},
       {{"-b", "--names-file=", "a.cap"}, "wordsnip: the names file name is empty"},
       {{"-b", "-f", "-", "-f", "-", "a.cap"}, "wordsnip: '-f -' (standard input) can be given only once"},
       {{"-b", "--label", "x.cap", "-f", "-", "-"},
