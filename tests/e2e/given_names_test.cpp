@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/run_binary.hpp"
@@ -207,6 +209,59 @@ TEST(GivenNames, TheRunAtTheConsoleMarksTheGivenNamesAndTheCheckTellsThem) {
   EXPECT_EQ(names["count"], 2);
   EXPECT_EQ(names["spellings"], 3);
   EXPECT_EQ(names["given"], true);
+}
+
+}  // namespace
+
+namespace {
+
+// Groups with shared spellings and accented names on several search threads,
+// with jobs small enough to split the capture into many, against the run on
+// one: the same summaries, JSON tally with its spellings, and report bytes.
+TEST(ScanThreads, NamesOfSeveralSpellingsAsTheOneByOnePass) {
+  const std::vector<std::string> words = {"SMITH", "SMYTH", "SMYTHE", "M\x81LLER", "MUELLER", "MULLER", "LEE",
+                                          "JO ANN", "JOANN", "smyth", "x", "SMITHS", "R\x82NE", "RENE"};
+  std::mt19937 random(30);
+  for (int round = 0; round < 6; ++round) {
+    std::vector<std::string> bodies;
+    const std::size_t messages = 200 + random() % 200;
+    for (std::size_t m = 0; m < messages; ++m) {
+      std::string body;
+      for (std::size_t w = random() % 6; w > 0; --w) body += words[random() % words.size()] + (random() % 3 ? " " : ", ");
+      bodies.push_back(body);
+    }
+    Scratch scratch;
+    scratch.write("WORDSNIP.DAT", data_file);
+    scratch.write("a.cap", capture(bodies));
+    scratch.write("names.txt", crlf({"Smith|Smyth", "Smythe|Smyth", "M\x81ller", "Jo Ann|Joann", "Ren\x82"}));
+    for (const char* mode : {"-s", "-a"}) {
+      const std::vector<std::string> args = {"-b", "-t", "--json", "-l", mode, "--variants", "--translit",
+                                             "-f", "names.txt", "a.cap"};
+      const auto outcome = [&](int threads, std::size_t job_bytes) {
+        testing_support::RunOptions options;
+        options.env["WORDSNIP_THREADS"] = std::to_string(threads);
+        if (job_bytes > 0) options.env["WORDSNIP_JOB_BYTES"] = std::to_string(job_bytes);
+        const RunResult run = run_wordsnip(scratch, args, "", options);
+        EXPECT_EQ(run.exit_status, 0) << run.errors;
+        json object = first_object(run);
+        object.erase("seconds");
+        std::string reports = object.dump();
+        for (const std::string& name : scratch.entries()) {
+          if (name.find("SRT") != std::string::npos || name.find("LFT") != std::string::npos ||
+              name.find("SUB") != std::string::npos) {
+            reports += "\n" + name + "\n" + scratch.read(name);
+          }
+        }
+        return reports;
+      };
+      const std::string want = outcome(1, 0);
+      ASSERT_NE(want.find("\"spellings\""), std::string::npos);
+      for (const auto& [threads, job_bytes] : {std::pair{2, 1}, std::pair{8, 700}, std::pair{8, 0}}) {
+        EXPECT_TRUE(outcome(threads, static_cast<std::size_t>(job_bytes)) == want)
+            << "round " << round << " " << mode << ", " << threads << " threads, jobs of " << job_bytes;
+      }
+    }
+  }
 }
 
 }  // namespace
