@@ -95,6 +95,9 @@ struct CheckReport {
   // (--variants, --translit; 0 otherwise).
   bool names_given = false;
   std::uint64_t spelling_count = 0;
+  // A spelling that an earlier name has too (its name's line, and the
+  // earlier name's): a hit of it is a hit of both.
+  NameList spellings_shared;
   LineList empty_names;
   NameList names_twice;  // equal once in capitals
   NameList names_beyond_ascii;

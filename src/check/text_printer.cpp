@@ -146,6 +146,10 @@ void name_list_text(const CheckReport& r, std::string& out) {
     out += "    given twice: " + number(r.names_twice.count) + ": " +
            listed(r.names_twice.first, r.names_twice.count, name_at(r.encoding)) + "\n";
   }
+  if (r.spellings_shared.count > 0) {
+    out += "    spellings of two names (a hit of both): " + number(r.spellings_shared.count) + ": " +
+           listed(r.spellings_shared.first, r.spellings_shared.count, name_at(r.encoding)) + "\n";
+  }
   if (r.names_beyond_ascii.count > 0) {
     out += "    letters beyond a..z, A..Z (found in capitals only as listed): " +
            number(r.names_beyond_ascii.count) + ": " +

@@ -211,6 +211,26 @@ TEST(GivenNames, TheRunAtTheConsoleMarksTheGivenNamesAndTheCheckTellsThem) {
   EXPECT_EQ(names["given"], true);
 }
 
+// The check reads the names as the run does, and lists a spelling that two
+// names share (not a warning: both are found); a bar without --variants
+// draws nothing new.
+TEST(GivenNames, TheCheckListsTheSpellingsTwoNamesShare) {
+  Scratch scratch;
+  scratch.write("WORDSNIP.DAT", crlf({"CAP", "Msg", "Subj:", "---", "~~", "Smith|Smyth", "Lee", "Smythe|Smyth", "M\x81ller", "Muller"}));
+  scratch.write("a.cap", capture({"LEE"}));
+  RunResult run = run_wordsnip(scratch, {"--check", "--variants", "--translit", "a.cap"}, "");
+  EXPECT_EQ(run.exit_status, 0) << run.errors;
+  EXPECT_NE(run.screen.find("  names: 5, searched by 9 spellings\n"
+                            "    spellings of two names (a hit of both): 2: \"SMYTH\" (line 8, first at line 6), "
+                            "\"MULLER\" (line 10, first at line 9)\n"),
+            std::string::npos)
+      << run.screen;
+  run = run_wordsnip(scratch, {"--check", "a.cap"}, "");
+  EXPECT_EQ(run.exit_status, 0) << run.errors;
+  EXPECT_EQ(run.screen.find("spellings"), std::string::npos) << run.screen;
+  EXPECT_NE(run.screen.find("  names: 5\n"), std::string::npos) << run.screen;
+}
+
 }  // namespace
 
 namespace {
