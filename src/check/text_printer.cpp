@@ -136,7 +136,7 @@ void name_list_text(const CheckReport& r, std::string& out) {
   out += "  names: " + number(r.name_count);
   if (r.spelling_count > 0) out += ", searched by " + number(r.spelling_count) + " spellings";
   // Given by -e and -f, a name is told by its place among them.
-  if (r.names_given) out += " (given by -e and -f; a line is a place in that list)";
+  if (r.names_given) out += " (given by -e or -f; a line is a place in that list)";
   out += "\n";
   if (r.empty_names.count > 0) {
     out += "    empty (never found): " + number(r.empty_names.count) + ", " +
