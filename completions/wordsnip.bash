@@ -21,7 +21,10 @@ _wordsnip() {
     --encoding= --names-utf8 --fold --utf8-reports
     --fields= --since= --until= --area= --from= --to= --hits
     --fuzzy --fuzzy= --rule='
+  # The run's names.
+  long_options+=' --name= --names-file= --variants --translit'
   local short_options='-s -a -l -c -d -b -j -t -q -h -V -z -r -o -E -i'
+  short_options+=' -e -f'
 
   compopt +o nospace 2>/dev/null
   case $prev in
@@ -53,8 +56,14 @@ _wordsnip() {
       mapfile -t COMPREPLY < <(compgen -W '1 2' -- "$cur")
       return
       ;;
-    --rule)
-      # An expression over the names of the list: nothing to offer.
+    -f | --names-file)
+      compopt -o filenames 2>/dev/null
+      mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+      return
+      ;;
+    --rule | -e | --name)
+      # An expression over the names of the list, or a name of the user's:
+      # nothing to offer.
       COMPREPLY=()
       return
       ;;

@@ -83,17 +83,19 @@ int run_with_menu(const cli::CommandLine& command_line) {
 int main(int argc, char** argv) {
   base::keep_standard_descriptors();
   base::install_signal_handlers();
-  cli::CommandLine command_line = cli::parse_command_line(argc, argv);
-  if (command_line.mode == cli::Mode::batch || command_line.mode == cli::Mode::menu ||
-      command_line.mode == cli::Mode::check) {
-    if (const std::string error = cli::rule_usage_error(command_line.run); !error.empty()) {
+  cli::CommandLine parsed = cli::parse_command_line(argc, argv);
+  const bool runs = parsed.mode == cli::Mode::menu || parsed.mode == cli::Mode::batch || parsed.mode == cli::Mode::check;
+  if (runs && !cli::read_given_names(parsed)) return base::finish_standard_output(2);
+  if (runs) {
+    if (const std::string error = cli::rule_usage_error(parsed.run); !error.empty()) {
       return base::finish_standard_output(cli::usage_error(error));
     }
-    if (const std::string error = cli::load_field_run(command_line); !error.empty()) {
+    if (const std::string error = cli::load_field_run(parsed); !error.empty()) {
       base::write_out(2, "wordsnip: " + base::without_control_bytes(error) + "\n");
       return 2;
     }
   }
+  const cli::CommandLine& command_line = parsed;
   const int status = base::finish_standard_output(
       command_line.mode == cli::Mode::menu ? run_with_menu(command_line) : cli::run_mode(command_line));
   if (status >= 128) {

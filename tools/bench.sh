@@ -343,6 +343,33 @@ for n in 10000 100000 1000000; do
   run_start() { (cd "$work/start$1" && "$wordsnip" --batch -q BENCH.CAP); }
   target "start-up on a 2 KB capture, $n names" "$(median_of run_start "$n")" "-" 0 -
 done
+
+# The run's names: 1,000 groups of up to three spellings (--variants) against
+# their first spellings alone, and 1,000 names with an accented letter
+# (--translit) against the same names without it; full runs, ALL mode.
+echo "names of several spellings" >&2
+python3 - "$work/n1000/names.txt" "$work/n1000" <<'PY'
+import sys
+names = [n for n in open(sys.argv[1], 'rb').read().split(b'\n') if n]
+accent = {ord('a'): 0x84, ord('o'): 0x94, ord('u'): 0x81, ord('e'): 0x82}  # the umlauts and e acute of cp437
+def accented(n):
+    b = bytearray(n)
+    for i, c in enumerate(b):
+        if c in accent:
+            b[i] = accent[c]
+            break
+    return bytes(b)
+def write(name, lines):
+    open(sys.argv[2] + '/' + name, 'wb').write(b''.join(l + b'\r\n' for l in lines))
+write('names-plain.txt', names)
+write('names-groups.txt', [b'|'.join([n, n + b'e', n.replace(b'i', b'y')]) for n in names])
+write('names-accented.txt', [accented(n) for n in names])
+PY
+run_names() { (cd "$work/n1000" && printf 'FNL\r' | "$wordsnip" "$@" BENCH.CAP >screen.txt); }
+target "full run, 1,000 groups of up to 3 spellings, --variants" "$(median_of run_names --variants -f names-groups.txt)" \
+  "first spellings alone" "$(median_of run_names -f names-plain.txt)" 1.2
+target "full run, 1,000 accented names, --translit" "$(median_of run_names --translit -f names-accented.txt)" \
+  "without --translit" "$(median_of run_names -f names-accented.txt)" 1.2
 fi
 
 targets_table() {

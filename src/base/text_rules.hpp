@@ -4,8 +4,12 @@
 // only a..z are folded to A..Z.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace base {
 
@@ -17,12 +21,24 @@ std::optional<Encoding> encoding_named(std::string_view text);
 // The name --encoding takes for it: "cp437", "utf-8" or "latin1".
 std::string_view encoding_name(Encoding encoding);
 
+// A name of the run's list given on the command line (-e) or read from a
+// names file (-f), in place of the data file's names.
+struct GivenName {
+  std::string text;        // as typed or read, in the run's encoding (UTF-8 with --names-utf8)
+  std::string source;      // "-e", or the names file as named ("-": standard input)
+  std::uint64_t line = 0;  // the names file's line, or the rank of the -e, from 1
+};
+
 struct TextRules {
   bool lf_ends_lines = false;           // an LF alone also ends a line
   Encoding encoding = Encoding::cp437;  // what the captures and the data file are written in
   bool names_utf8 = false;              // the data file's names are UTF-8 whatever the captures are
   bool fold_case = false;               // every letter of the encoding found whatever its case
   bool utf8_reports = false;            // report files converted to UTF-8
+  // The run's name list from -e and -f, in their order; none: the data file's.
+  std::shared_ptr<const std::vector<GivenName>> given_names{};
+  bool variants = false;  // a name holding '|' is a group of spellings, reported under the first
+  bool translit = false;  // a name with accented letters also finds its plain spellings
 };
 
 }  // namespace base

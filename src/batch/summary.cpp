@@ -132,6 +132,9 @@ void Sums::add(const RunRecord& record, bool tallied) {
   for (std::size_t k = 0; k < name_messages.size() && k < record.tally.name_messages.size(); ++k) {
     name_messages[k] += record.tally.name_messages[k];
   }
+  const std::vector<long long>& spellings = record.tally.spelling_messages;
+  if (spelling_messages.size() < spellings.size()) spelling_messages.resize(spellings.size(), 0);
+  for (std::size_t s = 0; s < spellings.size(); ++s) spelling_messages[s] += spellings[s];
 }
 
 std::unique_ptr<SummaryPrinter> text_summaries(TallyForm tally, base::Encoding encoding, bool walked) {

@@ -80,6 +80,8 @@ struct Sums {
   bool filtered = false;               // a file's run had such a filter
   std::shared_ptr<const std::vector<std::string>> names;  // none before a file with the list
   std::vector<long long> name_messages;                   // for each of `names`
+  // For each spelling of the list, when a name stands for several.
+  std::vector<long long> spelling_messages;
 
   // Counts the run of a file in, with its tally when `tallied`.
   void add(const RunRecord& record, bool tallied);

@@ -1,4 +1,5 @@
 // The batch summaries as JSON Lines: one object per file, one for the total.
+#include <algorithm>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -49,6 +50,11 @@ class JsonSummaries final : public SummaryPrinter {
       // empty, whether or not the names were known by then.
       const bool searched = r.error.empty() || r.tally.messages > 0;
       object["tally"] = searched ? tally(r.name_list, r.tally.name_messages, &r) : Json::array();
+      if (searched && r.spellings) {
+        spellings_ = r.spellings;
+        spelling_of_ = r.spelling_of;
+        add_spellings(object["tally"], r.name_list, r.tally.name_messages, r.tally.spelling_messages);
+      }
     }
     base::write_out(1, object.dump() + "\n");
   }
@@ -82,7 +88,10 @@ class JsonSummaries final : public SummaryPrinter {
         {"seconds", rounded_seconds(seconds)},
     };
     if (sums.filtered) object["messages_passed_over"] = sums.messages_passed_over;
-    if (tally_ == TallyForm::found) object["tally"] = tally(sums.names, sums.name_messages);
+    if (tally_ == TallyForm::found) {
+      object["tally"] = tally(sums.names, sums.name_messages);
+      if (spellings_) add_spellings(object["tally"], sums.names, sums.name_messages, sums.spelling_messages);
+    }
     base::write_out(1, object.dump() + "\n");
   }
 
@@ -100,7 +109,8 @@ class JsonSummaries final : public SummaryPrinter {
       }
       Json entry{{"name", base::to_utf8((*names)[k], encoding_)}, {"messages", counts[k]}};
       // A name found as a near miss (--fuzzy): in how many of its messages,
-      // and as which spellings.
+      // and as which spellings of the text (apart from the "spellings" of a
+      // name of several, --variants and --translit).
       const auto near = record != nullptr ? record->tally.near.find(static_cast<std::uint32_t>(k))
                                           : std::map<std::uint32_t, scan::Tally::NearMisses>::const_iterator{};
       if (record != nullptr && near != record->tally.near.end()) {
@@ -108,15 +118,43 @@ class JsonSummaries final : public SummaryPrinter {
         entry["approximate_messages"] = near->second.messages;
         Json spellings = Json::array();
         for (const std::string& spelling : near->second.spellings) spellings.push_back(base::to_utf8(spelling, encoding_));
-        entry["spellings"] = std::move(spellings);
+        entry["approximate_spellings"] = std::move(spellings);
       }
       list.push_back(std::move(entry));
     }
     return list;
   }
 
+  // To each entry of `list` (the tally of `names` with `counts`), when its
+  // name stands for several spellings: "spellings", the spellings found
+  // with the messages each was the hit of the name in.
+  void add_spellings(Json& list, const std::shared_ptr<const std::vector<std::string>>& names,
+                     const std::vector<long long>& counts, const std::vector<long long>& spelling_counts) const {
+    if (!spellings_ || !names) return;
+    // The spellings stand in list order of their names: one pass over both.
+    std::size_t entry = 0;
+    std::size_t s = 0;
+    const std::size_t spellings = std::min(spellings_->size(), spelling_counts.size());
+    for (std::size_t k = 0; k < names->size() && k < counts.size() && entry < list.size(); ++k) {
+      const std::size_t first = s;
+      while (s < spellings && (*spelling_of_)[s] == k) ++s;
+      if (tally_ == TallyForm::found && counts[k] == 0) continue;
+      Json& item = list[entry++];
+      if (item.contains("left_out")) continue;
+      Json found = Json::array();
+      for (std::size_t i = first; i < s; ++i) {
+        if (spelling_counts[i] == 0) continue;
+        found.push_back(Json{{"spelling", base::to_utf8((*spellings_)[i], encoding_)}, {"messages", spelling_counts[i]}});
+      }
+      item["spellings"] = std::move(found);
+    }
+  }
+
   TallyForm tally_;
   base::Encoding encoding_;
+  // The spellings of the batch's list, from the first file that had them.
+  std::shared_ptr<const std::vector<std::string>> spellings_;
+  std::shared_ptr<const std::vector<std::uint32_t>> spelling_of_;
   long long passed_over_ = 0;  // files the walks passed over
 };
 

@@ -170,6 +170,20 @@ bool is_utf8_beyond_ascii(std::string_view name) { return has_byte_beyond_ascii(
 void note_name_list(const datafile::SearchSetup& setup, const base::TextRules& text, CheckReport& report) {
   const bool names_as_captures = text.encoding != base::Encoding::utf8 && !text.names_utf8;
   report.name_count = setup.names.size();
+  report.names_given = setup.names_given;
+  report.spelling_count = setup.spellings.size();
+  // Each spelling with the first name that has it.
+  std::map<std::string, std::uint32_t> first_of;
+  for (std::size_t s = 0; s < setup.spellings.size(); ++s) {
+    const std::string& spelling = setup.spellings[s];
+    if (spelling.empty()) continue;
+    const std::uint32_t k = setup.spelling_of[s];
+    const auto [at, fresh] = first_of.emplace(spelling, k);
+    if (!fresh && at->second != k) {
+      report.spellings_shared.add(
+          {.name = spelling, .line = setup.first_name_line + k, .earlier_line = setup.first_name_line + at->second});
+    }
+  }
   std::map<std::string, std::uint64_t> seen;  // in capitals, with the first line
   for (std::size_t i = 0; i < setup.names.size(); ++i) {
     const std::string& name = setup.names[i];

@@ -95,6 +95,14 @@ struct CheckReport {
 
   // The name list (data-file lines).
   std::uint64_t name_count = 0;
+  // The names were given by -e and -f (their "lines" are their places in
+  // that list), and the spellings searched when names stand for several
+  // (--variants, --translit; 0 otherwise).
+  bool names_given = false;
+  std::uint64_t spelling_count = 0;
+  // A spelling that an earlier name has too (its name's line, and the
+  // earlier name's): a hit of it is a hit of both.
+  NameList spellings_shared;
   LineList empty_names;
   NameList names_twice;  // equal once in capitals
   NameList names_beyond_ascii;

@@ -114,6 +114,11 @@ std::string check_json_line(const CheckReport& r, const std::vector<CheckWarning
                    {"table", r.fields_kind.empty() ? json(nullptr) : json(base::to_utf8(r.fields_kind, r.encoding))},
                    {"first", first}};
   }
+  if (r.names_given) j["names"]["given"] = true;
+  if (r.spelling_count > 0) {
+    j["names"]["spellings"] = r.spelling_count;
+    j["names"]["spellings_shared"] = names_json(r.spellings_shared, r.encoding);
+  }
   j["warnings"] = warnings_json(r, warnings);
   j["run_error"] = r.run_error.empty() ? json(nullptr) : json(base::as_utf8(r.run_error));
   j["run_error_kind"] = r.run_error.empty() ? json(nullptr) : json(base::error_kind(r.run_error));

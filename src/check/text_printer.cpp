@@ -133,7 +133,11 @@ void messages_text(const CheckReport& r, std::string& out) {
 }
 
 void name_list_text(const CheckReport& r, std::string& out) {
-  out += "  names: " + number(r.name_count) + "\n";
+  out += "  names: " + number(r.name_count);
+  if (r.spelling_count > 0) out += ", searched by " + number(r.spelling_count) + " spellings";
+  // Given by -e and -f, a name is told by its place among them.
+  if (r.names_given) out += " (given by -e or -f; a line is a place in that list)";
+  out += "\n";
   if (r.empty_names.count > 0) {
     out += "    empty (never found): " + number(r.empty_names.count) + ", " +
            lines_listed(r.empty_names.first, r.empty_names.count) + "\n";
@@ -141,6 +145,10 @@ void name_list_text(const CheckReport& r, std::string& out) {
   if (r.names_twice.count > 0) {
     out += "    given twice: " + number(r.names_twice.count) + ": " +
            listed(r.names_twice.first, r.names_twice.count, name_at(r.encoding)) + "\n";
+  }
+  if (r.spellings_shared.count > 0) {
+    out += "    spellings of two names (a hit of both): " + number(r.spellings_shared.count) + ": " +
+           listed(r.spellings_shared.first, r.spellings_shared.count, name_at(r.encoding)) + "\n";
   }
   if (r.names_beyond_ascii.count > 0) {
     out += "    letters beyond a..z, A..Z (found in capitals only as listed): " +

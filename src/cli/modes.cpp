@@ -94,6 +94,36 @@ std::string rule_usage_error(const RunOptions& options) {
          options.data_file_to_read() + ")";
 }
 
+bool read_given_names(CommandLine& line) {
+  if (line.names_from.empty()) return true;
+  auto names = std::make_shared<std::vector<base::GivenName>>();
+  std::uint64_t rank = 0;
+  for (const auto& [from_file, value] : line.names_from) {
+    if (!from_file) {
+      names->push_back({value, "-e", ++rank});
+      continue;
+    }
+    const std::string shown = value == "-" ? "standard input" : value;
+    std::vector<base::GivenName> read;
+    try {
+      read = datafile::read_names_file(value, line.run.text.lf_ends_lines);
+    } catch (const base::Failure& failure) {
+      base::write_out(2, "wordsnip: " + base::without_control_bytes(shown) + ": " +
+                             base::without_control_bytes(base::description_line(failure)) + "\n");
+      return false;
+    }
+    // Blank lines at its end are no names; a file of none is no list.
+    while (!read.empty() && read.back().text.find_first_not_of(' ') == std::string::npos) read.pop_back();
+    if (read.empty()) {
+      base::write_out(2, "wordsnip: " + base::without_control_bytes(shown) + ": no names in the names file\n");
+      return false;
+    }
+    for (base::GivenName& name : read) names->push_back(std::move(name));
+  }
+  line.run.text.given_names = std::move(names);
+  return true;
+}
+
 int run_mode(const CommandLine& command_line) {
   switch (command_line.mode) {
     case Mode::help: base::write_out(1, usage_text()); return 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <utility>
 
 #include "version.hpp"
 
@@ -29,6 +30,9 @@ constexpr int opt_to = 1105;
 constexpr int opt_hits = 1106;
 constexpr int opt_fuzzy = 1007;
 constexpr int opt_rule = 1008;
+// The run's names.
+constexpr int opt_variants = 1200;
+constexpr int opt_translit = 1201;
 
 // What parsing has met so far, besides what goes in the command line.
 struct Parsed {
@@ -200,6 +204,27 @@ constexpr OptionRule option_rules[] = {
        l.run.rule = std::move(rule);
        return std::string();
      }},
+    // The run's names: from the command line in place of the data file's,
+    // in groups of spellings, with the plain spellings of accented letters.
+    {"name", 'e', required_argument, any_mode,
+     [](CommandLine& l, Parsed&, const char* v, bool) {
+       // Trailing blanks go, as from any name: a name of blanks alone is empty.
+       if (std::string_view(v).find_first_not_of(' ') == std::string_view::npos) {
+         return std::string("the name given by -e is empty");
+       }
+       l.names_from.push_back({false, v});
+       return std::string();
+     }},
+    {"names-file", 'f', required_argument, any_mode,
+     [](CommandLine& l, Parsed&, const char* v, bool) {
+       if (v[0] == '\0') return std::string("the names file name is empty");
+       l.names_from.push_back({true, v});
+       return std::string();
+     }},
+    {"variants", opt_variants, no_argument, any_mode,
+     [](CommandLine& l, Parsed&, const char*, bool) { l.run.text.variants = true; return std::string(); }},
+    {"translit", opt_translit, no_argument, any_mode,
+     [](CommandLine& l, Parsed&, const char*, bool) { l.run.text.translit = true; return std::string(); }},
 };
 
 bool has_letter(const OptionRule& rule) { return rule.value > ' ' && rule.value < 127; }
@@ -366,6 +391,15 @@ CommandLine parse_command_line(int argc, char** argv) {
     // the message file and the words after it are ignored, as always.
     line.mode = Mode::menu;
   }
+  const auto names_from_standard_input =
+      std::count(line.names_from.begin(), line.names_from.end(), std::pair<bool, std::string>{true, "-"});
+  if (names_from_standard_input > 1) return usage_error("'-f -' (standard input) can be given only once");
+  if (names_from_standard_input > 0 && line.mode == Mode::menu) {
+    return usage_error("'-f -' needs --batch or --check: the run at the console reads its keys from standard input");
+  }
+  if (names_from_standard_input > 0 && reads_standard_input) {
+    return usage_error("standard input cannot be both the names file (-f -) and a FILE ('-')");
+  }
   if (line.mode == Mode::batch || line.mode == Mode::check) {
     if (reads_standard_input && line.label.empty()) {
       return usage_error("'-' (standard input) needs --label NAME.EXT, the name it is searched as");
@@ -436,6 +470,16 @@ std::string_view usage_text() {
       "  -i, --fold            find names whatever the case of every letter, accented\n"
       "                        ones too, and take every letter as part of a word\n"
       "      --utf8-reports    write the report files in UTF-8\n"
+      "\n"
+      "Names:\n"
+      "  -e, --name=NAME       search for NAME (may be given again) in place of the\n"
+      "                        data file's names; its sections still frame\n"
+      "  -f, --names-file=FILE the names of FILE, one a line ('-': standard input,\n"
+      "                        with --batch or --check), in place of the data file's\n"
+      "      --variants        a name holding '|' is one name of several spellings\n"
+      "                        (Smith|Smyth), reported under the first\n"
+      "      --translit        a name with accents also finds its plain spellings\n"
+      "                        (M\xc3\xbcller finds MUELLER and MULLER)\n"
       "\n"
       "Near misses:\n"
       "      --fuzzy=K         also find a word within K edits of a name (K is 1 or\n"

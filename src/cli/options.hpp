@@ -42,10 +42,18 @@ struct CommandLine {
   bool quiet = false;              // no summary at all
   bool recursive = false;          // -r: a FILE that is a folder is walked
   std::string label;               // --label: the name standard input ("-") is searched as
+  // -e NAME (false) and -f FILE (true), in the order given: read_given_names
+  // makes the run's name list of them.
+  std::vector<std::pair<bool, std::string>> names_from;
   std::string error;               // for `usage_error`, without the program's name
   std::string fields_file;         // --fields: the field entries; empty: the default
   fields::Filter filter;           // --since, --until, --area, --from, --to
 };
+
+// The run's name list of -e and -f (the files read now), in
+// line.run.text.given_names; false, with a line on standard error, when a
+// names file cannot be read or holds no name.
+[[nodiscard]] bool read_given_names(CommandLine& line);
 
 // `args` are the arguments after the program's name.
 CommandLine parse_command_line(const std::vector<std::string>& args);

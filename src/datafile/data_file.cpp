@@ -10,6 +10,8 @@
 #include "base/files.hpp"
 #include "base/fold.hpp"
 #include "base/input_file.hpp"
+#include "datafile/spellings.hpp"
+#include "input/capture.hpp"
 #include "input/compression_suffixes.hpp"
 
 namespace datafile {
@@ -24,6 +26,10 @@ std::string right_trimmed(std::string line) {
 
 }  // namespace
 
+// The names read (or given) made ready to search: converted, grouped,
+// expanded and upper-cased.
+static LoadResult prepare_names(SearchSetup& setup, const base::TextRules& rules);
+
 std::string load_error_message(LoadResult result, std::string_view shown_name, const NameFault& fault) {
   const std::string name(shown_name);
   switch (result) {
@@ -31,7 +37,10 @@ std::string load_error_message(LoadResult result, std::string_view shown_name, c
     case LoadResult::bad_section: return "BAD FORMAT SECTION IN " + name;
     case LoadResult::no_names: return "NO NAMES TO SEARCH FOR IN " + name;
     case LoadResult::bad_name: {
-      std::string where = "NAME ON LINE " + std::to_string(fault.line) + " OF " + name;
+      std::string where = fault.source.empty() ? "NAME ON LINE " + std::to_string(fault.line) + " OF " + name
+                          : fault.source == "-e" ? "NAME " + std::to_string(fault.source_line) + " OF -e"
+                                                 : "NAME ON LINE " + std::to_string(fault.source_line) + " OF " +
+                                                       base::upper_cased(fault.source);
       if (fault.code_point == 0) return where + " IS NOT UTF-8";
       return where + ": " + base::code_point_name(fault.code_point) + " NOT IN " +
              base::upper_cased(base::encoding_name(fault.encoding));
@@ -42,7 +51,9 @@ std::string load_error_message(LoadResult result, std::string_view shown_name, c
 }
 
 std::string name_fault_text(const NameFault& fault, std::string_view shown_name) {
-  const std::string where = "line " + std::to_string(fault.line) + " of " + std::string(shown_name);
+  const std::string where = fault.source.empty() ? "line " + std::to_string(fault.line) + " of " + std::string(shown_name)
+                            : fault.source == "-e" ? "-e number " + std::to_string(fault.source_line)
+                                                   : "line " + std::to_string(fault.source_line) + " of " + fault.source;
   if (fault.code_point == 0) return "the name on " + where + " is not UTF-8 (--names-utf8 reads names as UTF-8)";
   // The name as typed, its first 20 characters.
   std::string shown;
@@ -150,6 +161,8 @@ LoadResult load_data_file(LineReader& reader, std::string_view extension, Search
   } while (!is_separator(line));
   setup.first_name_line = reader.lines_read() + 1;
 
+  if (rules.given_names) return prepare_names(setup, rules);
+
   // Count the names, then read them again after the rewind.
   std::size_t count = 0;
   do {
@@ -168,8 +181,30 @@ LoadResult load_data_file(LineReader& reader, std::string_view extension, Search
     if (!reader.read_line(line)) break;
     setup.names.push_back(right_trimmed(line));
   }
+  return prepare_names(setup, rules);
+}
+
+static LoadResult prepare_names(SearchSetup& setup, const base::TextRules& rules) {
+  std::vector<const base::GivenName*> given;
+  if (rules.given_names) {
+    // In place of the data file's: name k at "line" 1 + k.
+    setup.names_given = true;
+    setup.first_name_line = 1;
+    setup.names.clear();
+    for (const base::GivenName& name : *rules.given_names) {
+      setup.names.push_back(right_trimmed(name.text));
+      given.push_back(&name);
+    }
+  }
   while (!setup.names.empty() && setup.names.back().empty()) setup.names.pop_back();
   if (setup.names.empty()) return LoadResult::no_names;
+  // Where name i was given, for its fault.
+  const auto given_at = [&given](std::size_t i, NameFault& fault) {
+    if (i < given.size()) {
+      fault.source = given[i]->source;
+      fault.source_line = given[i]->line;
+    }
+  };
   setup.left_out.clear();
   if (rules.names_utf8) {
     // Converted before anything compares or upper-cases them.
@@ -177,13 +212,15 @@ LoadResult load_data_file(LineReader& reader, std::string_view extension, Search
       base::FromUtf8 converted = base::from_utf8(setup.names[i], rules.encoding);
       if (converted.fault == base::FromUtf8::Fault::not_utf8) {
         setup.name_fault = {setup.first_name_line + i, setup.names[i], 0, rules.encoding};
+        given_at(i, setup.name_fault);
         return LoadResult::bad_name;
       }
       if (converted.fault == base::FromUtf8::Fault::not_held) {
         std::string shown =
             rules.fold_case ? base::Fold::of(base::Encoding::utf8).folded(setup.names[i]) : base::upper_cased(setup.names[i]);
         setup.left_out.push_back(
-            {setup.first_name_line + i, setup.names[i], converted.code_point, rules.encoding, std::move(shown)});
+            {setup.first_name_line + i, setup.names[i], converted.code_point, rules.encoding, {}, 0, std::move(shown)});
+        given_at(i, setup.left_out.back());
         continue;
       }
       setup.names[i] = std::move(converted.text);
@@ -201,16 +238,68 @@ LoadResult load_data_file(LineReader& reader, std::string_view extension, Search
       return LoadResult::bad_name;
     }
   }
-  setup.search_names = setup.names;
-  if (rules.fold_case) {
-    // In the capitals of the encoding's fold, as they are searched for.
-    const base::Fold& fold = base::Fold::of(rules.encoding);
-    for (std::string& name : setup.search_names) fold.fold_into(std::string(name), name);
-  } else {
-    for (std::string& name : setup.search_names) base::upper_case(name);
+  // In the capitals of the encoding's fold with -i, as they are searched for.
+  const base::Fold* fold = rules.fold_case ? &base::Fold::of(rules.encoding) : nullptr;
+  const auto upper = [fold](std::string& name) {
+    if (fold != nullptr) {
+      fold->fold_into(std::string(name), name);
+    } else {
+      base::upper_case(name);
+    }
+  };
+  setup.spellings.clear();
+  setup.spelling_of.clear();
+  if (rules.variants || rules.translit) {
+    for (std::size_t k = 0; k < setup.names.size(); ++k) {
+      std::vector<std::string> spellings{setup.names[k]};
+      if (setup.left_out_at(k) != nullptr) spellings.assign(1, std::string());
+      if (rules.variants && spellings.front().find('|') != std::string::npos) {
+        // The group is reported under its first spelling; all empty, it is an empty name.
+        spellings = group_spellings(spellings.front());
+        if (spellings.empty()) spellings.emplace_back();
+        setup.names[k] = spellings.front();
+      }
+      if (rules.translit) {
+        std::vector<std::string> plain;
+        for (const std::string& spelling : spellings) {
+          for (std::string& s : plain_spellings(spelling, rules.encoding)) plain.push_back(std::move(s));
+        }
+        spellings = std::move(plain);
+      }
+      // Each spelling once for its name, as it is searched for.
+      std::vector<std::string> upper_spellings;
+      for (std::string& spelling : spellings) {
+        upper(spelling);
+        if (std::find(upper_spellings.begin(), upper_spellings.end(), spelling) == upper_spellings.end()) {
+          upper_spellings.push_back(std::move(spelling));
+        }
+      }
+      for (std::string& spelling : upper_spellings) {
+        setup.spellings.push_back(std::move(spelling));
+        setup.spelling_of.push_back(static_cast<std::uint32_t>(k));
+      }
+    }
   }
+  setup.search_names = setup.names;
+  for (std::string& name : setup.search_names) upper(name);
   for (const NameFault& fault : setup.left_out) setup.search_names[fault.line - setup.first_name_line].clear();
   return LoadResult::loaded;
+}
+
+std::vector<base::GivenName> read_names_file(const std::string& name, bool lf_ends_lines) {
+  LineReader reader;
+  reader.set_lf_ends_lines(lf_ends_lines);
+  if (name == input::standard_input) {
+    reader.open_source(input::open_capture("standard input", input::standard_input, false).bytes, "standard input");
+  } else {
+    reader.open_for_reading(name);
+  }
+  std::vector<base::GivenName> names;
+  std::string line;
+  const std::string source = name == input::standard_input ? "standard input" : name;
+  while (reader.read_line(line)) names.push_back({line, source, reader.lines_read()});
+  reader.close();
+  return names;
 }
 
 std::vector<std::string> read_extension_lines(std::string_view name, bool lf_ends_lines) {

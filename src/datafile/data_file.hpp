@@ -35,6 +35,10 @@ struct NameFault {
   std::string name;         // as read, UTF-8 or not
   char32_t code_point = 0;  // the character it cannot hold; 0: the name is no UTF-8
   base::Encoding encoding = base::Encoding::cp437;
+  // A name of the command line (base::GivenName): its -e or names file and
+  // its line there; empty for a name of the data file.
+  std::string source{};
+  std::uint64_t source_line = 0;
   // A name left out: the name in UTF-8 in the capitals the others are given
   // in (a..z to A..Z, or by the UTF-8 fold with -i), for the tally.
   std::string shown{};
@@ -49,6 +53,15 @@ struct SearchSetup {
   // and summaries give: a..z to A..Z, or with -i (TextRules::fold) every
   // small letter to its capital by the encoding's fold (base/fold.hpp).
   std::vector<std::string> search_names;
+  // The spellings searched when a name stands for several (--variants,
+  // --translit: datafile/spellings.hpp), upper-cased as search_names are,
+  // in list order of their names, and for each the index of the name it is
+  // reported under; both empty when each name is its one spelling.
+  std::vector<std::string> spellings;
+  std::vector<std::uint32_t> spelling_of;
+  // The names were given on the command line (-e, -f): name k stands at
+  // "line" first_name_line + k of no file, and its fault tells where it was given.
+  bool names_given = false;
   // Where they stand in the data file (line numbers from 1): the chosen
   // section's extension line, and name 1 (name k is at first_name_line + k - 1).
   std::uint64_t section_line = 0;
@@ -90,6 +103,8 @@ std::string no_section_note(std::string_view extension, bool decompressing = fal
 std::string no_section_hint(std::string_view extension, bool decompressing = false);
 
 // Loads from a reader already open on the data file; the caller closes it.
+// With names given (rules.given_names), the data file's list is not read:
+// the given names take its place, prepared as its names are.
 [[nodiscard]] LoadResult load_data_file(LineReader& reader, std::string_view extension, SearchSetup& setup,
                                         const base::TextRules& rules = {});
 
@@ -108,6 +123,13 @@ struct DataFileRead {
 // too long). False also when it cannot be read. For the hints of the errors
 // and summaries that such a file gives without --lf.
 bool has_lf_ends_only(std::string_view name, std::string_view path = {});
+
+// The names of a names file (-f; "-": standard input), one a line, read
+// by the data file's line rules (with --lf, an LF alone ends a line too):
+// trailing blanks stay for the loader to take off, as it does with the data
+// file's. Each is given `name` as its source. A file that cannot be opened
+// or read throws a Failure.
+std::vector<base::GivenName> read_names_file(const std::string& name, bool lf_ends_lines);
 
 // The lines that the section search tries, in order: every line before the
 // separator, the last line of a file without one left out, as `load_data_file`

@@ -107,6 +107,10 @@ struct RunRecord {
   // the encoding cannot hold), in list order; none before the list was read.
   std::shared_ptr<const std::vector<datafile::NameFault>> left_out;
   std::uint64_t first_name_line = 0;  // the data-file line of name 1
+  // The spellings searched and the name of each, when a name stands for
+  // several (--variants, --translit); none otherwise.
+  std::shared_ptr<const std::vector<std::string>> spellings;
+  std::shared_ptr<const std::vector<std::uint32_t>> spelling_of;
   std::vector<std::string> reports;  // the report files created, as their paths stand on disk
   std::string error;                 // the text of the error box or the failure report; empty when none
   // A hint on the cause of the error, or of a result that may not be what

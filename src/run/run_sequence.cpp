@@ -21,6 +21,7 @@
 #include "run/shared_setup.hpp"
 #include "scan/framer.hpp"
 #include "scan/match/fast_matcher.hpp"
+#include "scan/match/spelling_matcher.hpp"
 #include "scan/match/name_matcher.hpp"
 #include "scan/match/near_miss.hpp"
 #include "scan/scan.hpp"
@@ -296,9 +297,14 @@ std::unique_ptr<scan::NameMatcher> prepare_name_set(std::shared_ptr<const datafi
                                                     scan::SetChoice choice = scan::SetChoice::fastest_search) {
   const base::Fold* fold = text.fold_case ? &base::Fold::of(text.encoding) : nullptr;
   return base::run_watching_signals([setup, fold, choice, case_check, fuzzy]() -> std::unique_ptr<scan::NameMatcher> {
-    auto exact = scan::make_fast_matcher(setup->search_names, fold, choice, case_check);
-    if (fuzzy == 0) return exact;
-    return std::make_unique<scan::NearMissMatcher>(setup->search_names, fold, fuzzy, std::move(exact));
+    // Names of several spellings: the engines search the spellings, and
+    // each hit is told under its name.
+    const std::vector<std::string>& searched = setup->spellings.empty() ? setup->search_names : setup->spellings;
+    std::unique_ptr<scan::NameMatcher> engine = scan::make_fast_matcher(searched, fold, choice, case_check);
+    if (fuzzy > 0) engine = std::make_unique<scan::NearMissMatcher>(searched, fold, fuzzy, std::move(engine));
+    if (setup->spellings.empty()) return engine;
+    auto of = std::shared_ptr<const std::vector<std::uint32_t>>(setup, &setup->spelling_of);
+    return std::make_unique<scan::SpellingMatcher>(std::move(engine), std::move(of));
   });
 }
 
@@ -321,16 +327,18 @@ std::vector<std::unique_ptr<scan::MessageSearcher>> prepare_searchers(const Prog
                                 count > 1 ? scan::SetChoice::ready_soon : scan::SetChoice::fastest_search);
   }
   std::vector<std::unique_ptr<scan::MessageSearcher>> searchers;
+  const datafile::SearchSetup& setup = *state.setup;
   // A near miss of a name with a blank may hold other bytes around it than
   // the name's: its lines join as under a fold.
-  const auto joins = std::make_shared<const scan::LineJoins>(state.setup->search_names, text.fold_case || fuzzy > 0);
+  const auto joins = std::make_shared<const scan::LineJoins>(
+      setup.spellings.empty() ? setup.search_names : setup.spellings, text.fold_case || fuzzy > 0);
   // The rule meets this run's list; a name of it that the list has not
   // (the command line checked it against the data file) is never found.
   std::shared_ptr<const scan::Rule> rule;
   if (state.options.rule) {
     auto resolved = std::make_shared<scan::Rule>(*state.options.rule);
     scan::RuleName unknown;
-    (void)resolved->resolve(state.setup->search_names, text.fold_case ? &base::Fold::of(text.encoding) : nullptr,
+    (void)resolved->resolve(setup.search_names, text.fold_case ? &base::Fold::of(text.encoding) : nullptr,
                             text.encoding, unknown);
     rule = std::move(resolved);
   }
@@ -468,6 +476,12 @@ void search_message_file(ProgramState& state, console::Console& con) {
   ProgressMarks marks(state, con);
   scan::MessageCommit commit(state.setup->search_names, state.settings.all_mode, state.files.reports, marks,
                              state.options.count_names);
+  if (!setup.spellings.empty()) {
+    // The tally tells which spelling of a name was found.
+    std::vector<std::uint32_t> first(setup.names.size(), 0);
+    for (std::size_t s = setup.spellings.size(); s-- > 0;) first[setup.spelling_of[s]] = static_cast<std::uint32_t>(s);
+    commit.count_spellings(std::move(first), setup.spellings.size());
+  }
   const KeepTally keep_tally(state, commit);
   ScreenCommit committer(state, con, commit);
   const scan::ScanResult result = scan::run_scan(
@@ -527,6 +541,10 @@ void fill_record(ProgramState& state, RunRecord& record) {
   record.tally = state.tally;
   if (state.setup) {
     record.name_list = std::shared_ptr<const std::vector<std::string>>(state.setup, &state.setup->search_names);
+    if (!state.setup->spellings.empty()) {
+      record.spellings = std::shared_ptr<const std::vector<std::string>>(state.setup, &state.setup->spellings);
+      record.spelling_of = std::shared_ptr<const std::vector<std::uint32_t>>(state.setup, &state.setup->spelling_of);
+    }
     if (!state.setup->left_out.empty()) {
       record.left_out = std::shared_ptr<const std::vector<datafile::NameFault>>(state.setup, &state.setup->left_out);
       record.first_name_line = state.setup->first_name_line;

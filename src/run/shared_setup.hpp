@@ -55,7 +55,7 @@ class SharedSetup {
     bool preparing = false;
     std::shared_ptr<const scan::NameMatcher> prototype;
   };
-  using Key = std::tuple<std::string, std::string, bool, int, bool, bool>;
+  using Key = std::tuple<std::string, std::string, bool, int, bool, bool, bool, bool>;
 
   std::mutex mutex_;
   std::condition_variable prepared_;

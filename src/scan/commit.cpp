@@ -12,6 +12,12 @@ MessageCommit::MessageCommit(const std::vector<std::string>& names, bool all_mod
       screen_(screen),
       tally_(Tally::empty(count_names ? names.size() : 0)) {}
 
+void MessageCommit::count_spellings(std::vector<std::uint32_t> first_spelling, std::size_t spellings) {
+  if (tally_.name_messages.empty()) return;
+  first_spelling_ = std::move(first_spelling);
+  tally_.spelling_messages.assign(spellings, 0);
+}
+
 void MessageCommit::commit(const MessageView& buffer, const MessageHits& hits) {
   if (hits.too_long) throw JoinedTooLong(tally_.messages + 1);
   const bool counting = !tally_.name_messages.empty();
@@ -23,7 +29,10 @@ void MessageCommit::commit(const MessageView& buffer, const MessageHits& hits) {
     const std::uint32_t name = hits.found[i].name;
     screen_.mark_hit(static_cast<int>(name) + 1);
     ++tally_.names_matched;
-    if (counting && !hits.every_counted) ++tally_.name_messages[name];
+    if (counting && !hits.every_counted) {
+      ++tally_.name_messages[name];
+      if (!first_spelling_.empty()) ++tally_.spelling_messages[first_spelling_[name] + hits.found[i].spelling];
+    }
     if (i < hits.spellings.size() && !hits.spellings[i].empty()) {
       // A near miss: SMITH (~SMYTH).
       reports_.hit_header(names_[name] + " (~" + hits.spellings[i] + ")", i == 0, names_label);
@@ -32,7 +41,10 @@ void MessageCommit::commit(const MessageView& buffer, const MessageHits& hits) {
     }
   }
   if (counting) {
-    for (const Hit& hit : hits.every) ++tally_.name_messages[hit.name];
+    for (const Hit& hit : hits.every) {
+      ++tally_.name_messages[hit.name];
+      if (!first_spelling_.empty()) ++tally_.spelling_messages[first_spelling_[hit.name] + hit.spelling];
+    }
     const std::vector<Hit>& counted = hits.every_counted ? hits.every : hits.found;
     const std::vector<std::string>& spelled = hits.every_counted ? hits.every_spellings : hits.spellings;
     for (std::size_t i = 0; i < spelled.size() && i < counted.size(); ++i) {

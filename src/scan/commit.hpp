@@ -47,6 +47,10 @@ struct Tally {
   };
   std::map<std::uint32_t, NearMisses> near;
   static constexpr std::size_t most_spellings = 16;
+  // Per spelling, when a name stands for several (--variants, --translit)
+  // and the names are counted: the messages whose hit of its name (counted
+  // as name_messages counts it) was that spelling; empty otherwise.
+  std::vector<long long> spelling_messages;
 
   // No message committed, for a list of `names` names (0: none counted).
   static Tally empty(std::size_t names) {
@@ -69,6 +73,11 @@ class MessageCommit {
   // it is marked, and the message once its hits are.
   void commit(const MessageView& buffer, const MessageHits& hits);
 
+  // Counts the spellings too (Tally::spelling_messages), for a list whose
+  // name k has its first spelling at first_spelling[k], of `spellings` in
+  // all; only when the names are counted.
+  void count_spellings(std::vector<std::uint32_t> first_spelling, std::size_t spellings);
+
   // The messages committed so far: the scan's count of messages searched.
   long long messages_searched() const { return tally_.messages; }
   const Tally& tally() const { return tally_; }
@@ -81,6 +90,7 @@ class MessageCommit {
   Reports& reports_;
   CommitScreen& screen_;
   Tally tally_;
+  std::vector<std::uint32_t> first_spelling_;  // empty: the spellings are not counted
 };
 
 }  // namespace scan

@@ -67,7 +67,7 @@ TEST(Fuzzy, TheTallyCountsUnderTheNameAndTheJsonTellsTheSpellings) {
   write_files(scratch);
   const RunResult run = run_wordsnip(scratch, {"--batch", "-a", "--fuzzy", "--tally", "--json", "f.cap"}, "");
   EXPECT_NE(run.screen.find(R"({"name":"SMITH","messages":2,"approximate":true,"approximate_messages":1,)"
-                            R"("spellings":["SMYTH"]})"),
+                            R"("approximate_spellings":["SMYTH"]})"),
             std::string::npos)
       << run.screen;
   EXPECT_NE(run.screen.find(R"({"name":"LEE","messages":0})"), std::string::npos) << run.screen;

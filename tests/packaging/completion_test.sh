@@ -44,4 +44,10 @@ expect "every found" wordsnip --tally =
 expect "found" wordsnip --tally=f
 expect "" wordsnip --label ""
 expect "" wordsnip -- --
+# The run's names: a names file is a file, a name is the user's.
+expect "bbs.cap" wordsnip -f b
+expect "WORDSNIP.DAT bbs.cap captures" wordsnip --names-file =
+expect "" wordsnip -e ""
+expect "--translit" wordsnip --tr
+expect "--name= --names-file= --names-utf8" wordsnip --name
 exit $((failures > 0))

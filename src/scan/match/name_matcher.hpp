@@ -37,6 +37,9 @@ struct Hit {
   // 0 for an exact hit; for a near miss (--fuzzy, near_miss.hpp), the bytes
   // of the text that it spans from `position`.
   std::uint32_t near = 0;
+  // Which of the name's spellings stands there, from 0 (the name as listed);
+  // only a name of several spellings (spelling_matcher.hpp) has others.
+  std::uint32_t spelling = 0;
   bool operator==(const Hit&) const = default;
 };
 

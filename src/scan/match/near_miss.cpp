@@ -442,7 +442,7 @@ void NearMissMatcher::near_misses(std::string_view text, bool case_check, std::v
       if (!fits || exact) continue;
       if (!accepted_occurrence(index.fold, text, start, end - start, case_check)) continue;
       r.taken[near] = r.text_stamp;
-      hits.push_back(Hit{index.ids[near], static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start)});
+      hits.push_back(Hit{.name = index.ids[near], .position = static_cast<std::uint32_t>(start), .near = static_cast<std::uint32_t>(end - start)});
     }
   }
 }

@@ -132,7 +132,7 @@ std::vector<Hit> reference_hits(const std::vector<std::string>& names, int k, st
       const Word& last = words[t + parts.size() - 1];
       const std::size_t length = last.offset + last.length - words[t].offset;
       if (!scan::accepted_occurrence(text, words[t].offset, length, case_check)) continue;
-      hits.push_back(Hit{id, static_cast<std::uint32_t>(words[t].offset), static_cast<std::uint32_t>(length)});
+      hits.push_back(Hit{.name = id, .position = static_cast<std::uint32_t>(words[t].offset), .near = static_cast<std::uint32_t>(length)});
       break;
     }
   }
