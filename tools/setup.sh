@@ -27,8 +27,10 @@ esac
 # libvectorscan-dev: the library of the multi-name search. nlohmann-json3-dev:
 # the JSON summaries of batch runs. libarchive-dev: compressed captures and
 # archives (-z). zlib1g-dev: gzip read with its checks (libarchive checks
-# neither a gzip member's CRC nor its length).
-program=(g++ cmake make pkg-config libncurses-dev libvectorscan-dev nlohmann-json3-dev libarchive-dev zlib1g-dev)
+# neither a gzip member's CRC nor its length). libxxhash-dev: the 128-bit
+# hash of a message's identity (-u).
+program=(g++ cmake make pkg-config libncurses-dev libvectorscan-dev nlohmann-json3-dev libarchive-dev zlib1g-dev
+  libxxhash-dev)
 
 case $target in
   program) packages=("${program[@]}" "$@") ;;

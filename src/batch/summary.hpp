@@ -70,6 +70,7 @@ struct Sums {
   long long messages = 0;
   long long messages_with_hits = 0;
   long long names_matched = 0;
+  long long duplicates = 0;  // -u: the messages passed over as copies
   std::shared_ptr<const std::vector<std::string>> names;  // none before a file with the list
   std::vector<long long> name_messages;                   // for each of `names`
 
@@ -98,9 +99,16 @@ class SummaryPrinter {
 // `encoding`: the names'.
 // `walked`: a folder was walked, and the text total comes even after one
 // file or none.
+// `unique` (-u): each file and the total also tell their duplicates, after
+// the names matched ("12 duplicates"; in JSON "duplicates": 12).
 std::unique_ptr<SummaryPrinter> text_summaries(TallyForm tally, base::Encoding encoding = base::Encoding::cp437,
-                                               bool walked = false);
-std::unique_ptr<SummaryPrinter> json_summaries(TallyForm tally, base::Encoding encoding = base::Encoding::cp437);
+                                               bool walked = false, bool unique = false);
+std::unique_ptr<SummaryPrinter> json_summaries(TallyForm tally, base::Encoding encoding = base::Encoding::cp437,
+                                               bool unique = false);
+
+// -u at the console: "wordsnip: FILE: N duplicates, not written again" and
+// a line end, for standard error after the final wait.
+std::string duplicates_line(const std::string& file, long long duplicates);
 std::unique_ptr<SummaryPrinter> no_summaries();
 
 }  // namespace batch

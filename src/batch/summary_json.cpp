@@ -23,7 +23,8 @@ double rounded_seconds(double seconds) { return std::round(seconds * 1000.0) / 1
 
 class JsonSummaries final : public SummaryPrinter {
  public:
-  JsonSummaries(TallyForm tally, base::Encoding encoding) : tally_(tally), encoding_(encoding) {}
+  JsonSummaries(TallyForm tally, base::Encoding encoding, bool unique)
+      : tally_(tally), encoding_(encoding), unique_(unique) {}
 
   void file(const FileResult& result) override {
     const RunRecord& r = result.record;
@@ -35,6 +36,7 @@ class JsonSummaries final : public SummaryPrinter {
     object["messages"] = r.tally.messages;
     object["messages_with_hits"] = r.tally.messages_with_hits;
     object["names_matched"] = r.tally.names_matched;
+    if (unique_) object["duplicates"] = r.tally.duplicates;
     object["reports"] = std::move(reports);
     object["seconds"] = rounded_seconds(result.seconds);
     object["error"] = r.error.empty() ? Json(nullptr) : Json(base::as_utf8(r.error));
@@ -77,6 +79,7 @@ class JsonSummaries final : public SummaryPrinter {
         {"passed_over", passed_over_},
         {"seconds", rounded_seconds(seconds)},
     };
+    if (unique_) object["duplicates"] = sums.duplicates;
     if (tally_ == TallyForm::found) object["tally"] = tally(sums.names, sums.name_messages);
     base::write_out(1, object.dump() + "\n");
   }
@@ -100,13 +103,14 @@ class JsonSummaries final : public SummaryPrinter {
 
   TallyForm tally_;
   base::Encoding encoding_;
+  bool unique_;
   long long passed_over_ = 0;  // files the walks passed over
 };
 
 }  // namespace
 
-std::unique_ptr<SummaryPrinter> json_summaries(TallyForm tally, base::Encoding encoding) {
-  return std::make_unique<JsonSummaries>(tally, encoding);
+std::unique_ptr<SummaryPrinter> json_summaries(TallyForm tally, base::Encoding encoding, bool unique) {
+  return std::make_unique<JsonSummaries>(tally, encoding, unique);
 }
 
 }  // namespace batch

@@ -143,6 +143,8 @@ constexpr OptionRule option_rules[] = {
      [](CommandLine& l, Parsed&, const char*, bool) { l.run.text.fold_case = true; return std::string(); }},
     {"utf8-reports", opt_utf8_reports, no_argument, not_for_check,
      [](CommandLine& l, Parsed&, const char*, bool) { l.run.text.utf8_reports = true; return std::string(); }},
+    {"unique", 'u', no_argument, not_for_check,
+     [](CommandLine& l, Parsed&, const char*, bool) { l.run.unique = true; return std::string(); }},
 };
 
 bool has_letter(const OptionRule& rule) { return rule.value > ' ' && rule.value < 127; }
@@ -359,6 +361,9 @@ std::string_view usage_text() {
       "  -d, --data=FILE       the data file (default: WORDSNIP.DAT in the current\n"
       "                        directory, found whatever its case)\n"
       "  -o, --output-dir=DIR  write the report files into DIR, not beside each FILE\n"
+      "  -u, --unique          a message seen earlier in the run (from its subject\n"
+      "                        line on, blanks at line ends ignored) is counted as\n"
+      "                        a duplicate and not written again\n"
       "\n"
       "Input:\n"
       "  -z, --decompress      read compressed files and (with --batch or --check)\n"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -23,6 +24,8 @@
 #include "scan/match/name_matcher.hpp"
 #include "scan/scan.hpp"
 #include "scan/search.hpp"
+#include "scan/identity.hpp"
+#include "scan/unique.hpp"
 
 namespace run {
 namespace {
@@ -60,19 +63,27 @@ class ProgressMarks final : public scan::CommitScreen {
 class MatcherSearch final : public scan::MessageSearcher {
  public:
   MatcherSearch(std::unique_ptr<scan::NameMatcher> matcher, const console::Settings& settings, bool count_every_name,
-                std::shared_ptr<const scan::LineJoins> joins)
-      : matcher_(std::move(matcher)), settings_(settings), count_every_name_(count_every_name) {
+                std::shared_ptr<const scan::LineJoins> joins, bool unique)
+      : matcher_(std::move(matcher)), settings_(settings), count_every_name_(count_every_name), unique_(unique) {
     room_.joins = std::move(joins);
   }
   void search(const scan::MessageView& message, scan::MessageHits& hits) override {
     scan::search_message(message, settings_, *matcher_, hits, count_every_name_, &room_);
+    // With -u the identity is hashed here, on the search thread.
+    if (unique_) {
+      const std::optional<scan::Identity> identity = scan::identity_of(message, scan::IdentityRule{}, identity_room_);
+      hits.has_identity = identity.has_value();
+      if (identity) hits.identity = *identity;
+    }
   }
 
  private:
   std::unique_ptr<scan::NameMatcher> matcher_;
   const console::Settings& settings_;
   bool count_every_name_;
+  bool unique_;
   scan::SearchRoom room_;
+  scan::IdentityRoom identity_room_;
 };
 
 // The committing side: the polls, with the share read when their lines
@@ -244,7 +255,8 @@ std::vector<std::unique_ptr<scan::MessageSearcher>> prepare_searchers(const Prog
   const auto joins = std::make_shared<const scan::LineJoins>(state.setup->search_names, text.fold_case);
   for (int i = 0; i < count; ++i) {
     searchers.push_back(std::make_unique<MatcherSearch>(name_set->clone(), state.settings,
-                                                        state.options.count_every_name, joins));
+                                                        state.options.count_every_name, joins,
+                                                        state.options.unique));
   }
   return searchers;
 }
@@ -368,6 +380,20 @@ void search_message_file(ProgramState& state, console::Console& con) {
   ProgressMarks marks(state, con);
   scan::MessageCommit commit(state.setup->search_names, state.settings.all_mode, state.files.reports, marks,
                              state.options.count_names);
+  // -u: the batch's order of identities, or the run's own.
+  std::unique_ptr<scan::IdentitiesInOrder> own_identities;
+  std::optional<scan::IdentitiesInOrder::Place> unique_gate;
+  if (state.options.unique) {
+    scan::IdentitiesInOrder* identities = state.options.identities;
+    std::size_t place = state.options.identity_place;
+    if (identities == nullptr) {
+      own_identities = std::make_unique<scan::IdentitiesInOrder>(1);
+      identities = own_identities.get();
+      place = 0;
+    }
+    unique_gate.emplace(*identities, place);
+    commit.keep_unique(&*unique_gate);
+  }
   const KeepTally keep_tally(state, commit);
   ScreenCommit committer(state, con, commit);
   const scan::ScanResult result = scan::run_scan(

@@ -14,6 +14,10 @@ MessageCommit::MessageCommit(const std::vector<std::string>& names, bool all_mod
 
 void MessageCommit::commit(const MessageView& buffer, const MessageHits& hits) {
   if (hits.too_long) throw JoinedTooLong(tally_.messages + 1);
+  if (gate_ != nullptr && hits.has_identity && gate_->repeats(hits.identity)) {
+    ++tally_.duplicates;
+    return;
+  }
   const bool counting = !tally_.name_messages.empty();
   // Each hit is marked and its part of the header written before the next
   // one is marked: a write that fails stops the marks at that hit.

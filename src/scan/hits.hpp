@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "scan/identity.hpp"
 #include "scan/match/name_matcher.hpp"
 
 namespace scan {
@@ -23,6 +24,9 @@ struct MessageHits {
   // would find in the joined text, for the tally alone.
   bool every_counted = false;
   std::vector<Hit> every;
+  // With -u: the message's identity (identity.hpp), when it has one.
+  bool has_identity = false;
+  Identity identity;
 
   bool any() const { return !found.empty(); }
   // Empties the value for the next message, keeping the room of `found`.
@@ -32,6 +36,7 @@ struct MessageHits {
     too_long = false;
     every_counted = false;
     every.clear();
+    has_identity = false;
   }
 };
 
