@@ -20,6 +20,9 @@ _wordsnip() {
     --json --quiet --help --version --check --decompress --label= --recursive --output-dir= --lf
     --encoding= --names-utf8 --fold --utf8-reports'
   local short_options='-s -a -l -c -d -b -j -t -q -h -V -z -r -o -E -i'
+  # The same message once.
+  long_options+=' --unique'
+  short_options+=' -u'
 
   compopt +o nospace 2>/dev/null
   case $prev in

@@ -36,7 +36,6 @@ class JsonSummaries final : public SummaryPrinter {
     object["messages"] = r.tally.messages;
     object["messages_with_hits"] = r.tally.messages_with_hits;
     object["names_matched"] = r.tally.names_matched;
-    if (unique_) object["duplicates"] = r.tally.duplicates;
     object["reports"] = std::move(reports);
     object["seconds"] = rounded_seconds(result.seconds);
     object["error"] = r.error.empty() ? Json(nullptr) : Json(base::as_utf8(r.error));
@@ -48,6 +47,8 @@ class JsonSummaries final : public SummaryPrinter {
       const bool searched = r.error.empty() || r.tally.messages > 0;
       object["tally"] = searched ? tally(r.name_list, r.tally.name_messages, &r) : Json::array();
     }
+    // -u: after every field there was before it.
+    if (unique_) object["duplicates"] = r.tally.duplicates;
     base::write_out(1, object.dump() + "\n");
   }
 
@@ -79,8 +80,8 @@ class JsonSummaries final : public SummaryPrinter {
         {"passed_over", passed_over_},
         {"seconds", rounded_seconds(seconds)},
     };
-    if (unique_) object["duplicates"] = sums.duplicates;
     if (tally_ == TallyForm::found) object["tally"] = tally(sums.names, sums.name_messages);
+    if (unique_) object["duplicates"] = sums.duplicates;
     base::write_out(1, object.dump() + "\n");
   }
 
