@@ -244,7 +244,15 @@ class Batch {
     for (std::size_t i = 0; i < targets.size(); ++i) {
       if (refused[i].empty() && targets[i].error.empty()) read_by_batch_.add(identity_of(targets[i].path));
     }
-    if (request_.options.unique) identities_ = std::make_unique<scan::IdentitiesInOrder>(targets.size());
+    if (request_.options.unique) {
+      identities_ = std::make_unique<scan::IdentitiesInOrder>(
+          targets.size(), std::chrono::milliseconds(request_.options.scan.guess_after_ms));
+      // -u: a file read where it stands can be searched again from its
+      // start, so it need not wait for the files before it (unique.hpp).
+      for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (targets[i].path != input::standard_input && !request_.options.decompress) identities_->may_guess(i);
+      }
+    }
     for (std::size_t i = 0; i < targets.size(); ++i) {
       if (refused[i].empty()) refused[i] = targets[i].error;
       auto slot = std::make_unique<Slot>();
@@ -258,7 +266,7 @@ class Batch {
       } else {
         slot->result.record.error = refused[i];
         slot->done = true;
-        if (identities_) identities_->finish(i);
+        if (identities_) (void)identities_->finish(i);
       }
       slots_.push_back(std::move(slot));
     }
@@ -364,9 +372,22 @@ class Batch {
         // entry of an archive shares it, in the order they are run.
         RunOptions options = options_;
         options.identity_place = slot.place;
-        run_one(slot, options, data_file_, *claims_,
-                [this, &slot](FileResult&& entry) { entry_done(slot, std::move(entry)); });
-        identities_->finish(slot.place);
+        for (;;) {
+          run_one(slot, options, data_file_, *claims_,
+                  [this, &slot](FileResult&& entry) { entry_done(slot, std::move(entry)); });
+          scan::IdentitiesInOrder::Ended ended = scan::IdentitiesInOrder::Ended::ended;
+          try {
+            ended = identities_->finish(slot.place);
+          } catch (const base::Interrupted&) {
+            // A signal while it waited for the files before it: the batch ends by its status.
+          }
+          if (ended == scan::IdentitiesInOrder::Ended::ended) break;
+          // It guessed a message that a file before it holds: searched
+          // again, now after them all, its reports made anew.
+          slot.result = FileResult{};
+          slot.result.file = slot.target.shown;
+          slot.expanded = Expanded{};
+        }
       } else {
         run_one(slot, options_, data_file_, *claims_,
                 [this, &slot](FileResult&& entry) { entry_done(slot, std::move(entry)); });

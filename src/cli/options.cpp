@@ -236,6 +236,14 @@ scan::ScanPlan scan_plan_from_environment() {
   const long long segment = number_from_environment("WORDSNIP_SEGMENT_BYTES");
   if (segment > 0) plan.segment_bytes = static_cast<std::size_t>(segment);
   plan.statistics = std::getenv("WORDSNIP_SCAN_STATS") != nullptr;
+  // WORDSNIP_GUESS_AFTER_MS (a testing knob of -u): how long a file waits for
+  // the files before it before it guesses; 0 or unset: the default.
+  if (const long long guess = number_from_environment("WORDSNIP_GUESS_AFTER_MS"); guess > 0) {
+    plan.guess_after_ms = static_cast<int>(std::min<long long>(guess, 60000));
+  }
+  if (const char* guess = std::getenv("WORDSNIP_GUESS_AFTER_MS"); guess != nullptr && std::string_view(guess) == "0") {
+    plan.guess_after_ms = 0;
+  }
   return plan;
 }
 

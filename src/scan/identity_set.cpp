@@ -1,6 +1,7 @@
 #include "scan/identity_set.hpp"
 
 #include <cstdint>
+#include <thread>
 
 namespace scan {
 namespace {
@@ -44,6 +45,13 @@ void grow(std::vector<Identity>& slots) {
 
 }  // namespace
 
+void IdentitySet::SpinLock::lock() noexcept {
+  for (int spins = 0; held_.test_and_set(std::memory_order_acquire); ++spins) {
+    // A long wait is a growth: the processor goes to other work meanwhile.
+    if (spins >= 64) std::this_thread::yield();
+  }
+}
+
 bool IdentitySet::contains(const Identity& identity) const {
   const Identity held = held_as(identity);
   const Shard& shard = shards_[shard_index(held)];
@@ -66,6 +74,17 @@ bool IdentitySet::insert(const Identity& identity) {
   shard.slots[i] = held;
   ++shard.held;
   return true;
+}
+
+std::vector<Identity> IdentitySet::all() const {
+  std::vector<Identity> out;
+  for (const Shard& shard : shards_) {
+    const std::lock_guard lock(shard.mutex);
+    for (const Identity& slot : shard.slots) {
+      if (!is_empty(slot)) out.push_back(slot);
+    }
+  }
+  return out;
 }
 
 std::size_t IdentitySet::size() const {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <mutex>
 #include <vector>
@@ -25,14 +26,27 @@ class IdentitySet {
   // Adds `identity`; false when it was held already.
   bool insert(const Identity& identity);
 
+  // Every identity held, in no order.
+  std::vector<Identity> all() const;
+
   // The identities held, and the bytes their slots take.
   std::size_t size() const;
   std::size_t bytes() const;
 
  private:
   static constexpr std::size_t shard_count = 64;
+  // A lock held for one probe or one growth: the runs of a batch meet on
+  // it often and briefly, so a waiter spins rather than sleeps.
+  class SpinLock {
+   public:
+    void lock() noexcept;
+    void unlock() noexcept { held_.clear(std::memory_order_release); }
+
+   private:
+    std::atomic_flag held_ = ATOMIC_FLAG_INIT;
+  };
   struct Shard {
-    mutable std::mutex mutex;
+    mutable SpinLock mutex;
     std::vector<Identity> slots;
     std::size_t held = 0;
   };

@@ -3,18 +3,24 @@
 //
 // The invariant: the copy kept is the first in the order of the places (the
 // files of a batch as given, an archive's entries within its file) and, in
-// a place, of its messages; every later copy is a duplicate. So a message
-// is a duplicate when its identity is held (an earlier place, or earlier in
-// its own place, kept it), and is kept only once every earlier place has
-// ended without it: a place whose earlier places still run waits for them
-// to add it or to end. Only the first place that has not ended ever adds,
-// so a held identity stays the earliest copy's, and no place waits for a
-// later one. A message without an identity is always kept.
+// a place, of its messages; every later copy is a duplicate. The identities
+// that the places before the first one still running kept are the set; only
+// that first place adds to it, so what it holds is always the earliest
+// copies'. A message of a later place is a duplicate when the set holds its
+// identity. Else that place waits for the earlier ones to add it or to end;
+// or, when it may and the identity has not come for a while, it goes on
+// guessing that no earlier place holds it: it keeps the identities it
+// guessed in a set of its own, and when every place before it has ended,
+// they are checked against the set and added. A guess that was wrong is a
+// place to run again, as the first one (`finish` says so). A message
+// without an identity is always kept.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -35,14 +41,24 @@ class UniqueGate {
 class IdentitiesInOrder {
  public:
   // `places`: how many places the order holds, numbered from 0.
-  explicit IdentitiesInOrder(std::size_t places);
+  // `guess_after`: how long a place that may guess waits for one identity
+  // from the places before it.
+  explicit IdentitiesInOrder(std::size_t places, std::chrono::milliseconds guess_after = std::chrono::milliseconds(20));
+
+  // `place` can be run again from its start (a file read where it stands):
+  // it may go on by guessing rather than wait.
+  void may_guess(std::size_t place);
 
   // The decision for a message of `place`, taken in its order there. While
   // it waits, a terminating signal ends the wait (base::check_signal).
   bool repeats(std::size_t place, const Identity& identity);
+
+  enum class [[nodiscard]] Ended { ended, run_again };
   // `place` has ended (searched, failed or refused): no message of it comes
-  // any more. Each place ends once.
-  void finish(std::size_t place);
+  // any more. A place that guessed waits here for the places before it and
+  // has its guesses checked; when one was wrong its run must be done again
+  // (it then guesses no more) and it has not ended.
+  Ended finish(std::size_t place);
 
   const IdentitySet& identities() const { return set_; }
 
@@ -58,19 +74,36 @@ class IdentitiesInOrder {
   };
 
  private:
-  // The first place that adds wakes the waiting ones after this many
-  // additions, and when a place ends.
+  // The first place wakes the waiting ones after this many additions, and
+  // when a place ends.
   static constexpr unsigned wake_every = 256;
 
+  // A place's own, touched only by the thread that runs it.
+  struct Guesses {
+    bool allowed = false;
+    std::unique_ptr<IdentitySet> kept;  // the identities guessed; none while it waits
+  };
+
+  bool first_unended(std::size_t place) const { return front_.load(std::memory_order_acquire) >= place; }
+  bool add(const Identity& identity);
+  // Waits a while for the set to change from generation `seen` or the
+  // places before `place` to end.
+  void wait_for_change(std::size_t place, unsigned long long seen);
+  // Waits until every place before `place` has ended.
+  void wait_for_turn(std::size_t place);
+
   IdentitySet set_;
+  std::chrono::milliseconds guess_after_;
+  std::vector<Guesses> guesses_;
   std::atomic<std::size_t> front_{0};  // every place before it has ended
-  std::atomic<unsigned> added_{0};
+  unsigned added_ = 0;                 // the first place's only
   std::atomic<int> waiting_{0};
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable changed_;  // the set grew, or a place ended
+  std::condition_variable ended_cv_;  // a place ended
   // Changed under mutex_, so that a wait on `changed_` never misses it.
   std::atomic<unsigned long long> generation_{0};
-  std::vector<char> ended_;            // guarded by mutex_
+  std::vector<char> ended_;  // guarded by mutex_
 };
 
 }  // namespace scan

@@ -4,6 +4,7 @@
 // threads; without -u every byte is as before.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -147,52 +148,69 @@ std::vector<std::string> shared_captures(std::uint32_t seed, std::size_t files) 
   return out;
 }
 
+bool is_report(const std::string& entry) {
+  return entry.find("SRT") != std::string::npos || entry.find("SUB") != std::string::npos ||
+         entry.find("LFT") != std::string::npos;
+}
+
+// The runs of `files` with -u at -j 4 on four threads, with jobs and
+// segments small, give the summaries and the report bytes of -j 1 on one
+// thread; `env` adds to the environment of the runs at -j 4.
+void expect_one_jobs_choice(const Scratch& scratch, const std::vector<std::string>& files,
+                            const std::map<std::string, std::string>& env, const std::string& what) {
+  std::vector<std::string> args{"--batch", "-u", "-s", "-l", "-t", "-j", "1"};
+  args.insert(args.end(), files.begin(), files.end());
+  RunOptions one_thread;
+  one_thread.env = {{"WORDSNIP_THREADS", "1"}};
+  const RunResult first = run_wordsnip(scratch, args, "", one_thread);
+  ASSERT_EQ(first.exit_status, 0) << first.errors;
+  ASSERT_NE(first.screen.find("duplicates"), std::string::npos);
+  std::vector<std::string> reports;
+  for (const std::string& entry : scratch.entries()) {
+    if (is_report(entry)) reports.push_back(scratch.read(entry));
+  }
+  args[6] = "4";
+  RunOptions threads;
+  threads.env = {{"WORDSNIP_THREADS", "4"}, {"WORDSNIP_JOB_BYTES", "2000"}, {"WORDSNIP_SEGMENT_BYTES", "3000"}};
+  threads.env.insert(env.begin(), env.end());
+  const RunResult again = run_wordsnip(scratch, args, "", threads);
+  EXPECT_EQ(again.exit_status, 0) << again.errors;
+  EXPECT_EQ(again.screen, first.screen) << what;
+  std::size_t k = 0;
+  for (const std::string& entry : scratch.entries()) {
+    if (is_report(entry)) {
+      ASSERT_LT(k, reports.size());
+      EXPECT_EQ(scratch.read(entry), reports[k++]) << entry << ", " << what;
+    }
+  }
+}
+
 TEST(Unique, TheCopiesKeptAreThoseOfOneJobOnOneThreadWhateverTheJobsAndThreads) {
   for (std::uint32_t seed = 1; seed <= 3; ++seed) {
     const Scratch scratch;
     scratch.write("WORDSNIP.DAT", data_file);
-    std::vector<std::string> args{"--batch", "-u", "-s", "-l", "-t"};
     const std::vector<std::string> captures = shared_captures(seed, 9);
-    std::vector<std::string> names;
+    std::vector<std::string> files;
     for (std::size_t f = 0; f + 1 < captures.size(); ++f) {
-      names.push_back("f" + std::to_string(f) + ".cap");
-      scratch.write(names[f], captures[f]);
+      files.push_back("f" + std::to_string(f) + ".cap");
+      scratch.write(files[f], captures[f]);
     }
-    // The last one as an archive's entries, which share its place.
-    const std::string half = captures.back().substr(0, captures.back().find("Msg", captures.back().size() / 2));
-    scratch.write("g.tar", testing_support::pack("ustar", "none",
-                                                 {{"g1.cap", half}, {"g2.cap", captures.back().substr(half.size())}}));
-    names.push_back("g.tar");
-    args.insert(args.end(), names.begin(), names.end());
-    std::vector<std::string> one_job = args;
-    one_job.insert(one_job.begin() + 1, {"-z", "-j", "1"});
-    RunOptions one_thread;
-    one_thread.env = {{"WORDSNIP_THREADS", "1"}};
-    const RunResult first = run_wordsnip(scratch, one_job, "", one_thread);
-    ASSERT_EQ(first.exit_status, 0) << first.errors;
-    ASSERT_NE(first.screen.find("duplicates"), std::string::npos);
-    std::vector<std::string> reports;
-    for (const std::string& entry : scratch.entries()) {
-      if (entry.find("SRT") != std::string::npos || entry.find("SUB") != std::string::npos ||
-          entry.find("LFT") != std::string::npos) {
-        reports.push_back(scratch.read(entry));
-      }
+    // Files read where they stand may guess rather than wait for the files
+    // before them: as long as the default, or not at all, so that most
+    // guesses are wrong and those files are searched again.
+    for (const char* guess_after : {"20", "0"}) {
+      expect_one_jobs_choice(scratch, files, {{"WORDSNIP_GUESS_AFTER_MS", guess_after}},
+                             "seed " + std::to_string(seed) + ", guessing after " + guess_after + " ms");
     }
-    ASSERT_EQ(reports.size(), 30u);
-    std::vector<std::string> many_jobs = args;
-    many_jobs.insert(many_jobs.begin() + 1, {"-z", "-j", "4"});
-    RunOptions threads;
-    threads.env = {{"WORDSNIP_THREADS", "4"}, {"WORDSNIP_JOB_BYTES", "2000"}, {"WORDSNIP_SEGMENT_BYTES", "3000"}};
-    const RunResult again = run_wordsnip(scratch, many_jobs, "", threads);
-    EXPECT_EQ(again.exit_status, 0) << again.errors;
-    EXPECT_EQ(again.screen, first.screen) << "seed " << seed;
-    std::size_t k = 0;
-    for (const std::string& entry : scratch.entries()) {
-      if (entry.find("SRT") != std::string::npos || entry.find("SUB") != std::string::npos ||
-          entry.find("LFT") != std::string::npos) {
-        EXPECT_EQ(scratch.read(entry), reports[k++]) << entry << ", seed " << seed;
-      }
-    }
+    // With -z the files wait; the last capture as an archive's entries,
+    // which share one place.
+    const std::string& last = captures.back();
+    const std::string half = last.substr(0, last.find("Msg", last.size() / 2));
+    scratch.write("g.tar",
+                  testing_support::pack("ustar", "none", {{"g1.cap", half}, {"g2.cap", last.substr(half.size())}}));
+    files.insert(files.begin() + 3, "g.tar");
+    files.insert(files.begin(), "-z");
+    expect_one_jobs_choice(scratch, files, {}, "seed " + std::to_string(seed) + ", -z");
   }
 }
 

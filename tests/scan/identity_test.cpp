@@ -136,6 +136,8 @@ TEST(IdentitySet, HoldsWhatWasAddedOnceAndAtMost24BytesADistinctMessage) {
   EXPECT_FALSE(set.insert(Identity{0, 0}));
 }
 
+using Ended = scan::IdentitiesInOrder::Ended;
+
 const Identity x{11, 12};
 const Identity y{21, 22};
 
@@ -144,13 +146,13 @@ TEST(IdentitiesInOrder, TheFirstCopyInTheOrderOfThePlacesIsKept) {
   // Place 0 comes first: its own second copy is a duplicate.
   EXPECT_FALSE(order.repeats(0, x));
   EXPECT_TRUE(order.repeats(0, x));
-  order.finish(0);
+  EXPECT_EQ(order.finish(0), Ended::ended);
   // Place 2 ends before place 1 has begun: place 1 keeps y, as one run of
   // the places in order would.
   EXPECT_TRUE(order.repeats(2, x));  // held already: decided at once
-  order.finish(2);
+  EXPECT_EQ(order.finish(2), Ended::ended);
   EXPECT_FALSE(order.repeats(1, y));
-  order.finish(1);
+  EXPECT_EQ(order.finish(1), Ended::ended);
   EXPECT_TRUE(order.repeats(2, y));
 }
 
@@ -165,10 +167,39 @@ TEST(IdentitiesInOrder, ALaterPlaceWaitsForTheEarlierOnesAndItsCopyLoses) {
     y_repeats = order.repeats(1, y);
   });
   EXPECT_FALSE(order.repeats(0, x));
-  order.finish(0);
+  EXPECT_EQ(order.finish(0), Ended::ended);
   later.join();
   EXPECT_TRUE(x_repeats);
   EXPECT_FALSE(y_repeats);
+}
+
+TEST(IdentitiesInOrder, APlaceThatGuessedIsCheckedOnceThePlacesBeforeItHaveEnded) {
+  // Place 1 may guess: with place 0 still running and adding nothing, it
+  // goes on, keeping x and y for now.
+  scan::IdentitiesInOrder order(2);
+  order.may_guess(1);
+  EXPECT_FALSE(order.repeats(1, x));
+  EXPECT_FALSE(order.repeats(1, y));
+  EXPECT_TRUE(order.repeats(1, y));  // its own copy: a duplicate all the same
+  // Place 0 then keeps x: place 1 guessed wrong and is run again, after it,
+  // guessing no more; there x is a duplicate and y kept.
+  EXPECT_FALSE(order.repeats(0, x));
+  EXPECT_EQ(order.finish(0), Ended::ended);
+  EXPECT_EQ(order.finish(1), Ended::run_again);
+  EXPECT_TRUE(order.repeats(1, x));
+  EXPECT_FALSE(order.repeats(1, y));
+  EXPECT_EQ(order.finish(1), Ended::ended);
+
+  // A guess that no earlier place contradicts stands, and its identities
+  // join the set.
+  scan::IdentitiesInOrder right(3);
+  right.may_guess(1);
+  EXPECT_FALSE(right.repeats(1, y));
+  EXPECT_FALSE(right.repeats(0, x));
+  EXPECT_EQ(right.finish(0), Ended::ended);
+  EXPECT_EQ(right.finish(1), Ended::ended);
+  EXPECT_TRUE(right.repeats(2, y));
+  EXPECT_EQ(right.identities().size(), 2u);
 }
 
 }  // namespace
