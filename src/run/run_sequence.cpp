@@ -72,7 +72,6 @@ class MatcherSearch final : public scan::MessageSearcher {
     // With -u the identity is hashed here, on the search thread.
     if (unique_) {
       const std::optional<scan::Identity> identity = scan::identity_of(message, scan::IdentityRule{}, identity_room_);
-      hits.has_identity = identity.has_value();
       if (identity) hits.identity = *identity;
     }
   }

@@ -14,7 +14,7 @@ MessageCommit::MessageCommit(const std::vector<std::string>& names, bool all_mod
 
 void MessageCommit::commit(const MessageView& buffer, const MessageHits& hits) {
   if (hits.too_long) throw JoinedTooLong(tally_.messages + 1);
-  if (gate_ != nullptr && hits.has_identity && gate_->repeats(hits.identity)) {
+  if (gate_ != nullptr && hits.has_identity() && gate_->repeats(hits.identity)) {
     ++tally_.duplicates;
     return;
   }

@@ -24,9 +24,11 @@ struct MessageHits {
   // would find in the joined text, for the tally alone.
   bool every_counted = false;
   std::vector<Hit> every;
-  // With -u: the message's identity (identity.hpp), when it has one.
-  bool has_identity = false;
+  // With -u: the message's identity (identity.hpp); all zero bits when it
+  // has none (no hash is, identity.hpp).
   Identity identity;
+
+  bool has_identity() const { return identity.low != 0 || identity.high != 0; }
 
   bool any() const { return !found.empty(); }
   // Empties the value for the next message, keeping the room of `found`.
@@ -36,7 +38,7 @@ struct MessageHits {
     too_long = false;
     every_counted = false;
     every.clear();
-    has_identity = false;
+    identity = {};
   }
 };
 

@@ -36,6 +36,7 @@ std::optional<Identity> hash_identity(const std::vector<std::string_view>& lines
   }
   if (!any) return std::nullopt;
   const XXH128_hash_t hash = XXH3_128bits(bytes.data(), bytes.size());
+  if (hash.low64 == 0 && hash.high64 == 0) return Identity{1, 0};
   return Identity{hash.low64, hash.high64};
 }
 

@@ -50,7 +50,9 @@ struct IdentityRoom {
 };
 
 // The hash of the lines, each preceded by its length (so that line
-// boundaries count); none when the lines hold no byte at all.
+// boundaries count); none when the lines hold no byte at all. It is never
+// all zero bits (a hash that is counts as the one after it, a difference
+// that 128 bits never meet), which stands for none where a value must.
 std::optional<Identity> hash_identity(const std::vector<std::string_view>& lines, std::string& bytes);
 
 // Both: the identity of `message` by `rule`, or none.
