@@ -30,7 +30,9 @@ std::optional<Identity> hash_identity(const std::vector<std::string_view>& lines
   bool any = false;
   for (const std::string_view line : lines) {
     const auto size = static_cast<std::uint32_t>(line.size());
-    for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>((size >> shift) & 0xFF);
+    const char length[4] = {static_cast<char>(size & 0xFF), static_cast<char>((size >> 8) & 0xFF),
+                            static_cast<char>((size >> 16) & 0xFF), static_cast<char>(size >> 24)};
+    bytes.append(length, sizeof length);
     bytes.append(line);
     any = any || !line.empty();
   }

@@ -1,6 +1,7 @@
 #include "scan/unique.hpp"
 
 #include <chrono>
+#include <optional>
 
 #include "base/signals.hpp"
 
@@ -43,7 +44,7 @@ void IdentitiesInOrder::wait_for_change(std::size_t place, unsigned long long se
 
 bool IdentitiesInOrder::repeats(std::size_t place, const Identity& identity) {
   Guesses* guesses = place < guesses_.size() ? &guesses_[place] : nullptr;
-  const Clock::time_point since = Clock::now();
+  std::optional<Clock::time_point> since;  // of the first wait
   for (;;) {
     const unsigned long long seen = generation_.load(std::memory_order_acquire);
     const bool guessing = guesses != nullptr && guesses->kept;
@@ -51,7 +52,8 @@ bool IdentitiesInOrder::repeats(std::size_t place, const Identity& identity) {
     if (set_.contains(identity)) return true;
     if (guessing) return !guesses->kept->insert(identity);
     // An earlier place still runs: it may yet add the identity.
-    if (guesses != nullptr && guesses->allowed && Clock::now() - since >= guess_after_) {
+    if (!since) since = Clock::now();
+    if (guesses != nullptr && guesses->allowed && Clock::now() - *since >= guess_after_) {
       guesses->kept = std::make_unique<IdentitySet>();
       return !guesses->kept->insert(identity);
     }
