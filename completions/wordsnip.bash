@@ -25,6 +25,9 @@ _wordsnip() {
   long_options+=' --name= --names-file= --variants --translit'
   local short_options='-s -a -l -c -d -b -j -t -q -h -V -z -r -o -E -i'
   short_options+=' -e -f'
+  # The same message once.
+  long_options+=' --unique'
+  short_options+=' -u'
 
   compopt +o nospace 2>/dev/null
   case $prev in

@@ -74,6 +74,10 @@ int run_with_menu(const cli::CommandLine& command_line) {
   // Without a file the screen's box says it all, as a batch has no run.
   if (status < 128 && !command_line.files.empty()) {
     tell_as_a_batch(command_line.files.front(), data_file, record, command_line);
+    // -u: the duplicates passed over, which the end screen does not show.
+    if (command_line.run.unique && record.error.empty()) {
+      base::write_out(2, batch::duplicates_line(command_line.files.front(), record.tally.duplicates));
+    }
   }
   return status;
 }

@@ -28,9 +28,10 @@ esac
 # the JSON summaries of batch runs. libarchive-dev: compressed captures and
 # archives (-z). zlib1g-dev: gzip read with its checks (libarchive checks
 # neither a gzip member's CRC nor its length). libtomlplusplus-dev: the
-# field entries (--fields), a TOML file.
+# field entries (--fields), a TOML file. libxxhash-dev: the 128-bit hash of a
+# message's identity (-u).
 program=(g++ cmake make pkg-config libncurses-dev libvectorscan-dev nlohmann-json3-dev libarchive-dev zlib1g-dev
-  libtomlplusplus-dev)
+  libtomlplusplus-dev libxxhash-dev)
 
 case $target in
   program) packages=("${program[@]}" "$@") ;;

@@ -38,6 +38,7 @@
 #include "run/shared_setup.hpp"
 #include "batch/summary.hpp"
 #include "scan/scan.hpp"
+#include "scan/unique.hpp"
 
 namespace batch {
 namespace {
@@ -60,6 +61,7 @@ struct Slot {
   std::size_t entries_weight = 0;
   std::size_t weight = 0;  // of its own result, once done and until told
   std::uint64_t size = 0;
+  std::size_t place = 0;  // its index among the batch's targets: its place in the order of -u
   std::atomic<int> percent{0};
   bool done = false;
 };
@@ -190,7 +192,9 @@ std::unique_ptr<SummaryPrinter> summary_printer(const Request& request, bool wal
   if (request.quiet) return no_summaries();
   const base::Encoding encoding = request.options.text.encoding;
   if (request.options.hit_records) return hit_records(encoding);
-  return request.json ? json_summaries(request.tally, encoding) : text_summaries(request.tally, encoding, walked);
+  const bool unique = request.options.unique;
+  return request.json ? json_summaries(request.tally, encoding, unique)
+                      : text_summaries(request.tally, encoding, walked, unique);
 }
 
 // The one-line progress on standard error, when that is a terminal: files
@@ -241,9 +245,19 @@ class Batch {
     for (std::size_t i = 0; i < targets.size(); ++i) {
       if (refused[i].empty() && targets[i].error.empty()) read_by_batch_.add(identity_of(targets[i].path));
     }
+    if (request_.options.unique) {
+      identities_ = std::make_unique<scan::IdentitiesInOrder>(
+          targets.size(), std::chrono::milliseconds(request_.options.scan.guess_after_ms));
+      // -u: a file read where it stands can be searched again from its
+      // start, so it need not wait for the files before it (unique.hpp).
+      for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (targets[i].path != input::standard_input && !request_.options.decompress) identities_->may_guess(i);
+      }
+    }
     for (std::size_t i = 0; i < targets.size(); ++i) {
       if (refused[i].empty()) refused[i] = targets[i].error;
       auto slot = std::make_unique<Slot>();
+      slot->place = i;
       slot->target = std::move(targets[i]);
       slot->result.file = slot->target.shown;
       if (refused[i].empty()) {
@@ -253,6 +267,7 @@ class Batch {
       } else {
         slot->result.record.error = refused[i];
         slot->done = true;
+        if (identities_) (void)identities_->finish(i);
       }
       slots_.push_back(std::move(slot));
     }
@@ -320,6 +335,7 @@ class Batch {
     // each run gets its part of them, one at least (the one-by-one pass).
     options_ = request_.options;
     options_.shared = &shared_;
+    options_.identities = identities_.get();
     options_.read_by_batch = &read_by_batch_;
     options_.count_names = request_.tally != TallyForm::none;  // only a tally tells the count of each name
     options_.search_threads =
@@ -352,8 +368,31 @@ class Batch {
       const std::size_t i = next_run_.fetch_add(1);
       if (i >= to_run_.size()) return;
       Slot& slot = *to_run_[i];
-      run_one(slot, options_, data_file_, *claims_,
-              [this, &slot](FileResult&& entry) { entry_done(slot, std::move(entry)); });
+      if (identities_) {
+        // -u: the target's place in the order of the identities; every
+        // entry of an archive shares it, in the order they are run.
+        RunOptions options = options_;
+        options.identity_place = slot.place;
+        for (;;) {
+          run_one(slot, options, data_file_, *claims_,
+                  [this, &slot](FileResult&& entry) { entry_done(slot, std::move(entry)); });
+          scan::IdentitiesInOrder::Ended ended = scan::IdentitiesInOrder::Ended::ended;
+          try {
+            ended = identities_->finish(slot.place);
+          } catch (const base::Interrupted&) {
+            // A signal while it waited for the files before it: the batch ends by its status.
+          }
+          if (ended == scan::IdentitiesInOrder::Ended::ended) break;
+          // It guessed a message that a file before it holds: searched
+          // again, now after them all, its reports made anew.
+          slot.result = FileResult{};
+          slot.result.file = slot.target.shown;
+          slot.expanded = Expanded{};
+        }
+      } else {
+        run_one(slot, options_, data_file_, *claims_,
+                [this, &slot](FileResult&& entry) { entry_done(slot, std::move(entry)); });
+      }
       FileResult& own = slot.result;
       if (request_.tally == TallyForm::none) drop_tally(own);
       {
@@ -510,6 +549,8 @@ class Batch {
   std::unique_ptr<EntryClaims> claims_;  // the reports of archive entries, claimed as they come
   RunOptions options_;  // the runs' options, with their share of the search threads
   run::SharedSetup shared_;  // the data file and the name set, made once for all runs
+  // -u: the identities seen, in the order of the targets; none without it.
+  std::unique_ptr<scan::IdentitiesInOrder> identities_;
   // What every run reads, which none of them writes: each file searched (an
   // archive, standard input), the data file. A run checks each report it
   // opens against them, before and after the open, so a link made or a

@@ -36,14 +36,15 @@ std::string tally_lines(const std::shared_ptr<const std::vector<std::string>>& n
 
 class TextSummaries final : public SummaryPrinter {
  public:
-  TextSummaries(TallyForm tally, base::Encoding encoding, bool walked)
-      : tally_(tally), encoding_(encoding), walked_(walked) {}
+  TextSummaries(TallyForm tally, base::Encoding encoding, bool walked, bool unique)
+      : tally_(tally), encoding_(encoding), walked_(walked), unique_(unique) {}
 
   void file(const FileResult& result) override {
     const RunRecord& r = result.record;
     if (!r.error.empty()) return;  // its error line says it
     std::string out = base::shown_name(result.file) + ": " + counts_text(r.tally.messages, r.tally.messages_with_hits, r.tally.names_matched);
     if (r.filtered) out += ", " + std::to_string(r.tally.passed_over) + " passed over";
+    if (unique_) out += ", " + counted(r.tally.duplicates, "duplicate", "duplicates");
     if (!r.reports.empty()) {
       out += "; wrote";
       for (const std::string& report : r.reports) out += " " + base::shown_name(report);
@@ -58,6 +59,7 @@ class TextSummaries final : public SummaryPrinter {
     std::string out = "total: " + counted(sums.files, "file", "files") + ", " +
                       counts_text(sums.messages, sums.messages_with_hits, sums.names_matched);
     if (sums.filtered) out += ", " + std::to_string(sums.messages_passed_over) + " passed over";
+    if (unique_) out += ", " + counted(sums.duplicates, "duplicate", "duplicates");
     if (sums.failed > 0) out += "; " + std::to_string(sums.failed) + " failed";
     out += '\n';
     if (tally_ == TallyForm::found) out += tally_lines(sums.names, sums.name_messages, tally_, encoding_);
@@ -68,6 +70,7 @@ class TextSummaries final : public SummaryPrinter {
   TallyForm tally_;
   base::Encoding encoding_;
   bool walked_;
+  bool unique_;
 };
 
 class NoSummaries final : public SummaryPrinter {
@@ -122,6 +125,7 @@ void Sums::add(const RunRecord& record, bool tallied) {
   names_matched += record.tally.names_matched;
   messages_passed_over += record.tally.passed_over;
   filtered = filtered || record.filtered;
+  duplicates += record.tally.duplicates;
   if (!tallied || !record.name_list) return;
   if (!names) {
     names = record.name_list;
@@ -137,8 +141,13 @@ void Sums::add(const RunRecord& record, bool tallied) {
   for (std::size_t s = 0; s < spellings.size(); ++s) spelling_messages[s] += spellings[s];
 }
 
-std::unique_ptr<SummaryPrinter> text_summaries(TallyForm tally, base::Encoding encoding, bool walked) {
-  return std::make_unique<TextSummaries>(tally, encoding, walked);
+std::unique_ptr<SummaryPrinter> text_summaries(TallyForm tally, base::Encoding encoding, bool walked, bool unique) {
+  return std::make_unique<TextSummaries>(tally, encoding, walked, unique);
+}
+
+std::string duplicates_line(const std::string& file, long long duplicates) {
+  return "wordsnip: " + base::shown_name(file) + ": " + counted(duplicates, "duplicate", "duplicates") +
+         ", not written again\n";
 }
 
 std::unique_ptr<SummaryPrinter> no_summaries() { return std::make_unique<NoSummaries>(); }

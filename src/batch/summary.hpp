@@ -78,6 +78,7 @@ struct Sums {
   long long names_matched = 0;
   long long messages_passed_over = 0;  // by a filter on the fields
   bool filtered = false;               // a file's run had such a filter
+  long long duplicates = 0;  // -u: the messages passed over as copies
   std::shared_ptr<const std::vector<std::string>> names;  // none before a file with the list
   std::vector<long long> name_messages;                   // for each of `names`
   // For each spelling of the list, when a name stands for several.
@@ -108,9 +109,16 @@ class SummaryPrinter {
 // `encoding`: the names'.
 // `walked`: a folder was walked, and the text total comes even after one
 // file or none.
+// `unique` (-u): each file and the total also tell their duplicates, after
+// the names matched ("12 duplicates"; in JSON "duplicates": 12).
 std::unique_ptr<SummaryPrinter> text_summaries(TallyForm tally, base::Encoding encoding = base::Encoding::cp437,
-                                               bool walked = false);
-std::unique_ptr<SummaryPrinter> json_summaries(TallyForm tally, base::Encoding encoding = base::Encoding::cp437);
+                                               bool walked = false, bool unique = false);
+std::unique_ptr<SummaryPrinter> json_summaries(TallyForm tally, base::Encoding encoding = base::Encoding::cp437,
+                                               bool unique = false);
+
+// -u at the console: "wordsnip: FILE: N duplicates, not written again" and
+// a line end, for standard error after the final wait.
+std::string duplicates_line(const std::string& file, long long duplicates);
 std::unique_ptr<SummaryPrinter> no_summaries();
 // --hits: in place of the summaries, one JSON object ("type": "hit") for
 // each message with a hit, in message order, each file's after the files

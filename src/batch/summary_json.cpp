@@ -24,7 +24,8 @@ double rounded_seconds(double seconds) { return std::round(seconds * 1000.0) / 1
 
 class JsonSummaries final : public SummaryPrinter {
  public:
-  JsonSummaries(TallyForm tally, base::Encoding encoding) : tally_(tally), encoding_(encoding) {}
+  JsonSummaries(TallyForm tally, base::Encoding encoding, bool unique)
+      : tally_(tally), encoding_(encoding), unique_(unique) {}
 
   void file(const FileResult& result) override {
     const RunRecord& r = result.record;
@@ -56,6 +57,8 @@ class JsonSummaries final : public SummaryPrinter {
         add_spellings(object["tally"], r.name_list, r.tally.name_messages, r.tally.spelling_messages);
       }
     }
+    // -u: after every field there was before it.
+    if (unique_) object["duplicates"] = r.tally.duplicates;
     base::write_out(1, object.dump() + "\n");
   }
 
@@ -92,6 +95,7 @@ class JsonSummaries final : public SummaryPrinter {
       object["tally"] = tally(sums.names, sums.name_messages);
       if (spellings_) add_spellings(object["tally"], sums.names, sums.name_messages, sums.spelling_messages);
     }
+    if (unique_) object["duplicates"] = sums.duplicates;
     base::write_out(1, object.dump() + "\n");
   }
 
@@ -155,6 +159,7 @@ class JsonSummaries final : public SummaryPrinter {
   // The spellings of the batch's list, from the first file that had them.
   std::shared_ptr<const std::vector<std::string>> spellings_;
   std::shared_ptr<const std::vector<std::uint32_t>> spelling_of_;
+  bool unique_;
   long long passed_over_ = 0;  // files the walks passed over
 };
 
@@ -197,8 +202,8 @@ class HitRecords final : public SummaryPrinter {
 
 std::unique_ptr<SummaryPrinter> hit_records(base::Encoding encoding) { return std::make_unique<HitRecords>(encoding); }
 
-std::unique_ptr<SummaryPrinter> json_summaries(TallyForm tally, base::Encoding encoding) {
-  return std::make_unique<JsonSummaries>(tally, encoding);
+std::unique_ptr<SummaryPrinter> json_summaries(TallyForm tally, base::Encoding encoding, bool unique) {
+  return std::make_unique<JsonSummaries>(tally, encoding, unique);
 }
 
 }  // namespace batch

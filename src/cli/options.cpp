@@ -225,6 +225,8 @@ constexpr OptionRule option_rules[] = {
      [](CommandLine& l, Parsed&, const char*, bool) { l.run.text.variants = true; return std::string(); }},
     {"translit", opt_translit, no_argument, any_mode,
      [](CommandLine& l, Parsed&, const char*, bool) { l.run.text.translit = true; return std::string(); }},
+    {"unique", 'u', no_argument, not_for_check,
+     [](CommandLine& l, Parsed&, const char*, bool) { l.run.unique = true; return std::string(); }},
 };
 
 bool has_letter(const OptionRule& rule) { return rule.value > ' ' && rule.value < 127; }
@@ -316,6 +318,14 @@ scan::ScanPlan scan_plan_from_environment() {
   const long long segment = number_from_environment("WORDSNIP_SEGMENT_BYTES");
   if (segment > 0) plan.segment_bytes = static_cast<std::size_t>(segment);
   plan.statistics = std::getenv("WORDSNIP_SCAN_STATS") != nullptr;
+  // WORDSNIP_GUESS_AFTER_MS (a testing knob of -u): how long a file waits for
+  // the files before it before it guesses; 0 or unset: the default.
+  if (const long long guess = number_from_environment("WORDSNIP_GUESS_AFTER_MS"); guess > 0) {
+    plan.guess_after_ms = static_cast<int>(std::min<long long>(guess, 60000));
+  }
+  if (const char* guess = std::getenv("WORDSNIP_GUESS_AFTER_MS"); guess != nullptr && std::string_view(guess) == "0") {
+    plan.guess_after_ms = 0;
+  }
   return plan;
 }
 
@@ -454,6 +464,9 @@ std::string_view usage_text() {
       "  -d, --data=FILE       the data file (default: WORDSNIP.DAT in the current\n"
       "                        directory, found whatever its case)\n"
       "  -o, --output-dir=DIR  write the report files into DIR, not beside each FILE\n"
+      "  -u, --unique          a message seen earlier in the run (from its subject\n"
+      "                        line on, blanks at line ends ignored) is counted as\n"
+      "                        a duplicate and not written again\n"
       "\n"
       "Input:\n"
       "  -z, --decompress      read compressed files and (with --batch or --check)\n"

@@ -21,6 +21,7 @@
 #include "scan/commit.hpp"
 #include "scan/rule.hpp"
 #include "scan/scan.hpp"
+#include "scan/unique.hpp"
 
 namespace run {
 
@@ -50,6 +51,13 @@ struct RunOptions {
   // The record keeps a count per name (8 bytes a name while the run lasts,
   // as much again in the record); a batch that tells no tally needs none.
   bool count_names = true;
+  // -u: a message seen earlier in the run (or the batch) is counted as a
+  // duplicate and not written again.
+  bool unique = false;
+  // A batch's order of the identities seen, and the place of this run's
+  // capture in it; none: the run keeps its own, as one place.
+  scan::IdentitiesInOrder* identities = nullptr;
+  std::size_t identity_place = 0;
   // Search threads when WORDSNIP_THREADS does not say: 0 for the machine's
   // share of one run; a batch of several jobs gives each its part.
   int search_threads = 0;

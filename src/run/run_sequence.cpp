@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -26,6 +27,8 @@
 #include "scan/match/near_miss.hpp"
 #include "scan/scan.hpp"
 #include "scan/search.hpp"
+#include "scan/identity.hpp"
+#include "scan/unique.hpp"
 
 namespace run {
 namespace {
@@ -65,19 +68,25 @@ class MatcherSearch final : public scan::MessageSearcher {
   // With a rule, FIRST mode finds every name of a message too, for the rule.
   MatcherSearch(std::unique_ptr<scan::NameMatcher> matcher, const console::Settings& settings, bool count_every_name,
                 std::shared_ptr<const scan::LineJoins> joins, std::shared_ptr<const scan::Rule> rule,
-                const fields::FieldRun* field_run, const fields::KindFields* kind)
+                const fields::FieldRun* field_run, const fields::KindFields* kind, bool unique)
       : matcher_(std::move(matcher)),
         settings_(settings),
         count_every_name_(count_every_name || rule != nullptr),
         filter_(field_run != nullptr && field_run->filter.any() ? &field_run->filter : nullptr),
         kind_(kind),
-        rule_(std::move(rule)) {
+        rule_(std::move(rule)),
+        unique_(unique) {
     room_.joins = std::move(joins);
   }
   void search(const scan::MessageView& message, scan::MessageHits& hits) override {
     if (filter_ != nullptr && !passes_filter(message, hits)) return;
     scan::search_message(message, settings_, *matcher_, hits, count_every_name_, &room_, rule_.get());
     if (rule_) scan::apply_rule(*rule_, settings_.all_mode, hits);
+    // With -u the identity is hashed here, on the search thread.
+    if (unique_) {
+      const std::optional<scan::Identity> identity = scan::identity_of(message, scan::IdentityRule{}, identity_room_);
+      if (identity) hits.identity = *identity;
+    }
   }
 
  private:
@@ -100,7 +109,9 @@ class MatcherSearch final : public scan::MessageSearcher {
   const fields::Filter* filter_;
   const fields::KindFields* kind_;
   std::shared_ptr<const scan::Rule> rule_;
+  bool unique_;
   scan::SearchRoom room_;
+  scan::IdentityRoom identity_room_;
 };
 
 // The committing side: the polls, with the share read when their lines
@@ -347,7 +358,7 @@ std::vector<std::unique_ptr<scan::MessageSearcher>> prepare_searchers(const Prog
   for (int i = 0; i < count; ++i) {
     searchers.push_back(std::make_unique<MatcherSearch>(name_set->clone(), state.settings,
                                                         state.options.count_every_name, joins, rule, field_run,
-                                                        kind));
+                                                        kind, state.options.unique));
   }
   return searchers;
 }
@@ -481,6 +492,20 @@ void search_message_file(ProgramState& state, console::Console& con) {
     std::vector<std::uint32_t> first(setup.names.size(), 0);
     for (std::size_t s = setup.spellings.size(); s-- > 0;) first[setup.spelling_of[s]] = static_cast<std::uint32_t>(s);
     commit.count_spellings(std::move(first), setup.spellings.size());
+  }
+  // -u: the batch's order of identities, or the run's own.
+  std::unique_ptr<scan::IdentitiesInOrder> own_identities;
+  std::optional<scan::IdentitiesInOrder::Place> unique_gate;
+  if (state.options.unique) {
+    scan::IdentitiesInOrder* identities = state.options.identities;
+    std::size_t place = state.options.identity_place;
+    if (identities == nullptr) {
+      own_identities = std::make_unique<scan::IdentitiesInOrder>(1);
+      identities = own_identities.get();
+      place = 0;
+    }
+    unique_gate.emplace(*identities, place);
+    commit.keep_unique(&*unique_gate);
   }
   const KeepTally keep_tally(state, commit);
   ScreenCommit committer(state, con, commit);

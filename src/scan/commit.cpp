@@ -20,6 +20,10 @@ void MessageCommit::count_spellings(std::vector<std::uint32_t> first_spelling, s
 
 void MessageCommit::commit(const MessageView& buffer, const MessageHits& hits) {
   if (hits.too_long) throw JoinedTooLong(tally_.messages + 1);
+  if (gate_ != nullptr && hits.has_identity() && gate_->repeats(hits.identity)) {
+    ++tally_.duplicates;
+    return;
+  }
   const bool counting = !tally_.name_messages.empty();
   // Each hit is marked and its part of the header written before the next
   // one is marked: a write that fails stops the marks at that hit.

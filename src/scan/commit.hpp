@@ -16,6 +16,7 @@
 #include "scan/hits.hpp"
 #include "scan/message.hpp"
 #include "scan/reports.hpp"
+#include "scan/unique.hpp"
 
 namespace scan {
 
@@ -51,6 +52,9 @@ struct Tally {
   // and the names are counted: the messages whose hit of its name (counted
   // as name_messages counts it) was that spelling; empty otherwise.
   std::vector<long long> spelling_messages;
+  // With -u: the messages passed over as copies of one seen earlier, which
+  // none of the counts above takes in.
+  long long duplicates = 0;
 
   // No message committed, for a list of `names` names (0: none counted).
   static Tally empty(std::size_t names) {
@@ -66,6 +70,11 @@ class MessageCommit {
   // tally keeps a count per name (a long list costs 8 bytes a name).
   MessageCommit(const std::vector<std::string>& names, bool all_mode, Reports& reports, CommitScreen& screen,
                 bool count_names = true);
+
+  // With -u: each message with an identity is first put to `gate`, and a
+  // duplicate is counted as one and neither shown, written nor counted
+  // otherwise. Null: every message is applied.
+  void keep_unique(UniqueGate* gate) { gate_ = gate; }
 
   // Applies a message (the buffer, or one framed ahead) with its hits. A
   // message that could not be searched (too long a joined text) fails here,
@@ -89,6 +98,7 @@ class MessageCommit {
   bool all_mode_;
   Reports& reports_;
   CommitScreen& screen_;
+  UniqueGate* gate_ = nullptr;
   Tally tally_;
   std::vector<std::uint32_t> first_spelling_;  // empty: the spellings are not counted
 };

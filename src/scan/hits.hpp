@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "scan/identity.hpp"
 #include "scan/match/name_matcher.hpp"
 
 namespace scan {
@@ -38,6 +39,11 @@ struct MessageHits {
   // With a rule (--rule): names were found, but the rule did not hold, and
   // the message keeps no hit.
   bool rule_failed = false;
+  // With -u: the message's identity (identity.hpp); all zero bits when it
+  // has none (no hash is, identity.hpp).
+  Identity identity;
+
+  bool has_identity() const { return identity.low != 0 || identity.high != 0; }
 
   bool any() const { return !found.empty(); }
   // Empties the value for the next message, keeping the room of `found`.
@@ -52,6 +58,7 @@ struct MessageHits {
     spellings.clear();
     every_spellings.clear();
     rule_failed = false;
+    identity = {};
   }
 };
 

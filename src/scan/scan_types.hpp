@@ -30,6 +30,10 @@ struct ScanPlan {
   std::size_t segment_bytes = default_segment_bytes;
   // Each thread's busy and waiting time goes to standard error at the end.
   bool statistics = false;
+  // -u in a batch: how long a file read where it stands waits for one
+  // identity from the files before it before it goes on guessing
+  // (unique.hpp); copies searched side by side come well within it.
+  int guess_after_ms = 20;
 };
 
 // What a search does with one message: its hits, as a value. Each search
