@@ -11,7 +11,7 @@ namespace cli {
 
 std::string load_field_run(CommandLine& line) {
   const bool asked = !line.fields_file.empty() || line.filter.any();
-  if (!asked && !line.run.hit_records) return {};
+  if (!asked && !line.run.hit_records && !line.run.unique) return {};
   std::string file = line.fields_file;
   if (file.empty()) {
     const char* from_environment = std::getenv("WORDSNIP_FIELDS");
@@ -23,7 +23,8 @@ std::string load_field_run(CommandLine& line) {
     file = directory + "wordsnip.toml";
     by_default = true;
   }
-  // The records of --hits alone tell the fields where there are entries.
+  // The records of --hits alone tell the fields where there are entries, and
+  // -u alone takes its identity from them where there are.
   std::error_code missing;
   if (!asked && by_default && !std::filesystem::exists(file, missing)) return {};
   auto field_run = std::make_shared<fields::FieldRun>();

@@ -77,14 +77,18 @@ class MatcherSearch final : public scan::MessageSearcher {
         rule_(std::move(rule)),
         unique_(unique) {
     room_.joins = std::move(joins);
+    configured_identity_ =
+        unique_ && kind_ != nullptr && kind_->identity != std::vector<fields::IdentityPart>{fields::IdentityPart{.text = true}};
   }
   void search(const scan::MessageView& message, scan::MessageHits& hits) override {
     if (filter_ != nullptr && !passes_filter(message, hits)) return;
     scan::search_message(message, settings_, *matcher_, hits, count_every_name_, &room_, rule_.get());
     if (rule_) scan::apply_rule(*rule_, settings_.all_mode, hits);
-    // With -u the identity is hashed here, on the search thread.
+    // With -u the identity is hashed here, on the search thread: by the
+    // field entries' rule for the kind of file, where they give one.
     if (unique_) {
-      const std::optional<scan::Identity> identity = scan::identity_of(message, scan::IdentityRule{}, identity_room_);
+      const std::optional<scan::Identity> identity = configured_identity_ ? entries_identity(message)
+                                                                          : scan::identity_of(message, scan::IdentityRule{}, identity_room_);
       if (identity) hits.identity = *identity;
     }
   }
@@ -103,6 +107,17 @@ class MatcherSearch final : public scan::MessageSearcher {
     return false;
   }
 
+  // The identity by the entries' parts (fields and the text, fields.hpp);
+  // none where they hold no byte but the parts' ends.
+  std::optional<scan::Identity> entries_identity(const scan::MessageView& message) {
+    identity_room_.bytes.clear();
+    fields::identity_bytes(message, kind_, identity_room_.bytes);
+    if (identity_room_.bytes.find_first_not_of(std::string_view("\0\n", 2)) == std::string::npos) return std::nullopt;
+    entries_bytes_.swap(identity_room_.bytes);
+    identity_room_.lines.assign(1, entries_bytes_);
+    return scan::hash_identity(identity_room_.lines, identity_room_.bytes);
+  }
+
   std::unique_ptr<scan::NameMatcher> matcher_;
   const console::Settings& settings_;
   bool count_every_name_;
@@ -112,6 +127,8 @@ class MatcherSearch final : public scan::MessageSearcher {
   bool unique_;
   scan::SearchRoom room_;
   scan::IdentityRoom identity_room_;
+  std::string entries_bytes_;
+  bool configured_identity_ = false;
 };
 
 // The committing side: the polls, with the share read when their lines

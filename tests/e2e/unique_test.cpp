@@ -76,6 +76,35 @@ TEST(Unique, ALaterFilesCopyIsCountedAndWrittenToNoReport) {
             "total: 2 files, 7 messages, 5 with a hit, 5 names matched\n");
 }
 
+// The field entries beside the data file say what makes a message's
+// identity for its kind of file: here its From field, so that two messages
+// from one sender are one, and a message without the field is always kept.
+TEST(Unique, TheFieldEntriesGiveTheIdentityOfTheirKindOfFile) {
+  const Scratch scratch;
+  scratch.write("WORDSNIP.DAT", data_file);
+  const std::string a = message("Msg 1", {"Subj: modem", "From: BOB", "Smith: it works"});
+  const std::string b = message("Msg 2", {"Subj: other", "From: BOB", "Lee again"});
+  const std::string c = message("Msg 3", {"Subj: third", "no sender", "Lee pays"});
+  scratch.write("a.cap", a + b + c + c);
+  const RunResult text = run_wordsnip(scratch, {"--batch", "-u", "a.cap"}, "");
+  EXPECT_NE(text.screen.find("a.cap: 3 messages, 3 with a hit, 3 names matched, 1 duplicate;"), std::string::npos)
+      << text.screen << text.errors;
+  EXPECT_NE(scratch.read("ASRT.CAP").find("Lee again"), std::string::npos);
+  scratch.write("wordsnip.toml", "[cap]\nextensions = [\"CAP\"]\nfrom = \"From:\"\nidentity = [\"from\"]\n");
+  const RunResult by_sender = run_wordsnip(scratch, {"--batch", "-u", "a.cap"}, "");
+  EXPECT_EQ(by_sender.exit_status, 0) << by_sender.errors;
+  // The second message from BOB is the duplicate now; both of the third,
+  // which has no sender, are kept.
+  EXPECT_NE(by_sender.screen.find("a.cap: 3 messages, 3 with a hit, 3 names matched, 1 duplicate;"), std::string::npos)
+      << by_sender.screen << by_sender.errors;
+  const std::string results = scratch.read("ASRT.CAP");
+  EXPECT_EQ(results.find("Lee again"), std::string::npos);
+  EXPECT_NE(results.find("Lee pays"), results.rfind("Lee pays"));
+  // Without -u the entries change nothing.
+  const RunResult plain = run_wordsnip(scratch, {"--batch", "a.cap"}, "");
+  EXPECT_NE(plain.screen.find("a.cap: 4 messages, 4 with a hit, 4 names matched;"), std::string::npos) << plain.screen;
+}
+
 TEST(Unique, AMessageWithoutAnIdentityIsAlwaysKept) {
   const Scratch scratch;
   // The subject stands on line 2 of the first message; the others end
