@@ -70,8 +70,11 @@ inline bool accepted_occurrence(const base::Fold* fold, std::string_view as_read
 // occurrence; with `first_only`, only the first name of the list is kept.
 inline void in_list_order(std::vector<Hit>& hits, bool first_only) {
   if (hits.size() < 2) return;
+  // Of two spellings of a name at one place (spelling_matcher.hpp), the
+  // earlier one.
   auto before = [](const Hit& a, const Hit& b) {
-    return a.name != b.name ? a.name < b.name : a.position < b.position;
+    if (a.name != b.name) return a.name < b.name;
+    return a.position != b.position ? a.position < b.position : a.spelling < b.spelling;
   };
   if (first_only) {
     const Hit keep = *std::min_element(hits.begin(), hits.end(), before);

@@ -18,20 +18,7 @@ void SpellingMatcher::as_names(std::vector<Hit>& hits, bool first_only) const {
     hit.name = (*of_)[spelling];
     hit.spelling = spelling - first_[hit.name];
   }
-  if (hits.size() < 2) return;
-  // As in_list_order, and of two spellings at one place, the earlier.
-  auto before = [](const Hit& a, const Hit& b) {
-    if (a.name != b.name) return a.name < b.name;
-    return a.position != b.position ? a.position < b.position : a.spelling < b.spelling;
-  };
-  if (first_only) {
-    const Hit keep = *std::min_element(hits.begin(), hits.end(), before);
-    hits.assign(1, keep);
-    return;
-  }
-  std::sort(hits.begin(), hits.end(), before);
-  hits.erase(std::unique(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.name == b.name; }),
-             hits.end());
+  in_list_order(hits, first_only);
 }
 
 void SpellingMatcher::search(std::string_view as_read, bool case_check, bool first_only, std::vector<Hit>& hits) {
