@@ -145,6 +145,7 @@ void search_capture(Slot& slot, const Target& target, const RunOptions& options,
 void run_one(Slot& slot, const RunOptions& options, const std::string& data_file, EntryClaims& claims,
              const EntryDone& entry_done) {
   ExpansionSteps steps;
+  steps.bases = options.text.base_format != base::BaseFormat::text;
   steps.prepare = [&options](const Target& target) { return make_report_folder(options.output_dir, target); };
   // Named again with its suffix: reports of names the clash check has not
   // seen, claimed as an entry's are.

@@ -61,6 +61,7 @@ Expanded expand(const Target& given, bool decompress, const std::string& data_fi
       steps.own(target, std::move(opened.bytes));
       return expanded;
     }
+    if (steps.bases) throw base::Failure("An archive is read as no message base (--format)", "");
     expanded.archive = true;
     const std::vector<std::string> lines = datafile::read_extension_lines(data_file, lf_ends_lines);
     expanded.skipped = walk_archive(target, *opened.archive, lines, steps.entry);

@@ -42,6 +42,9 @@ struct ExpansionSteps {
   std::function<std::string(const Target& target)> renamed;
   TakeCapture own;    // the target itself, unless it is an archive that opened
   TakeCapture entry;  // each entry of an archive, searched or refused
+  // --format reads message bases: an archive is refused, its entries not
+  // taken as bases.
+  bool bases = false;
 };
 
 // What an expansion met.

@@ -50,6 +50,7 @@ check::CheckRequest request_of(const Target& target, const RunOptions& options,
 // (ARCHIVE:ENTRY), by the batch's own loop.
 void check_targets(const std::vector<Target>& targets, const RunOptions& options, const check::CheckEach& check) {
   batch::ExpansionSteps steps;
+  steps.bases = options.text.base_format != base::BaseFormat::text;
   steps.own = [&](Target& target, std::unique_ptr<input::ByteSource> bytes) {
     check(request_of(target, options, std::move(bytes)));
   };
