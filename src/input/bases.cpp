@@ -1,5 +1,6 @@
 #include "input/bases.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -40,13 +41,35 @@ struct Header {
   std::string from, to, subject, date, area, number;
 };
 
-// One body line, rendered with its CR LF.
-void add_line(std::string_view line, std::string& out) {
+// One body line, rendered with its CR LF: the bytes that the line rules act
+// on left out (`dirty`: the line holds some), a leading end-line byte shown
+// as a blank, a kludge left out unless kept.
+void add_line(std::string_view line, bool dirty, bool kludges, bool area_line, std::string& out) {
+  if (!kludges && (is_kludge(line) || (area_line && line.starts_with("AREA:")))) return;
   const std::size_t start = out.size();
-  out.append(line);
+  if (dirty) {
+    for (const char c : line) {
+      if (c != '\n' && c != '\0' && c != '\x1a') out.push_back(c);
+    }
+  } else {
+    out.append(line);
+  }
   if (out.size() > start && static_cast<unsigned char>(out[start]) == end_mark) out[start] = ' ';
   out.append("\r\n");
 }
+
+// What a body byte is to the renderer: 0 a byte of its line, 1 a line end,
+// 2 a byte left out.
+struct ByteKinds {
+  std::array<std::uint8_t, 256> kind{};
+  explicit ByteKinds(unsigned char line_end) {
+    kind[line_end] = 1;
+    kind['\r'] = 1;
+    kind['\n'] = 2;
+    kind[0] = 2;
+    kind[26] = 2;
+  }
+};
 
 // A message in the layout: the header lines, an empty line, the body cut at
 // its line ends (`line_end` and CR), the end line.
@@ -62,24 +85,28 @@ void render(const Header& h, std::string_view body, unsigned char line_end, bool
   }
   out.append("\r\n");
   // The body: a line at each line end; a last line without one counts when
-  // it holds anything.
-  std::string line;
+  // it holds anything. Only the first line may be the AREA line.
+  static const ByteKinds qwk_kinds(qwk_line_end);
+  static const ByteKinds fido_kinds(soft_cr);
+  const std::array<std::uint8_t, 256>& kind = (line_end == qwk_line_end ? qwk_kinds : fido_kinds).kind;
+  std::size_t start = 0;
+  bool dirty = false;
   bool first = true;
-  const auto take = [&] {
-    const bool left_out = !kludges && (is_kludge(line) || (first && area_line && line.starts_with("AREA:")));
-    if (!left_out) add_line(line, out);
-    first = false;
-    line.clear();
-  };
-  for (const char c : body) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b == line_end || b == '\r') {
-      take();
-    } else if (b != '\n' && b != 0 && b != 26) {
-      line.push_back(c);
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    const std::uint8_t k = kind[static_cast<unsigned char>(body[i])];
+    if (k == 0) continue;
+    if (k == 2) {
+      dirty = true;
+      continue;
     }
+    add_line(body.substr(start, i - start), dirty, kludges, area_line && first, out);
+    start = i + 1;
+    dirty = false;
+    first = false;
   }
-  if (!line.empty()) take();
+  const std::string_view last = body.substr(start);
+  const bool holds_any = std::any_of(last.begin(), last.end(), [&kind](char c) { return kind[static_cast<unsigned char>(c)] == 0; });
+  if (holds_any) add_line(last, dirty, kludges, area_line && first, out);
   out.append(base_end_line);
   out.append("\r\n");
 }
@@ -181,6 +208,7 @@ std::string_view base_format_name(base::BaseFormat format) {
 
 BaseText read_qwk(std::string_view bytes, bool kludges) {
   BaseText out;
+  out.text.reserve(bytes.size() + bytes.size() / 8);
   if (bytes.size() < qwk_block) {
     out.damage = damage_at(1, "no packet header block");
     return out;
@@ -232,6 +260,7 @@ BaseText read_qwk(std::string_view bytes, bool kludges) {
 
 BaseText read_pkt(std::string_view bytes, bool kludges) {
   BaseText out;
+  out.text.reserve(bytes.size() + bytes.size() / 8);
   if (bytes.size() < pkt_header) {
     out.damage = damage_at(1, "packet header cut short");
     return out;
@@ -310,6 +339,7 @@ base::BaseFormat detect_base(std::string_view bytes) {
 std::unique_ptr<ByteSource> open_base(std::unique_ptr<ByteSource> source, const base::TextRules& rules,
                                       const std::string& name, base::BaseFormat& resolved) {
   std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(source->size(), std::uint64_t{1} << 32)));
   std::array<char, 1 << 16> block{};
   for (;;) {
     const std::size_t got = source->read(block.data(), block.size());
