@@ -146,19 +146,30 @@ TEST(BasesE2e, KludgesAreKeptOnlyWhenAsked) {
   EXPECT_NE(kept.find("AREA:CHAT\r\n"), std::string::npos);
 }
 
-TEST(BasesE2e, CompressedBasesAreReadAndArchivesAndUnknownFormatsRefused) {
+TEST(BasesE2e, CompressedBasesAndTheBasesOfAnArchiveAreReadAndUnknownFormatsRefused) {
   Scratch s;
   s.write("WORDSNIP.DAT", data_file);
   const std::string qwk = qwk_packet(messages());
   s.write("x.qwk.gz", testing_support::pack("raw", "gzip", {{"x.qwk", qwk}}));
-  s.write("p.zip", testing_support::pack("zip", "none", {{"MESSAGES.DAT", qwk}}));
-  const RunResult run = run_wordsnip(s, {"--batch", "-z", "--format=qwk", "x.qwk.gz", "p.zip"}, "");
-  EXPECT_EQ(run.exit_status, 2);
-  EXPECT_NE(run.screen.find("x.qwk.gz: 3 messages, 2 with a hit, 2 names matched; wrote XSRT.QWK"),
-            std::string::npos) << run.screen;
-  EXPECT_NE(run.errors.find("p.zip: An archive is read as no message base (--format)"), std::string::npos)
+  // A QWK packet as users keep it: a zip of MESSAGES.DAT and more; and a
+  // bundle of FidoNet packets.
+  s.write("p.qwk", testing_support::pack("zip", "none",
+                                         {{"CONTROL.DAT", "BBS\r\n"}, {"MESSAGES.DAT", qwk}, {"b/MESSAGES.DAT", qwk}}));
+  s.write("mail.zip", testing_support::pack("zip", "none", {{"0001abcd.pkt", pkt_packet(messages())}, {"readme.txt", "x"}}));
+  const RunResult run = run_wordsnip(s, {"--batch", "-z", "--format=auto", "x.qwk.gz", "p.qwk", "mail.zip"}, "");
+  EXPECT_EQ(run.exit_status, 2);  // the second MESSAGES.DAT would write the packet's reports again
+  EXPECT_EQ(run.screen,
+            "x.qwk.gz: 3 messages, 2 with a hit, 2 names matched; wrote XSRT.QWK\n"
+            "p.qwk:MESSAGES.DAT: 3 messages, 2 with a hit, 2 names matched; wrote PSRT.QWK\n"
+            "mail.zip:0001abcd.pkt: 3 messages, 2 with a hit, 2 names matched; wrote 0001ASRT.PKT\n"
+            "total: 4 files, 9 messages, 6 with a hit, 6 names matched; 1 failed\n");
+  EXPECT_NE(run.errors.find("p.qwk:b/MESSAGES.DAT: report file PSRT.QWK would also be written for p.qwk:MESSAGES.DAT; "
+                            "not searched"),
+            std::string::npos)
       << run.errors;
-  EXPECT_FALSE(s.exists("MESSASRT.DAT"));
+  EXPECT_NE(run.errors.find("p.qwk: 1 entry skipped (no message base)"), std::string::npos);
+  EXPECT_NE(run.errors.find("mail.zip: 1 entry skipped (no message base)"), std::string::npos);
+  EXPECT_EQ(body_of(s.read("PSRT.QWK")), body_of(s.read("XSRT.QWK")));
   for (const char* bad : {"--format=jam", "--format=QWKX", "--format="}) {
     const RunResult refused = run_wordsnip(s, {"--batch", bad, "x.qwk.gz"}, "");
     EXPECT_EQ(refused.exit_status, 2) << bad;
