@@ -156,7 +156,10 @@ TEST(BasesE2e, CompressedBasesAndTheBasesOfAnArchiveAreReadAndUnknownFormatsRefu
   s.write("p.qwk", testing_support::pack("zip", "none",
                                          {{"CONTROL.DAT", "BBS\r\n"}, {"MESSAGES.DAT", qwk}, {"b/MESSAGES.DAT", qwk}}));
   s.write("mail.zip", testing_support::pack("zip", "none", {{"0001abcd.pkt", pkt_packet(messages())}, {"readme.txt", "x"}}));
-  const RunResult run = run_wordsnip(s, {"--batch", "-z", "--format=auto", "x.qwk.gz", "p.qwk", "mail.zip"}, "");
+  // One file at a time: the order of the summaries and the clash are the
+  // command line's either way, and two archives are not opened at once.
+  const RunResult run =
+      run_wordsnip(s, {"--batch", "-j", "1", "-z", "--format=auto", "x.qwk.gz", "p.qwk", "mail.zip"}, "");
   EXPECT_EQ(run.exit_status, 2);  // the second MESSAGES.DAT would write the packet's reports again
   EXPECT_EQ(run.screen,
             "x.qwk.gz: 3 messages, 2 with a hit, 2 names matched; wrote XSRT.QWK\n"
