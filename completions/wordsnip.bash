@@ -27,6 +27,8 @@ _wordsnip() {
   short_options+=' -e -f'
   # The same message once.
   long_options+=' --unique'
+  # Message bases.
+  long_options+=' --format= --kludges'
   short_options+=' -u'
 
   compopt +o nospace 2>/dev/null
@@ -53,6 +55,10 @@ _wordsnip() {
       ;;
     --tally)
       mapfile -t COMPREPLY < <(compgen -W 'every found' -- "$cur")
+      return
+      ;;
+    --format)
+      mapfile -t COMPREPLY < <(compgen -W 'text qwk pkt auto' -- "$cur")
       return
       ;;
     --fuzzy)

@@ -3,7 +3,8 @@
 # (clang, AddressSanitizer + UndefinedBehaviorSanitizer) in build-fuzz/ and
 # runs each for FUZZ_SECONDS (20) on a copy of its seed corpus in
 # fuzz/corpus/<target>/; the input target's seeds (small archives of each
-# format and compression) are made by fuzz_input_seeds instead. An input that
+# format and compression) are made by fuzz_input_seeds instead, the bases
+# target's (small QWK and FidoNet packets) by fuzz_bases_seeds. An input that
 # breaks a check is kept in build-fuzz/artifacts/ and the script fails. Then
 # the scan and input targets, which run threads, replay their inputs under
 # ThreadSanitizer (build-fuzz-tsan/). Skipped when clang++ is missing.
@@ -11,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-20}
-targets=(line_reader data_file scan input)
+targets=(line_reader data_file scan input bases)
 jobs=$(nproc 2>/dev/null || echo 2)
 
 if ! command -v clang++ >/dev/null 2>&1; then
@@ -21,7 +22,7 @@ fi
 
 CXX=clang++ cmake -S . -B build-fuzz -DWORDSNIP_FUZZ=ON -DWORDSNIP_SANITIZE=ON -DWORDSNIP_TESTS=OFF \
   -DWORDSNIP_WERROR=ON >/dev/null
-cmake --build build-fuzz -j"$jobs" --target "${targets[@]/#/fuzz_}" fuzz_input_seeds
+cmake --build build-fuzz -j"$jobs" --target "${targets[@]/#/fuzz_}" fuzz_input_seeds fuzz_bases_seeds
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -31,6 +32,8 @@ for target in "${targets[@]}"; do
   mkdir -p "$work/$target"
   if [[ $target == input ]]; then
     build-fuzz/fuzz/fuzz_input_seeds "$work/$target"
+  elif [[ $target == bases ]]; then
+    build-fuzz/fuzz/fuzz_bases_seeds "$work/$target"
   else
     cp fuzz/corpus/"$target"/* "$work/$target/"
   fi

@@ -15,6 +15,11 @@ namespace base {
 
 enum class Encoding { cp437, utf8, latin1 };
 
+// What a capture is: a text file framed by a section of the data file, or a
+// message base whose messages are rendered as text in one layout and framed
+// by the built-in section (input/bases.hpp). `automatic` decides by the bytes.
+enum class BaseFormat { text, qwk, pkt, automatic };
+
 // "cp437", "utf-8" (or "utf8") and "latin1" (or "latin-1", "iso-8859-1"),
 // whatever their case; nothing for any other text.
 std::optional<Encoding> encoding_named(std::string_view text);
@@ -39,6 +44,8 @@ struct TextRules {
   std::shared_ptr<const std::vector<GivenName>> given_names{};
   bool variants = false;  // a name holding '|' is a group of spellings, reported under the first
   bool translit = false;  // a name with accented letters also finds its plain spellings
+  BaseFormat base_format = BaseFormat::text;  // --format
+  bool kludges = false;  // a base's kludge, SEEN-BY and PATH lines stay in its text (--kludges)
 };
 
 }  // namespace base

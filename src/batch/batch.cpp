@@ -145,6 +145,7 @@ void search_capture(Slot& slot, const Target& target, const RunOptions& options,
 void run_one(Slot& slot, const RunOptions& options, const std::string& data_file, EntryClaims& claims,
              const EntryDone& entry_done) {
   ExpansionSteps steps;
+  steps.bases = options.text.base_format;
   steps.prepare = [&options](const Target& target) { return make_report_folder(options.output_dir, target); };
   // Named again with its suffix: reports of names the clash check has not
   // seen, claimed as an entry's are.
@@ -499,7 +500,8 @@ class Batch {
   void tell_end(Slot& slot) {
     if (!slot.expanded.archive || !slot.result.record.error.empty()) tell(slot.result);
     if (slot.expanded.skipped > 0 && base::pending_signal() == 0) {
-      base::write_out(2, skipped_line(slot.result.file, slot.expanded.skipped));
+      base::write_out(2, skipped_line(slot.result.file, slot.expanded.skipped,
+                                        request_.options.text.base_format != base::BaseFormat::text));
       printer_->skipped(slot.result.file, slot.expanded.skipped);
     }
   }

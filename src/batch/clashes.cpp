@@ -216,17 +216,25 @@ std::string EntryClaims::claim(const std::string& shown, const run::ArgumentName
     reports.emplace_back(base::resolve_path(lookup), std::move(lookup));
   }
   const std::lock_guard lock(mutex_);
+  // The reports of the archive itself, which writes none: a QWK packet's
+  // MESSAGES.DAT is reported under the packet's names, once.
+  std::vector<std::string> archives_own;
   for (const auto& [report, lookup] : reports) {
     for (const std::string& key : keys_of(lookup)) {
       const auto it = taken_.find(key);
       if (it == taken_.end()) continue;
       const Owner& o = it->second;
+      if (o.writes && !o.data && shown.starts_with(o.file + ":")) {
+        archives_own.push_back(key);
+        continue;
+      }
       if (o.data) return "report file " + report + " would overwrite the data file " + o.file + "; not searched";
       if (o.writes) return "report file " + report + " would also be written for " + o.file + "; not searched";
       return "report file " + report + " would overwrite " + o.file + ", searched in this batch; not searched";
     }
   }
   for (const auto& [report, lookup] : reports) take(lookup, Owner{shown, true, false});
+  for (const std::string& key : archives_own) taken_[key] = Owner{shown, true, false};
   return {};
 }
 

@@ -11,8 +11,23 @@ bool needs_expansion(const Target& target, bool decompress) {
   return target.path == input::standard_input || decompress;
 }
 
+namespace {
+
+// The entry is one that --format reads as a base: MESSAGES.DAT for QWK,
+// *.PKT for FidoNet, either for auto (the bytes then tell which it is).
+bool is_base_entry(std::string_view path, base::BaseFormat bases) {
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::string leaf = base::upper_cased(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  const bool qwk = bases == base::BaseFormat::qwk || bases == base::BaseFormat::automatic;
+  const bool pkt = bases == base::BaseFormat::pkt || bases == base::BaseFormat::automatic;
+  return (qwk && leaf == "MESSAGES.DAT") || (pkt && leaf.size() > 4 && leaf.ends_with(".PKT"));
+}
+
+}  // namespace
+
 long long walk_archive(const Target& archive_target, input::Archive& archive,
-                       const std::vector<std::string>& extension_lines, const TakeCapture& take) {
+                       const std::vector<std::string>& extension_lines, const TakeCapture& take,
+                       base::BaseFormat bases) {
   long long skipped = 0;
   input::ArchiveEntry entry;
   while (archive.reader->next(entry)) {
@@ -23,7 +38,17 @@ long long walk_archive(const Target& archive_target, input::Archive& archive,
       case run::EntryNaming::no_extension: ++skipped; continue;
       case run::EntryNaming::named: break;
     }
-    if (!datafile::has_section(extension_lines, named.names.extension)) {
+    if (bases != base::BaseFormat::text) {
+      if (!is_base_entry(entry.path, bases)) {
+        ++skipped;
+        continue;
+      }
+      if (base::upper_cased(named.names.message_file).ends_with("MESSAGES.DAT")) {
+        // A QWK packet's messages: named, and reported, after the packet.
+        named.names = archive_target.names;
+        named.names.message_file_in_errors = named.shown;
+      }
+    } else if (!datafile::has_section(extension_lines, named.names.extension)) {
       ++skipped;
       continue;
     }
@@ -63,7 +88,7 @@ Expanded expand(const Target& given, bool decompress, const std::string& data_fi
     }
     expanded.archive = true;
     const std::vector<std::string> lines = datafile::read_extension_lines(data_file, lf_ends_lines);
-    expanded.skipped = walk_archive(target, *opened.archive, lines, steps.entry);
+    expanded.skipped = walk_archive(target, *opened.archive, lines, steps.entry, steps.bases);
   } catch (const base::Failure& failure) {
     target.error = base::error_words(base::description_line(failure));
     steps.own(target, nullptr);
@@ -71,10 +96,11 @@ Expanded expand(const Target& given, bool decompress, const std::string& data_fi
   return expanded;
 }
 
-std::string skipped_line(const std::string& archive, long long skipped) {
+std::string skipped_line(const std::string& archive, long long skipped, bool bases) {
   if (skipped == 0) return {};
   return "wordsnip: " + base::shown_name(archive) + ": " + std::to_string(skipped) +
-         (skipped == 1 ? " entry" : " entries") + " skipped (no section for their extension)\n";
+         (skipped == 1 ? " entry" : " entries") +
+         (bases ? " skipped (no message base)\n" : " skipped (no section for their extension)\n");
 }
 
 }  // namespace batch

@@ -8,7 +8,8 @@
 // it, or into -o DIR). Entry names are untrusted: only their last component
 // is taken, so a report never leaves the report folder; a link or a name
 // that is no file name is refused. Entries whose extension has no section in
-// the data file are skipped and counted. The batch and the check differ
+// the data file are skipped and counted; with --format, those that are no
+// message base by their names. The batch and the check differ
 // only in the steps they take with each capture.
 #pragma once
 
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text_rules.hpp"
 #include "batch/targets.hpp"
 #include "input/byte_source.hpp"
 #include "input/capture.hpp"
@@ -42,6 +44,10 @@ struct ExpansionSteps {
   std::function<std::string(const Target& target)> renamed;
   TakeCapture own;    // the target itself, unless it is an archive that opened
   TakeCapture entry;  // each entry of an archive, searched or refused
+  // --format: an archive's entries are message bases, taken by their names
+  // (MESSAGES.DAT for QWK, *.PKT for FidoNet, either for auto) in place of
+  // the data file's sections.
+  base::BaseFormat bases = base::BaseFormat::text;
 };
 
 // What an expansion met.
@@ -59,12 +65,15 @@ Expanded expand(const Target& target, bool decompress, const std::string& data_f
 
 // Walks the entries of `archive`, the bytes of `archive_target`, in order;
 // returns the count of those skipped for having no section among
-// `extension_lines`.
+// `extension_lines` (with `bases`, for being no base's entry). A QWK
+// packet's MESSAGES.DAT is named after the packet, its reports the packet's
+// (X.QWK:MESSAGES.DAT writes XSRT.QWK), and the clash check sees them so.
 long long walk_archive(const Target& archive_target, input::Archive& archive,
-                       const std::vector<std::string>& extension_lines, const TakeCapture& take);
+                       const std::vector<std::string>& extension_lines, const TakeCapture& take,
+                       base::BaseFormat bases = base::BaseFormat::text);
 
 // "wordsnip: x.zip: 3 entries skipped (no section for their extension)", or
-// "" when none was.
-std::string skipped_line(const std::string& archive, long long skipped);
+// "" when none was; with `bases`, "(no message base)".
+std::string skipped_line(const std::string& archive, long long skipped, bool bases = false);
 
 }  // namespace batch

@@ -12,6 +12,7 @@
 #include "datafile/byte_census.hpp"
 #include "datafile/data_file.hpp"
 #include "datafile/line_reader.hpp"
+#include "input/bases.hpp"
 #include "input/capture.hpp"
 #include "run/argument.hpp"
 #include "run/shared_setup.hpp"
@@ -137,10 +138,12 @@ class NoKeys final : public scan::ScanEvents {
 
 // The data file loaded for the file's extension; none with the error set.
 std::shared_ptr<const run::LoadedSetup> load_for_check(const CheckRequest& request, std::string_view extension,
-                                                       CheckReport& report) {
+                                                       base::BaseFormat format, CheckReport& report) {
   const run::RunOptions& options = request.options;
   const std::string data_file = options.data_file_to_read();
-  std::shared_ptr<const run::LoadedSetup> loaded = run::load_setup(data_file, extension, options.text);
+  base::TextRules text = options.text;
+  text.base_format = format;
+  std::shared_ptr<const run::LoadedSetup> loaded = run::load_setup(data_file, extension, text);
   const datafile::LoadResult result = loaded->read.result;
   if (result == datafile::LoadResult::loaded) return loaded;
   if (result == datafile::LoadResult::bad_name) {
@@ -363,7 +366,18 @@ void check_into(const CheckRequest& request, CheckReport& report) {
       return;
     }
     const run::ArgumentNames& file_names = request.file_names;
-    const std::shared_ptr<const run::LoadedSetup> loaded = load_for_check(request, file_names.extension, report);
+    const std::string& shown =
+        file_names.message_file_in_errors.empty() ? file_names.message_file : file_names.message_file_in_errors;
+    std::unique_ptr<input::ByteSource> bytes = request.input ? std::move(request.input->bytes) : nullptr;
+    base::BaseFormat format = base::BaseFormat::text;
+    if (request.options.text.base_format != base::BaseFormat::text) {
+      // A message base is read whole and rendered first: with auto, its
+      // bytes choose the section.
+      if (!bytes) bytes = input::open_capture(shown, file_names.message_file_as_typed, false).bytes;
+      bytes = input::open_base(std::move(bytes), request.options.text, shown, format);
+    }
+    const std::shared_ptr<const run::LoadedSetup> loaded =
+        load_for_check(request, file_names.extension, format, report);
     if (!loaded) return;
     const datafile::SearchSetup& setup = *loaded->setup;
     report.section_line = setup.section_line;
@@ -375,15 +389,8 @@ void check_into(const CheckRequest& request, CheckReport& report) {
     if (request.options.rule) note_rule(*request.options.rule, setup, request.options.text, report);
 
     // A FIFO or a device is read once, its start kept for the rewind; a
-    // capture opened already (standard input, -z) is read as it was opened.
-    std::unique_ptr<input::ByteSource> bytes = request.input ? std::move(request.input->bytes) : nullptr;
-    if (!bytes) {
-      bytes = input::open_capture(
-                  file_names.message_file_in_errors.empty() ? file_names.message_file
-                                                            : file_names.message_file_in_errors,
-                  file_names.message_file_as_typed, false)
-                  .bytes;
-    }
+    // capture opened already (standard input, -z, a base) is read as it was opened.
+    if (!bytes) bytes = input::open_capture(shown, file_names.message_file_as_typed, false).bytes;
     auto source = std::make_unique<datafile::CensusSource>(std::move(bytes));
     source->set_lf_ends_lines(request.options.text.lf_ends_lines);
     const datafile::CensusSource& census = *source;

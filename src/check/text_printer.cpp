@@ -84,8 +84,13 @@ std::string plural(std::uint64_t n, const char* one, const char* many) {
 }
 
 void section_text(const CheckReport& r, std::string& out) {
-  out += "  section: line " + number(r.section_line) + " of " + base::shown_name(r.data_file) + " (" + in_quotes(r.section_extensions, r.encoding) +
-         ")\n";
+  if (r.section_line == 0) {
+    // A message base's: its messages are rendered in the layout it frames.
+    out += "  section: built in, for a message base (" + r.section_extensions + ")\n";
+  } else {
+    out += "  section: line " + number(r.section_line) + " of " + base::shown_name(r.data_file) + " (" + in_quotes(r.section_extensions, r.encoding) +
+           ")\n";
+  }
   out += "    First Line " + in_quotes(r.first_line, r.encoding) + "  Subject " + in_quotes(r.subject, r.encoding) + "  Last Line " +
          in_quotes(r.last_line, r.encoding) + "\n";
 }

@@ -50,6 +50,7 @@ check::CheckRequest request_of(const Target& target, const RunOptions& options,
 // (ARCHIVE:ENTRY), by the batch's own loop.
 void check_targets(const std::vector<Target>& targets, const RunOptions& options, const check::CheckEach& check) {
   batch::ExpansionSteps steps;
+  steps.bases = options.text.base_format;
   steps.own = [&](Target& target, std::unique_ptr<input::ByteSource> bytes) {
     check(request_of(target, options, std::move(bytes)));
   };
@@ -58,7 +59,7 @@ void check_targets(const std::vector<Target>& targets, const RunOptions& options
     for (const Target& target : targets) {
       const batch::Expanded expanded =
           batch::expand(target, options.decompress, options.data_file_to_read(), options.text.lf_ends_lines, steps);
-      if (expanded.archive) base::write_out(2, batch::skipped_line(target.shown, expanded.skipped));
+      if (expanded.archive) base::write_out(2, batch::skipped_line(target.shown, expanded.skipped, steps.bases != base::BaseFormat::text));
     }
   } catch (const base::Interrupted&) {
     // A signal in the opening or between entries: the check ends by its status.

@@ -33,6 +33,9 @@ constexpr int opt_rule = 1008;
 // The run's names.
 constexpr int opt_variants = 1200;
 constexpr int opt_translit = 1201;
+// Message bases.
+constexpr int opt_format = 1300;
+constexpr int opt_kludges = 1301;
 
 // What parsing has met so far, besides what goes in the command line.
 struct Parsed {
@@ -225,6 +228,23 @@ constexpr OptionRule option_rules[] = {
      [](CommandLine& l, Parsed&, const char*, bool) { l.run.text.variants = true; return std::string(); }},
     {"translit", opt_translit, no_argument, any_mode,
      [](CommandLine& l, Parsed&, const char*, bool) { l.run.text.translit = true; return std::string(); }},
+    {"format", opt_format, required_argument, any_mode,
+     [](CommandLine& l, Parsed&, const char* v, bool) {
+       static constexpr std::pair<std::string_view, base::BaseFormat> formats[] = {
+           {"text", base::BaseFormat::text},
+           {"qwk", base::BaseFormat::qwk},
+           {"pkt", base::BaseFormat::pkt},
+           {"auto", base::BaseFormat::automatic}};
+       for (const auto& [name, format] : formats) {
+         if (name == v) {
+           l.run.text.base_format = format;
+           return std::string();
+         }
+       }
+       return "unknown format '" + std::string(v) + "' (give text, qwk, pkt or auto)";
+     }},
+    {"kludges", opt_kludges, no_argument, any_mode,
+     [](CommandLine& l, Parsed&, const char*, bool) { l.run.text.kludges = true; return std::string(); }},
     {"unique", 'u', no_argument, not_for_check,
      [](CommandLine& l, Parsed&, const char*, bool) { l.run.unique = true; return std::string(); }},
 };
@@ -503,6 +523,13 @@ std::string_view usage_text() {
       "      --rule=EXPR       a message is a hit only when EXPR holds over the names\n"
       "                        found in it: names (\"...\" with blanks), ! & | ( ) and\n"
       "                        K of (A, B, ...); ! binds tighter than &, & than |\n"
+      "\n"
+      "Message bases:\n"
+      "      --format=FMT      read each FILE as FMT: text (the default), qwk (a QWK\n"
+      "                        packet's MESSAGES.DAT), pkt (a FidoNet packet) or auto\n"
+      "                        (told by its bytes); a base's messages are rendered\n"
+      "                        as text and framed without a section of the data file\n"
+      "      --kludges         keep a base's kludge, SEEN-BY and AREA lines\n"
       "\n"
       "Batch runs:\n"
       "  -b, --batch           no menu and no final wait: search every FILE with the\n"

@@ -11,6 +11,7 @@
 #include "base/fold.hpp"
 #include "base/input_file.hpp"
 #include "datafile/spellings.hpp"
+#include "input/bases.hpp"
 #include "input/capture.hpp"
 #include "input/compression_suffixes.hpp"
 
@@ -29,6 +30,7 @@ std::string right_trimmed(std::string line) {
 // The names read (or given) made ready to search: converted, grouped,
 // expanded and upper-cased.
 static LoadResult prepare_names(SearchSetup& setup, const base::TextRules& rules);
+static LoadResult load_names(LineReader& reader, SearchSetup& setup, const base::TextRules& rules);
 
 std::string load_error_message(LoadResult result, std::string_view shown_name, const NameFault& fault) {
   const std::string name(shown_name);
@@ -135,8 +137,21 @@ DataFileRead read_data_file(std::string_view name, std::string_view extension, S
 
 LoadResult load_data_file(LineReader& reader, std::string_view extension, SearchSetup& setup,
                           const base::TextRules& rules) {
-  // The section search: every line before the first separator is tried.
   std::string line;
+  if (rules.base_format != base::BaseFormat::text) {
+    // A message base is framed by the built-in section: the data file's
+    // sections are passed over to the separator.
+    setup.first_line = input::base_first_line;
+    setup.subject = input::base_subject;
+    setup.last_line = input::base_last_line;
+    setup.section_line = 0;
+    setup.section_extensions = std::string(input::base_format_name(rules.base_format));
+    do {
+      if (!reader.read_line(line)) return LoadResult::bad_section;
+    } while (!is_separator(line));
+    return load_names(reader, setup, rules);
+  }
+  // The section search: every line before the first separator is tried.
   for (;;) {
     const bool got = reader.read_line(line);
     if (!got || reader.at_end()) break;
@@ -159,6 +174,11 @@ LoadResult load_data_file(LineReader& reader, std::string_view extension, Search
   do {
     if (!reader.read_line(line)) return LoadResult::bad_section;
   } while (!is_separator(line));
+  return load_names(reader, setup, rules);
+}
+
+static LoadResult load_names(LineReader& reader, SearchSetup& setup, const base::TextRules& rules) {
+  std::string line;
   setup.first_name_line = reader.lines_read() + 1;
 
   if (rules.given_names) return prepare_names(setup, rules);

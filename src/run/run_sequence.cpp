@@ -16,6 +16,7 @@
 #include "console/progress.hpp"
 #include "console/title_menu.hpp"
 #include "datafile/data_file.hpp"
+#include "input/bases.hpp"
 #include "input/capture.hpp"
 #include "run/naming.hpp"
 #include "run/error_box.hpp"
@@ -289,10 +290,12 @@ std::string lf_hint(std::string_view shown_name) {
 // Step 7: the data file, from the batch's shared setup when there is one.
 // False when the run has gone to the error box.
 bool load_search_setup(ProgramState& state, console::Console& con) {
+  base::TextRules text = state.options.text;
+  text.base_format = state.base_format;
   if (state.options.shared != nullptr) {
-    state.loaded = state.options.shared->load(state.data_file_name, state.names.extension, state.options.text);
+    state.loaded = state.options.shared->load(state.data_file_name, state.names.extension, text);
   } else {
-    state.loaded = load_setup(state.data_file_name, state.names.extension, state.options.text);
+    state.loaded = load_setup(state.data_file_name, state.names.extension, text);
   }
   state.setup = state.loaded->setup;
   const datafile::LoadResult result = state.loaded->read.result;
@@ -431,11 +434,25 @@ scan::ScanPlan scan_plan(const ProgramState& state) {
 // An archive holds captures of their own, which a batch run searches.
 constexpr std::string_view archive_message = "ARCHIVE FILE...search its members with --batch";
 
+bool open_capture_as_given(ProgramState& state, console::Console& con, const RunOptions& options);
+
 // A capture that the caller opened, or one read through -z, is open before
 // the data file is read: a compressed file is searched under its name
 // without the compression suffix (JAN.CAP.GZ as JAN.CAP). False when the
 // run has gone to the error box.
 bool open_capture_first(ProgramState& state, console::Console& con, const RunOptions& options) {
+  if (!open_capture_as_given(state, con, options)) return false;
+  if (options.text.base_format == base::BaseFormat::text) return true;
+  // A message base is read whole and rendered before the data file is read:
+  // with --format=auto its bytes choose the section.
+  const std::string& shown =
+      state.names.message_file_in_errors.empty() ? state.names.message_file : state.names.message_file_in_errors;
+  if (!state.input) state.input = input::open_capture(shown, state.names.message_file_as_typed, false).bytes;
+  state.input = input::open_base(std::move(state.input), options.text, shown, state.base_format);
+  return true;
+}
+
+bool open_capture_as_given(ProgramState& state, console::Console& con, const RunOptions& options) {
   if (options.input && options.input->bytes) {
     state.input = std::move(options.input->bytes);
     return true;

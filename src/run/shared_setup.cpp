@@ -18,7 +18,7 @@ std::shared_ptr<const LoadedSetup> load_setup(std::string_view name, std::string
 std::shared_ptr<const LoadedSetup> SharedSetup::load(std::string_view name, std::string_view extension,
                                                      const base::TextRules& text) {
   const Key key{std::string(name), std::string(extension), text.lf_ends_lines, static_cast<int>(text.encoding),
-                text.names_utf8, text.fold_case, text.variants, text.translit};
+                text.names_utf8, text.fold_case, text.variants, text.translit, static_cast<int>(text.base_format)};
   // The loading is short next to a run; runs of other sections wait for it.
   const std::lock_guard lock(mutex_);
   Entry& entry = entries_[key];

@@ -4,7 +4,8 @@
 // that needs it, and then only read: every run takes the same loaded setup
 // and makes its search threads' matchers from one prepared prototype (each
 // with scratch space of its own, the prototype never searches). Entries are
-// keyed by the data file's name, the section's extension and the text rules
+// keyed by the data file's name, the section's extension (or the built-in
+// section of a message base) and the text rules
 // that change how the file is read and the names matched; a run with no
 // cache loads and prepares its own, as a single run does.
 #pragma once
@@ -55,7 +56,7 @@ class SharedSetup {
     bool preparing = false;
     std::shared_ptr<const scan::NameMatcher> prototype;
   };
-  using Key = std::tuple<std::string, std::string, bool, int, bool, bool, bool, bool>;
+  using Key = std::tuple<std::string, std::string, bool, int, bool, bool, bool, bool, int>;
 
   std::mutex mutex_;
   std::condition_variable prepared_;

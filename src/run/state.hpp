@@ -55,6 +55,9 @@ struct ProgramState {
   // The capture's bytes when they were opened before the data file was read
   // (-z, or a capture the caller opened); the scan's reader takes them.
   std::unique_ptr<input::ByteSource> input;
+  // What the capture was read as (--format; with auto, what its bytes are):
+  // a base is framed by the built-in section.
+  base::BaseFormat base_format = base::BaseFormat::text;
   // A batch run's error text when it says more than the box (a name the
   // captures' encoding cannot hold), and a hint on the cause of an error or
   // a result (LF line ends read without --lf); empty when none.
