@@ -28,6 +28,8 @@ _wordsnip() {
   # The same message once.
   long_options+=' --unique'
   short_options+=' -u'
+  # The HTML report.
+  long_options+=' --html'
 
   compopt +o nospace 2>/dev/null
   case $prev in

@@ -1,6 +1,7 @@
 #include "run/run_sequence.hpp"
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <new>
 #include <optional>
@@ -384,15 +385,42 @@ scan::FramingInput framing(ProgramState& state) {
   return {.reader = state.files.message, .setup = *state.setup, .current_line = state.current_line};
 }
 
+// The HTML report's line of the run's settings, its file and its date.
+std::string html_run_line(const ProgramState& state) {
+  const console::Settings& s = state.settings;
+  const base::TextRules& text = state.options.text;
+  std::string line = s.all_mode ? "ALL names" : "FIRST name";
+  line += s.upper_case_check ? ", Upper Case Check YES" : ", Upper Case Check NO";
+  line += ", encoding ";
+  line += base::encoding_name(text.encoding);
+  if (text.fold_case) line += ", -i";
+  if (state.options.fuzzy > 0) line += ", --fuzzy=" + std::to_string(state.options.fuzzy);
+  if (state.options.rule) line += ", --rule";
+  if (state.options.unique) line += ", -u";
+  line += " \xC2\xB7 file ";
+  line += base::as_utf8(state.names.message_file_as_typed);
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char stamp[32] = "";
+  if (localtime_r(&now, &local) != nullptr) std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M", &local);
+  line += " \xC2\xB7 ";
+  line += stamp;
+  return line;
+}
+
 void create_report_files(ProgramState& state) {
   const ReportFiles files = report_files(state.names, state.settings);
   state.names.results_file = files.results;
   state.names.subject_file = files.subject;
   state.names.leftover_file = files.leftover;
+  state.names.html_file = files.html;
   const scan::ReportNames report_names{.message_file = state.names.message_file,
                                        .results = state.names.results_file,
                                        .subject = state.names.subject_file,
                                        .leftover = state.names.leftover_file,
+                                       .html = state.names.html_file,
+                                       .html_run_line = files.html.empty() ? std::string() : html_run_line(state),
+                                       .encoding = state.options.text.encoding,
                                        .directory_as_typed = report_directory_as_typed(state.names),
                                        .shown_by_path = state.options.batch};
   base::FileGuard read_files(state.files.message.identity());
@@ -508,6 +536,7 @@ void search_message_file(ProgramState& state, console::Console& con) {
     // The tally tells which spelling of a name was found.
     std::vector<std::uint32_t> first(setup.names.size(), 0);
     for (std::size_t s = setup.spellings.size(); s-- > 0;) first[setup.spelling_of[s]] = static_cast<std::uint32_t>(s);
+    state.files.reports.use_spellings(&setup.spellings, first);
     commit.count_spellings(std::move(first), setup.spellings.size());
   }
   // -u: the batch's order of identities, or the run's own.
