@@ -600,6 +600,8 @@ void run_steps(ProgramState& state, console::Console& con, const RunFile& file, 
     end_program(state);
     return;
   }
+  // The menu makes its own settings; the HTML report is not on it.
+  state.settings.make_html_report = options.settings.make_html_report;
   search_message_file(state, con);
 }
 
