@@ -69,14 +69,16 @@ class MatcherSearch final : public scan::MessageSearcher {
   // With a rule, FIRST mode finds every name of a message too, for the rule.
   MatcherSearch(std::unique_ptr<scan::NameMatcher> matcher, const console::Settings& settings, bool count_every_name,
                 std::shared_ptr<const scan::LineJoins> joins, std::shared_ptr<const scan::Rule> rule,
-                const fields::FieldRun* field_run, const fields::KindFields* kind, bool unique)
+                const fields::FieldRun* field_run, const fields::KindFields* kind, bool unique,
+                std::shared_ptr<const scan::HtmlMarking> html)
       : matcher_(std::move(matcher)),
         settings_(settings),
         count_every_name_(count_every_name || rule != nullptr),
         filter_(field_run != nullptr && field_run->filter.any() ? &field_run->filter : nullptr),
         kind_(kind),
         rule_(std::move(rule)),
-        unique_(unique) {
+        unique_(unique),
+        html_(std::move(html)) {
     room_.joins = std::move(joins);
     configured_identity_ =
         unique_ && kind_ != nullptr && kind_->identity != std::vector<fields::IdentityPart>{fields::IdentityPart{.text = true}};
@@ -92,6 +94,9 @@ class MatcherSearch final : public scan::MessageSearcher {
                                                                           : scan::identity_of(message, scan::IdentityRule{}, identity_room_);
       if (identity) hits.identity = *identity;
     }
+    // With --html the message is made for the report here too, beside the
+    // other searches, so that the committing thread only writes it.
+    if (html_ && hits.any()) scan::append_html_message(hits.html, message, hits, *html_);
   }
 
  private:
@@ -126,6 +131,7 @@ class MatcherSearch final : public scan::MessageSearcher {
   const fields::KindFields* kind_;
   std::shared_ptr<const scan::Rule> rule_;
   bool unique_;
+  std::shared_ptr<const scan::HtmlMarking> html_;
   scan::SearchRoom room_;
   scan::IdentityRoom identity_room_;
   std::string entries_bytes_;
@@ -376,7 +382,7 @@ std::vector<std::unique_ptr<scan::MessageSearcher>> prepare_searchers(const Prog
   for (int i = 0; i < count; ++i) {
     searchers.push_back(std::make_unique<MatcherSearch>(name_set->clone(), state.settings,
                                                         state.options.count_every_name, joins, rule, field_run,
-                                                        kind, state.options.unique));
+                                                        kind, state.options.unique, state.html_marking));
   }
   return searchers;
 }
@@ -529,6 +535,11 @@ void search_message_file(ProgramState& state, console::Console& con) {
                        base::as_utf8(state.names.extension) + ": every message is passed over";
   }
 
+  if (state.settings.make_html_report) {
+    state.html_marking = std::make_shared<const scan::HtmlMarking>(
+        scan::HtmlMarking{.names = state.setup->search_names, .spellings = {}, .first_spelling = {},
+                         .encoding = state.options.text.encoding});
+  }
   ProgressMarks marks(state, con);
   scan::MessageCommit commit(state.setup->search_names, state.settings.all_mode, state.files.reports, marks,
                              state.options.count_names);
@@ -536,9 +547,15 @@ void search_message_file(ProgramState& state, console::Console& con) {
     // The tally tells which spelling of a name was found.
     std::vector<std::uint32_t> first(setup.names.size(), 0);
     for (std::size_t s = setup.spellings.size(); s-- > 0;) first[setup.spelling_of[s]] = static_cast<std::uint32_t>(s);
-    state.files.reports.use_spellings(&setup.spellings, first);
+    if (state.settings.make_html_report) {
+      auto marking = std::make_shared<scan::HtmlMarking>(*state.html_marking);
+      marking->spellings = setup.spellings;
+      marking->first_spelling = first;
+      state.html_marking = std::move(marking);
+    }
     commit.count_spellings(std::move(first), setup.spellings.size());
   }
+  state.files.reports.use_html_marking(state.html_marking);
   // -u: the batch's order of identities, or the run's own.
   std::unique_ptr<scan::IdentitiesInOrder> own_identities;
   std::optional<scan::IdentitiesInOrder::Place> unique_gate;

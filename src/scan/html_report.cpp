@@ -1,6 +1,7 @@
 #include "scan/html_report.hpp"
 
 #include <algorithm>
+#include <charconv>
 
 #include "base/failure.hpp"
 #include "scan/html_text.hpp"
@@ -99,46 +100,47 @@ base::OutputFile& HtmlReport::page_for_next_message() {
   return page_;
 }
 
-std::size_t HtmlReport::spelled_length(const Hit& hit, const std::vector<std::string>& names) const {
+namespace {
+
+struct Mark {
+  std::size_t begin, end;  // in the joined text
+  const char* kind;        // "" for a hit, "near", "also"
+  std::string title;
+};
+
+std::size_t spelled_length(const Hit& hit, const HtmlMarking& marking) {
   if (hit.near != 0) return hit.near;
-  if (spellings_ != nullptr && hit.name < first_spelling_.size()) {
-    const std::size_t s = first_spelling_[hit.name] + hit.spelling;
-    if (s < spellings_->size()) return (*spellings_)[s].size();
+  if (!marking.spellings.empty() && hit.name < marking.first_spelling.size()) {
+    const std::size_t s = marking.first_spelling[hit.name] + hit.spelling;
+    if (s < marking.spellings.size()) return marking.spellings[s].size();
   }
-  return hit.name < names.size() ? names[hit.name].size() : 0;
+  return hit.name < marking.names.size() ? marking.names[hit.name].size() : 0;
 }
 
-void HtmlReport::add(const MessageView& buffer, const MessageHits& hits, const std::vector<std::string>& names) {
-  ++messages_;
-  if (!hits.any()) return;
-  ++with_hits_;
-  if (rows_.size() < names.size()) rows_.resize(names.size());
-  base::OutputFile& file = page_for_next_message();
+}  // namespace
 
+void append_html_message(std::string& out, const MessageView& buffer, const MessageHits& hits,
+                         const HtmlMarking& marking) {
+  const std::vector<std::string>& names = marking.names;
   // Where line i (from 1) begins in the joined text: each line followed by one blank.
   const auto joined_start = [&buffer](int i) {
     const auto at = static_cast<std::size_t>(i - 1);
     return static_cast<std::size_t>(buffer.starts[at] - buffer.starts[0]) -
            at * static_cast<std::size_t>(buffer.gap - 1);
   };
-  std::vector<Mark>& marks = scratch_marks_;
-  marks.clear();
+  std::vector<Mark> marks;
+  marks.reserve(hits.found.size() + hits.every.size());
   // FIRST mode's hit counts in its line; the other names that a rule lists
   // with it, and ALL mode's names, in the joined text.
   const std::size_t line_start = hits.line > 0 ? joined_start(hits.line) : 0;
-  const auto joined_position = [&](std::size_t i) {
-    return (i == 0 ? line_start : 0) + hits.found[i].position;
-  };
+  const auto joined_position = [&](std::size_t i) { return (i == 0 ? line_start : 0) + hits.found[i].position; };
   for (std::size_t i = 0; i < hits.found.size(); ++i) {
     const Hit& hit = hits.found[i];
     const bool near = i < hits.spellings.size() && !hits.spellings[i].empty();
     std::string title = hit.name < names.size() ? names[hit.name] : std::string();
     if (near) title += " (~" + hits.spellings[i] + ")";
     const std::size_t begin = joined_position(i);
-    marks.push_back({begin, begin + spelled_length(hit, names), near ? "near" : "", std::move(title)});
-    NameRow& row = rows_[hit.name];
-    ++row.messages;
-    if (row.links.size() < most_links) row.links.emplace_back(messages_, pages_);
+    marks.push_back({begin, begin + spelled_length(hit, marking), near ? "near" : "", std::move(title)});
   }
   if (hits.every_counted) {
     for (const Hit& hit : hits.every) {
@@ -147,7 +149,7 @@ void HtmlReport::add(const MessageView& buffer, const MessageHits& hits, const s
         found = found || (hits.found[i].name == hit.name && joined_position(i) == hit.position);
       }
       if (found) continue;
-      marks.push_back({hit.position, hit.position + spelled_length(hit, names), "also",
+      marks.push_back({hit.position, hit.position + spelled_length(hit, marking), "also",
                        hit.name < names.size() ? names[hit.name] : std::string()});
     }
   }
@@ -157,36 +159,25 @@ void HtmlReport::add(const MessageView& buffer, const MessageHits& hits, const s
     marks[i].begin = std::max(marks[i].begin, marks[i - 1].end);
     marks[i].end = std::max(marks[i].end, marks[i].begin);
   }
-  for (const Mark& mark : marks) {
-    if (std::string_view(mark.kind) != "also") ++marks_;
-  }
 
-  out_.clear();
-  const std::string id = std::to_string(messages_);
-  out_ += "<article id=\"m" + id + "\"><h2><a href=\"#m" + id + "\">Message " + id + "</a>";
-  out_ += hits.found.size() > 1 ? " \xE2\x80\x94 names found: " : " \xE2\x80\x94 name found: ";
-  for (std::size_t i = 0; i < hits.found.size(); ++i) {
-    if (i > 0) out_ += ", ";
-    if (hits.found[i].name < names.size()) append_html_text(out_, names[hits.found[i].name], setup_.encoding);
-  }
-  out_ += "</h2><pre>";
+  out += "<pre>";
   // The lines with the marks where they stand; a mark may run on past a line's end.
   std::size_t next = 0;  // the next mark to open
   bool open = false;
   const auto open_or_close = [&](std::size_t at) {
     while (true) {
       if (open && marks[next - 1].end <= at) {
-        out_ += "</mark>";
+        out += "</mark>";
         open = false;
         continue;
       }
       if (!open && next < marks.size() && marks[next].begin <= at) {
         const Mark& mark = marks[next++];
-        out_ += "<mark";
-        if (mark.kind[0] != '\0') out_ += std::string(" class=\"") + mark.kind + "\"";
-        out_ += " title=\"";
-        append_html_text(out_, mark.title, setup_.encoding);
-        out_ += "\">";
+        out += "<mark";
+        if (mark.kind[0] != '\0') out += std::string(" class=\"") + mark.kind + "\"";
+        out += " title=\"";
+        append_html_text(out, mark.title, marking.encoding);
+        out += "\">";
         open = true;
         continue;
       }
@@ -204,20 +195,59 @@ void HtmlReport::add(const MessageView& buffer, const MessageHits& hits, const s
       if (open) stop = std::min(stop, marks[next - 1].end - std::min(marks[next - 1].end, start));
       if (next < marks.size()) stop = std::min(stop, marks[next].begin - std::min(marks[next].begin, start));
       if (stop <= done) stop = done + 1;
-      append_html_text(out_, line.substr(done, stop - done), setup_.encoding);
+      append_html_text(out, line.substr(done, stop - done), marking.encoding);
       done = stop;
     }
     open_or_close(start + line.size());
-    out_ += '\n';
+    out += '\n';
   }
   // A mark that runs past the last line closes, and one left opens empty.
-  if (open) out_ += "</mark>";
-  open = false;
-  while (next < marks.size()) {
-    out_ += "<mark></mark>";
-    ++next;
+  if (open) out += "</mark>";
+  for (; next < marks.size(); ++next) out += "<mark></mark>";
+  out += "</pre>";
+}
+
+void HtmlReport::add(const MessageView& buffer, const MessageHits& hits, const std::vector<std::string>& names) {
+  ++messages_;
+  if (!hits.any()) return;
+  ++with_hits_;
+  if (rows_.size() < names.size()) rows_.resize(names.size());
+  base::OutputFile& file = page_for_next_message();
+  for (const Hit& hit : hits.found) {
+    NameRow& row = rows_[hit.name];
+    ++row.messages;
+    if (row.links.size() < most_links) row.links.emplace_back(messages_, pages_);
   }
-  out_ += "</pre></article>\n";
+  marks_ += static_cast<long long>(hits.found.size());
+
+  out_.clear();
+  char digits[24];
+  const std::string_view id(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, messages_).ptr - digits));
+  out_ += "<article id=\"m";
+  out_ += id;
+  out_ += "\"><h2><a href=\"#m";
+  out_ += id;
+  out_ += "\">Message ";
+  out_ += id;
+  out_ += "</a>";
+  out_ += hits.found.size() > 1 ? " \xE2\x80\x94 names found: " : " \xE2\x80\x94 name found: ";
+  for (std::size_t i = 0; i < hits.found.size(); ++i) {
+    if (i > 0) out_ += ", ";
+    if (hits.found[i].name < names.size()) append_html_text(out_, names[hits.found[i].name], setup_.encoding);
+  }
+  out_ += "</h2>";
+  if (!hits.html.empty()) {
+    file.write(out_);
+    file.write(hits.html);
+    file.write("</article>\n");
+    return;
+  }
+  if (!marking_) {
+    marking_ = std::make_shared<const HtmlMarking>(
+        HtmlMarking{.names = names, .spellings = {}, .first_spelling = {}, .encoding = setup_.encoding});
+  }
+  append_html_message(out_, buffer, hits, *marking_);
+  out_ += "</article>\n";
   file.write(out_);
 }
 

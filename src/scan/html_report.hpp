@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,23 @@
 #include "scan/message.hpp"
 
 namespace scan {
+
+// What the marks of a message are made from: the names (upper-cased, in
+// list order), their spellings (--variants, --translit: name k's spelling s
+// is spellings[first_spelling[k] + s]; none: every hit is the name as
+// listed) and the encoding of the text.
+struct HtmlMarking {
+  std::vector<std::string> names;
+  std::vector<std::string> spellings{};
+  std::vector<std::uint32_t> first_spelling{};
+  base::Encoding encoding = base::Encoding::cp437;
+};
+
+// The lines of a message with a hit as one <pre>, each accepted occurrence
+// in its <mark>, onto the end of `out`: a pure function of the message and
+// its hits, so that a search thread can make it.
+void append_html_message(std::string& out, const MessageView& buffer, const MessageHits& hits,
+                         const HtmlMarking& marking);
 
 class HtmlReport {
  public:
@@ -49,13 +67,10 @@ class HtmlReport {
 
   void create(Setup setup, const base::FileGuard& read_files);
   bool is_open() const { return first_.is_open(); }
-  // The spellings of the names (--variants, --translit): name k's spelling
-  // s is spellings[first[k] + s]. None: every hit is the name as listed.
-  void use_spellings(const std::vector<std::string>* spellings, std::vector<std::uint32_t> first) {
-    spellings_ = spellings;
-    first_spelling_ = std::move(first);
-  }
+  // What the marks are made from when the hits do not bring the message made.
+  void use_marking(std::shared_ptr<const HtmlMarking> marking) { marking_ = std::move(marking); }
   // The next message searched, with its hits; one with none is counted only.
+  // The message as its hits bring it (MessageHits::html), else made here.
   void add(const MessageView& buffer, const MessageHits& hits, const std::vector<std::string>& names);
   // Writes the index and closes every page; the first failure counts.
   void close(const std::vector<std::string>& names);
@@ -63,17 +78,11 @@ class HtmlReport {
   std::vector<std::string> created_files() const;
 
  private:
-  struct Mark {
-    std::size_t begin, end;  // in the joined text
-    const char* kind;        // "" for a hit, "near", "also"
-    std::string title;
-  };
   struct NameRow {
     long long messages = 0;
     std::vector<std::pair<long long, int>> links;  // message, page
   };
 
-  std::size_t spelled_length(const Hit& hit, const std::vector<std::string>& names) const;
   base::OutputFile& page_for_next_message();
   std::string page_file(int page) const;
   std::string message_link(long long message, int page) const;
@@ -89,9 +98,7 @@ class HtmlReport {
   long long with_hits_ = 0;
   long long marks_ = 0;
   std::vector<NameRow> rows_;
-  const std::vector<std::string>* spellings_ = nullptr;
-  std::vector<std::uint32_t> first_spelling_;
-  std::vector<Mark> scratch_marks_;
+  std::shared_ptr<const HtmlMarking> marking_;
   std::string out_;
 };
 

@@ -82,9 +82,42 @@ char32_t cp437_low(unsigned char b) {
   return table[b];
 }
 
+// The bytes that stand for themselves in every encoding: the printable
+// ASCII characters that markup does not read.
+constexpr std::array<bool, 256> plain_bytes = [] {
+  std::array<bool, 256> plain{};
+  for (int b = 0x20; b < 0x7F; ++b) plain[static_cast<std::size_t>(b)] = true;
+  for (const unsigned char b : {'&', '<', '>', '"', '\''}) plain[b] = false;
+  return plain;
+}();
+
+// The length of the run of plain bytes at `at`.
+std::size_t plain_run(std::string_view bytes, std::size_t at) {
+  std::size_t end = at;
+  while (end < bytes.size() && plain_bytes[static_cast<unsigned char>(bytes[end])]) ++end;
+  return end - at;
+}
+
 }  // namespace
 
 void append_html_text(std::string& out, std::string_view bytes, base::Encoding encoding) {
+  // Runs of plain bytes are copied as they are; each other byte by its encoding's rule.
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t run = plain_run(bytes, at);
+    out.append(bytes.data() + at, run);
+    at += run;
+    if (at == bytes.size()) return;
+    std::size_t end = at + 1;
+    if (encoding == base::Encoding::utf8) {
+      // A character of several bytes is read whole.
+      while (end < bytes.size() && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) ++end;
+    }
+    append_encoded(out, bytes.substr(at, end - at), encoding);
+    at = end;
+  }
+}
+
+void append_encoded(std::string& out, std::string_view bytes, base::Encoding encoding) {
   switch (encoding) {
     case base::Encoding::cp437:
       for (const char ch : bytes) {

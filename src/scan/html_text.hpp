@@ -23,6 +23,9 @@ namespace scan {
 
 // The HTML text of `bytes` (of `encoding`) onto the end of `out`.
 void append_html_text(std::string& out, std::string_view bytes, base::Encoding encoding);
+// The same, byte by byte (character by character for UTF-8), without the
+// copy of plain runs that append_html_text makes first: the rule itself.
+void append_encoded(std::string& out, std::string_view bytes, base::Encoding encoding);
 
 // `name` (a file's name on disk) as the path of a relative link: every
 // byte but A..Z, a..z, 0..9, '.', '-' and '_' written %XX, so that no name

@@ -60,10 +60,8 @@ class Reports {
   // followed by its underline, as long as the name found (`names` are the
   // upper-cased names in list order).
   void write_copy(const MessageView& buffer, const MessageHits& hits, const std::vector<std::string>& names);
-  // The spellings of the names, for the HTML report's marks (HtmlReport::use_spellings).
-  void use_spellings(const std::vector<std::string>* spellings, std::vector<std::uint32_t> first) {
-    html_.use_spellings(spellings, std::move(first));
-  }
+  // What the HTML report's marks are made from (HtmlReport::use_marking).
+  void use_html_marking(std::shared_ptr<const HtmlMarking> marking) { html_.use_marking(std::move(marking)); }
   void close_all();
   // The results file was created: the run wrote its reports.
   bool created() const { return created_; }

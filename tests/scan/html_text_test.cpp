@@ -3,6 +3,7 @@
 // the report.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "scan/html_text.hpp"
@@ -43,6 +44,25 @@ TEST(HtmlText, EveryByteBecomesTextAndNoneMarkup) {
     std::string out = "kept:";
     scan::append_html_text(out, c.bytes, c.encoding);
     EXPECT_EQ(out, "kept:" + c.want);
+  }
+}
+
+TEST(HtmlText, PlainRunsCopiedWholeGiveWhatTheRuleGivesByteByByte) {
+  std::mt19937 random(33);
+  for (const Encoding encoding : {Encoding::cp437, Encoding::latin1, Encoding::utf8}) {
+    for (int round = 0; round < 200; ++round) {
+      // Mostly text, with markup, controls, high bytes and pieces of UTF-8.
+      std::string bytes;
+      const char* pieces[] = {"Smith ", "<", "&", "\x1b", "\xC3\xA9", "\xC3", "\xA9", "\xE2\x95", "\xFF", "'", "\0"};
+      for (int i = 0; i < 40; ++i) {
+        const std::size_t k = random() % 11;
+        bytes += k == 10 ? std::string(1, '\0') : std::string(pieces[k]);
+      }
+      std::string fast, rule;
+      scan::append_html_text(fast, bytes, encoding);
+      scan::append_encoded(rule, bytes, encoding);
+      ASSERT_EQ(fast, rule) << static_cast<int>(encoding) << " " << round;
+    }
   }
 }
 
