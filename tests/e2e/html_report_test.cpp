@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <regex>
 #include <set>
 #include <string>
@@ -215,6 +216,65 @@ TEST(HtmlReport, NamedAfterTheResultsFileInDirAndInTheClashCheck) {
   const auto at_console = run_wordsnip(console, {"--html", "capture.txt"}, "N\r");
   EXPECT_EQ(at_console.exit_status, 0) << at_console.errors << at_console.screen;
   EXPECT_EQ(console.read("CAPTUSRT.TXT.HTM").find("<!DOCTYPE html>"), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The report without its run line, which holds the time of the run.
+std::string without_run_line(std::string page) {
+  const std::size_t at = page.find("<p class=\"run\">");
+  if (at != std::string::npos) page.erase(at, page.find("</p>", at) - at);
+  return page;
+}
+
+TEST(HtmlThreads, TheReportOnSearchThreadsIsTheOneThreadReport) {
+  // Messages of one to five lines with names, near misses, spellings, markup
+  // and bytes of every kind, searched on 1 and on 4 threads in small jobs.
+  std::mt19937 random(3301);
+  const std::vector<std::string> words = {"Smith", "Smyth", "lee", "Lee", "Mary", "Kay", "<b>", "&amp;", "\x1b",
+                                          "\xc3\xa9", "\xff", "Smiths", "the", "SMITH", "Mary Kay"};
+  std::vector<std::string> lines;
+  for (int m = 1; m <= 3000; ++m) {
+    lines.push_back("Msg " + std::to_string(m));
+    lines.push_back("Subj: s");
+    const std::size_t body = 1 + random() % 5;
+    for (std::size_t l = 0; l < body; ++l) {
+      std::string line;
+      for (std::size_t w = random() % 8; w-- > 0;) line += words[random() % words.size()] + " ";
+      lines.push_back(line);
+    }
+    lines.push_back("---");
+  }
+  const std::string capture = crlf(lines);
+  const std::vector<std::vector<std::string>> option_sets = {
+      {"-a"}, {}, {"-t"}, {"-a", "--fuzzy"}, {"--variants", "-e", "Smith|Smyth", "-e", "Mary Kay", "-a"}};
+  for (const std::vector<std::string>& options : option_sets) {
+    std::string pages[2];
+    long long matched[2] = {-1, -1};
+    for (const int threads : {1, 4}) {
+      Scratch scratch;
+      scratch.write("WORDSNIP.DAT", data_file);
+      scratch.write("capture.txt", capture);
+      std::vector<std::string> args{"--batch", "--html", "-E", "utf-8"};
+      args.insert(args.end(), options.begin(), options.end());
+      args.push_back("capture.txt");
+      testing_support::RunOptions run_options;
+      run_options.env["WORDSNIP_THREADS"] = std::to_string(threads);
+      run_options.env["WORDSNIP_BATCH_BYTES"] = "4096";
+      run_options.env["WORDSNIP_SEGMENT_BYTES"] = "8192";
+      const auto run = run_wordsnip(scratch, args, "", run_options);
+      ASSERT_EQ(run.exit_status, 0) << run.errors;
+      const int i = threads == 1 ? 0 : 1;
+      pages[i] = without_run_line(scratch.read("CAPTUSRT.TXT.HTM"));
+      matched[i] = names_matched(run.screen);
+    }
+    ASSERT_GT(matched[0], 0);
+    EXPECT_EQ(pages[1], pages[0]) << options.size();
+    EXPECT_EQ(matched[1], matched[0]);
+    EXPECT_EQ(hit_marks(pages[0]), matched[0]);
+  }
 }
 
 }  // namespace
