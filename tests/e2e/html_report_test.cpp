@@ -6,10 +6,10 @@
 // a hostile message must stay text. Without chromium the browser's tests skip.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,33 +42,42 @@ std::string rendered(const Scratch& scratch, const std::string& page) {
   return dom;
 }
 
-long long count_of(const std::string& text, const std::regex& pattern) {
-  return std::distance(std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator());
+long long count_of(const std::string& text, const std::string& needle) {
+  long long count = 0;
+  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size())) ++count;
+  return count;
 }
 
 // The marks of names found: every <mark> but ALL mode's lighter ones.
 long long hit_marks(const std::string& page) {
-  static const std::regex mark("<mark(?! class=\"also\")[ >]");
-  return count_of(page, mark);
+  return count_of(page, "<mark>") + count_of(page, "<mark title=") + count_of(page, "<mark class=\"near\"");
 }
 
 // "names matched" of a batch's summary line.
 long long names_matched(const std::string& summary) {
-  std::smatch m;
-  static const std::regex matched("([0-9]+) names? matched");
-  return std::regex_search(summary, m, matched) ? std::stoll(m[1]) : -1;
+  std::size_t at = summary.find(" names matched");
+  if (at == std::string::npos) at = summary.find(" name matched");
+  if (at == std::string::npos) return -1;
+  std::size_t begin = at;
+  while (begin > 0 && std::isdigit(static_cast<unsigned char>(summary[begin - 1]))) --begin;
+  return begin == at ? -1 : std::stoll(summary.substr(begin, at - begin));
 }
 
-// Every in-page link's target (#mN) of `page`, and of links to `other` (other#mN).
-std::set<std::string> link_targets(const std::string& page, const std::string& other) {
-  std::set<std::string> targets;
-  const std::regex link("href=\"(" + (other.empty() ? std::string() : std::regex_replace(other, std::regex("\\."), "\\.")) +
-                        ")#(m[0-9]+)\"");
-  for (auto it = std::sregex_iterator(page.begin(), page.end(), link); it != std::sregex_iterator(); ++it) {
-    targets.insert((*it)[2]);
+// The numbers N of `before`N`after` in `page`, as "mN".
+std::set<std::string> numbered(const std::string& page, const std::string& before, const std::string& after) {
+  std::set<std::string> found;
+  for (std::size_t at = page.find(before); at != std::string::npos; at = page.find(before, at + 1)) {
+    std::size_t end = at + before.size();
+    while (end < page.size() && std::isdigit(static_cast<unsigned char>(page[end]))) ++end;
+    if (end > at + before.size() && page.compare(end, after.size(), after) == 0) {
+      found.insert("m" + page.substr(at + before.size(), end - at - before.size()));
+    }
   }
-  return targets;
+  return found;
 }
+
+// Every in-page link's target (#mN) of `page`.
+std::set<std::string> link_targets(const std::string& page) { return numbered(page, "href=\"#m", "\""); }
 
 // The index of a page: its <nav>.
 std::string index_of(const std::string& page) {
@@ -76,14 +85,7 @@ std::string index_of(const std::string& page) {
   return at == std::string::npos ? std::string() : page.substr(at);
 }
 
-std::set<std::string> ids(const std::string& page) {
-  std::set<std::string> found;
-  static const std::regex id("id=\"(m[0-9]+)\"");
-  for (auto it = std::sregex_iterator(page.begin(), page.end(), id); it != std::sregex_iterator(); ++it) {
-    found.insert((*it)[1]);
-  }
-  return found;
-}
+std::set<std::string> ids(const std::string& page) { return numbered(page, "id=\"m", "\""); }
 
 const std::string data_file = crlf({"TXT HTM", "Msg", "Subj:", "---", "~~", "Smith", "Lee", "Mary Kay"});
 
@@ -145,9 +147,9 @@ TEST(HtmlReport, HostileMessagesRenderAsTextWithEveryNameFoundMarked) {
     EXPECT_EQ(dom.find("<a href=\"http"), std::string::npos);
     EXPECT_EQ(dom.find("<b>"), std::string::npos);
     EXPECT_NE(dom.find("&lt;script&gt;document.title="), std::string::npos) << "the script stays text";
-    EXPECT_EQ(count_of(dom, std::regex("<article")), 4);
+    EXPECT_EQ(count_of(dom, "<article"), 4);
     EXPECT_EQ(hit_marks(dom), matched);
-    const std::set<std::string> targets = link_targets(index_of(dom), "");
+    const std::set<std::string> targets = link_targets(index_of(dom));
     EXPECT_FALSE(targets.empty());
     const std::set<std::string> anchors = ids(dom);
     for (const std::string& target : targets) EXPECT_TRUE(anchors.count(target)) << target;
@@ -174,8 +176,8 @@ TEST(HtmlReport, PagesOfFiveThousandMessagesAreLinkedFromTheIndex) {
   EXPECT_FALSE(scratch.exists("CAPTUSRT.TXT.3.HTM"));
   const std::string first = scratch.read("CAPTUSRT.TXT.HTM");
   const std::string second = scratch.read("CAPTUSRT.TXT.2.HTM");
-  EXPECT_EQ(count_of(first, std::regex("<article")), 5000);
-  EXPECT_EQ(count_of(second, std::regex("<article")), 3);
+  EXPECT_EQ(count_of(first, "<article"), 5000);
+  EXPECT_EQ(count_of(second, "<article"), 3);
   EXPECT_EQ(hit_marks(first) + hit_marks(second), messages);
   EXPECT_NE(first.find("href=\"CAPTUSRT.TXT.2.HTM\""), std::string::npos) << "the index links the page";
   EXPECT_NE(second.find("href=\"CAPTUSRT.TXT.HTM#index\""), std::string::npos) << "the page links the index";
@@ -185,7 +187,7 @@ TEST(HtmlReport, PagesOfFiveThousandMessagesAreLinkedFromTheIndex) {
   const std::string dom_second = rendered(scratch, "CAPTUSRT.TXT.2.HTM");
   EXPECT_EQ(hit_marks(dom_first) + hit_marks(dom_second), messages);
   // The index's first 1,000 links of SMITH reach the first page; none is left without its anchor.
-  const std::set<std::string> here = link_targets(index_of(dom_first), "");
+  const std::set<std::string> here = link_targets(index_of(dom_first));
   EXPECT_EQ(here.size(), 1000u);
   const std::set<std::string> anchors = ids(dom_first);
   for (const std::string& target : here) EXPECT_TRUE(anchors.count(target)) << target;
