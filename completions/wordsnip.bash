@@ -30,6 +30,8 @@ _wordsnip() {
   # Message bases.
   long_options+=' --format= --kludges'
   short_options+=' -u'
+  # The HTML report.
+  long_options+=' --html'
 
   compopt +o nospace 2>/dev/null
   case $prev in

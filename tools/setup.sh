@@ -2,7 +2,8 @@
 # Installs the Debian packages that wordsnip needs, and only those that are
 # missing:
 #   tools/setup.sh             everything: the program's build dependencies,
-#                              the tests' (GoogleTest, tmux, jq, mandoc), the
+#                              the tests' (GoogleTest, tmux, jq, mandoc,
+#                              chromium), the
 #                              benchmarks' and the fuzz targets' (clang)
 #   tools/setup.sh --program   the program's build dependencies alone
 #   tools/setup.sh --package   those and the packaging tools (dpkg-dev for
@@ -46,7 +47,9 @@ case $target in
     fi
     # The tests: GoogleTest, tmux for the terminal tests, jq for the batch's
     # JSON Lines pipeline, mandoc for the manual page's lint.
-    packages=("${program[@]}" libgtest-dev tmux jq mandoc libbenchmark-dev clang "$clang_rt" "$@")
+    packages=("${program[@]}" libgtest-dev tmux jq mandoc libbenchmark-dev clang "$clang_rt")
+    # chromium: the HTML report (--html) rendered headless, from file:// only.
+    packages+=(chromium "$@")
     ;;
 esac
 

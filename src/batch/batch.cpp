@@ -324,7 +324,8 @@ class Batch {
   void start_workers() {
     const int wanted = request_.parallel_files > 0 ? request_.parallel_files : base::available_processors();
     const console::Settings& settings = request_.options.settings;
-    const int report_files = 1 + (settings.make_subject_file ? 1 : 0) + (settings.make_leftover_file ? 1 : 0);
+    const int report_files = 1 + (settings.make_subject_file ? 1 : 0) + (settings.make_leftover_file ? 1 : 0) +
+                             (settings.make_html_report ? 2 : 0);  // the HTML report and its page under way
     const WorkerLimit limit = limit_workers(wanted, report_files, system_limits());
     const std::size_t workers = std::min<std::size_t>(static_cast<std::size_t>(limit.workers), to_run_.size());
     if (request_.parallel_files > 0 && workers < std::min<std::size_t>(static_cast<std::size_t>(wanted), to_run_.size())) {

@@ -36,6 +36,8 @@ constexpr int opt_translit = 1201;
 // Message bases.
 constexpr int opt_format = 1300;
 constexpr int opt_kludges = 1301;
+// The HTML report.
+constexpr int opt_html = 1330;
 
 // What parsing has met so far, besides what goes in the command line.
 struct Parsed {
@@ -98,6 +100,8 @@ constexpr OptionRule option_rules[] = {
      [](CommandLine& l, Parsed&, const char*, bool) { l.run.settings.all_mode = true; return std::string(); }},
     {"leftover", 'l', no_argument, not_for_check,
      [](CommandLine& l, Parsed&, const char*, bool) { l.run.settings.make_leftover_file = true; return std::string(); }},
+    {"html", opt_html, no_argument, not_for_check,
+     [](CommandLine& l, Parsed&, const char*, bool) { l.run.settings.make_html_report = true; return std::string(); }},
     {"no-case-check", 'c', no_argument, not_for_check,
      [](CommandLine& l, Parsed&, const char*, bool) { l.run.settings.upper_case_check = false; return std::string(); }},
     {"sound", opt_sound, no_argument, not_for_check,
@@ -479,6 +483,8 @@ std::string_view usage_text() {
       "  -s, --subjects        Make Subject File YES\n"
       "  -a, --all             Find ALL names (FIRST otherwise)\n"
       "  -l, --leftover        Make Leftover File YES\n"
+      "      --html            also write the results as a web page, the results\n"
+      "                        file's name + .HTM (BBSSRT.CAP.HTM), the names marked\n"
       "  -c, --no-case-check   Upper Case Check NO\n"
       "      --sound           Sound ON\n"
       "  -d, --data=FILE       the data file (default: WORDSNIP.DAT in the current\n"

@@ -12,6 +12,8 @@ struct Settings {
   bool make_leftover_file = false;
   bool upper_case_check = true;
   bool sound = false;
+  // Not on the menu: --html writes the HTML report beside the results.
+  bool make_html_report = false;
 };
 
 }  // namespace console

@@ -114,7 +114,7 @@ std::string report_file_name(const ArgumentNames& names, std::string_view suffix
 
 std::vector<std::string> ReportFiles::made() const {
   std::vector<std::string> out{results};
-  for (const std::string* name : {&subject, &leftover}) {
+  for (const std::string* name : {&subject, &leftover, &html}) {
     if (!name->empty()) out.push_back(*name);
   }
   return out;
@@ -125,6 +125,7 @@ ReportFiles report_files(const ArgumentNames& names, const console::Settings& se
   files.results = report_file_name(names, "SRT");
   if (settings.make_subject_file) files.subject = report_file_name(names, "SUB");
   if (settings.make_leftover_file) files.leftover = report_file_name(names, "LFT");
+  if (settings.make_html_report) files.html = files.results + ".HTM";
   return files;
 }
 

@@ -37,6 +37,7 @@ struct ArgumentNames {
   std::string results_file;
   std::string subject_file;
   std::string leftover_file;
+  std::string html_file;
 };
 
 // Fills the message file name, extension and output base; on a bad argument
@@ -66,6 +67,7 @@ struct ReportFiles {
   std::string results;
   std::string subject;   // empty when not made
   std::string leftover;  // empty when not made
+  std::string html;      // the HTML report (--html): the results file's name + ".HTM"; empty when not made
   // The names made, in the order the run creates them.
   std::vector<std::string> made() const;
 };

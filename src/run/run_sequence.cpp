@@ -1,6 +1,7 @@
 #include "run/run_sequence.hpp"
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <new>
 #include <optional>
@@ -69,14 +70,16 @@ class MatcherSearch final : public scan::MessageSearcher {
   // With a rule, FIRST mode finds every name of a message too, for the rule.
   MatcherSearch(std::unique_ptr<scan::NameMatcher> matcher, const console::Settings& settings, bool count_every_name,
                 std::shared_ptr<const scan::LineJoins> joins, std::shared_ptr<const scan::Rule> rule,
-                const fields::FieldRun* field_run, const fields::KindFields* kind, bool unique)
+                const fields::FieldRun* field_run, const fields::KindFields* kind, bool unique,
+                std::shared_ptr<const scan::HtmlMarking> html)
       : matcher_(std::move(matcher)),
         settings_(settings),
         count_every_name_(count_every_name || rule != nullptr),
         filter_(field_run != nullptr && field_run->filter.any() ? &field_run->filter : nullptr),
         kind_(kind),
         rule_(std::move(rule)),
-        unique_(unique) {
+        unique_(unique),
+        html_(std::move(html)) {
     room_.joins = std::move(joins);
     configured_identity_ =
         unique_ && kind_ != nullptr && kind_->identity != std::vector<fields::IdentityPart>{fields::IdentityPart{.text = true}};
@@ -92,6 +95,9 @@ class MatcherSearch final : public scan::MessageSearcher {
                                                                           : scan::identity_of(message, scan::IdentityRule{}, identity_room_);
       if (identity) hits.identity = *identity;
     }
+    // With --html the message is made for the report here too, beside the
+    // other searches, so that the committing thread only writes it.
+    if (html_ && hits.any()) scan::append_html_message(hits.html, message, hits, *html_);
   }
 
  private:
@@ -126,6 +132,7 @@ class MatcherSearch final : public scan::MessageSearcher {
   const fields::KindFields* kind_;
   std::shared_ptr<const scan::Rule> rule_;
   bool unique_;
+  std::shared_ptr<const scan::HtmlMarking> html_;
   scan::SearchRoom room_;
   scan::IdentityRoom identity_room_;
   std::string entries_bytes_;
@@ -378,7 +385,7 @@ std::vector<std::unique_ptr<scan::MessageSearcher>> prepare_searchers(const Prog
   for (int i = 0; i < count; ++i) {
     searchers.push_back(std::make_unique<MatcherSearch>(name_set->clone(), state.settings,
                                                         state.options.count_every_name, joins, rule, field_run,
-                                                        kind, state.options.unique));
+                                                        kind, state.options.unique, state.html_marking));
   }
   return searchers;
 }
@@ -387,15 +394,42 @@ scan::FramingInput framing(ProgramState& state) {
   return {.reader = state.files.message, .setup = *state.setup, .current_line = state.current_line};
 }
 
+// The HTML report's line of the run's settings, its file and its date.
+std::string html_run_line(const ProgramState& state) {
+  const console::Settings& s = state.settings;
+  const base::TextRules& text = state.options.text;
+  std::string line = s.all_mode ? "ALL names" : "FIRST name";
+  line += s.upper_case_check ? ", Upper Case Check YES" : ", Upper Case Check NO";
+  line += ", encoding ";
+  line += base::encoding_name(text.encoding);
+  if (text.fold_case) line += ", -i";
+  if (state.options.fuzzy > 0) line += ", --fuzzy=" + std::to_string(state.options.fuzzy);
+  if (state.options.rule) line += ", --rule";
+  if (state.options.unique) line += ", -u";
+  line += " \xC2\xB7 file ";
+  line += base::as_utf8(state.names.message_file_as_typed);
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char stamp[32] = "";
+  if (localtime_r(&now, &local) != nullptr) std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M", &local);
+  line += " \xC2\xB7 ";
+  line += stamp;
+  return line;
+}
+
 void create_report_files(ProgramState& state) {
   const ReportFiles files = report_files(state.names, state.settings);
   state.names.results_file = files.results;
   state.names.subject_file = files.subject;
   state.names.leftover_file = files.leftover;
+  state.names.html_file = files.html;
   const scan::ReportNames report_names{.message_file = state.names.message_file,
                                        .results = state.names.results_file,
                                        .subject = state.names.subject_file,
                                        .leftover = state.names.leftover_file,
+                                       .html = state.names.html_file,
+                                       .html_run_line = files.html.empty() ? std::string() : html_run_line(state),
+                                       .encoding = state.options.text.encoding,
                                        .directory_as_typed = report_directory_as_typed(state.names),
                                        .shown_by_path = state.options.batch};
   base::FileGuard read_files(state.files.message.identity());
@@ -518,6 +552,11 @@ void search_message_file(ProgramState& state, console::Console& con) {
                        base::as_utf8(state.names.extension) + ": every message is passed over";
   }
 
+  if (state.settings.make_html_report) {
+    state.html_marking = std::make_shared<const scan::HtmlMarking>(
+        scan::HtmlMarking{.names = state.setup->search_names, .spellings = {}, .first_spelling = {},
+                         .encoding = state.options.text.encoding});
+  }
   ProgressMarks marks(state, con);
   scan::MessageCommit commit(state.setup->search_names, state.settings.all_mode, state.files.reports, marks,
                              state.options.count_names);
@@ -525,8 +564,15 @@ void search_message_file(ProgramState& state, console::Console& con) {
     // The tally tells which spelling of a name was found.
     std::vector<std::uint32_t> first(setup.names.size(), 0);
     for (std::size_t s = setup.spellings.size(); s-- > 0;) first[setup.spelling_of[s]] = static_cast<std::uint32_t>(s);
+    if (state.settings.make_html_report) {
+      auto marking = std::make_shared<scan::HtmlMarking>(*state.html_marking);
+      marking->spellings = setup.spellings;
+      marking->first_spelling = first;
+      state.html_marking = std::move(marking);
+    }
     commit.count_spellings(std::move(first), setup.spellings.size());
   }
+  state.files.reports.use_html_marking(state.html_marking);
   // -u: the batch's order of identities, or the run's own.
   std::unique_ptr<scan::IdentitiesInOrder> own_identities;
   std::optional<scan::IdentitiesInOrder::Place> unique_gate;
@@ -588,6 +634,8 @@ void run_steps(ProgramState& state, console::Console& con, const RunFile& file, 
     end_program(state);
     return;
   }
+  // The menu makes its own settings; the HTML report is not on it.
+  state.settings.make_html_report = options.settings.make_html_report;
   search_message_file(state, con);
 }
 

@@ -68,6 +68,8 @@ struct ProgramState {
   // What the filter on the fields met, said once for the file (RunRecord).
   std::string field_note;
   std::vector<HitRecord> hits;  // --hits: the messages with a hit
+  // --html: what the search threads make each message's marks from.
+  std::shared_ptr<const scan::HtmlMarking> html_marking;
 };
 
 }  // namespace run

@@ -43,6 +43,10 @@ struct MessageHits {
   // has none (no hash is, identity.hpp).
   Identity identity;
 
+  // With --html, on the threads' scan: the message as the HTML report shows
+  // it (html_report.hpp), made on the search thread; empty when not made.
+  std::string html;
+
   bool has_identity() const { return identity.low != 0 || identity.high != 0; }
 
   bool any() const { return !found.empty(); }
@@ -59,6 +63,7 @@ struct MessageHits {
     every_spellings.clear();
     rule_failed = false;
     identity = {};
+    html.clear();
   }
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/cp437.hpp"
 #include "base/encoding.hpp"
 #include "base/failure.hpp"
 #include "base/files.hpp"
@@ -43,6 +44,17 @@ void Reports::create(const ReportNames& names, const base::FileGuard& read_files
   if (!names.subject.empty()) create_one(subject_, names.subject, "***  Subject lines from ", names, read_files);
   if (!names.leftover.empty()) {
     create_one(leftover_, names.leftover, "***  Leftover file from searching ", names, read_files);
+  }
+  if (!names.html.empty()) {
+    const std::string path = names.directory_as_typed + names.html.substr(names.directory_as_typed.size());
+    const std::string shown = names.shown_by_path ? base::resolve_path(path) : names.html;
+    if (names.html == names.message_file) throw base::Failure("File already open", "creating " + shown);
+    html_.create({.name = shown,
+                  .path = path,
+                  .searched = base::as_utf8(names.message_file),
+                  .run_line = names.html_run_line,
+                  .encoding = names.encoding},
+                 read_files);
   }
 }
 
@@ -119,6 +131,10 @@ void Reports::write_copy(const MessageView& buffer, const MessageHits& hits,
   // A near miss is underlined as it is spelled.
   const Hit* first = hits.line > 0 ? &hits.found.front() : nullptr;
   const std::size_t underline = first == nullptr ? 0 : first->near != 0 ? first->near : names[first->name].size();
+  if (html_.is_open()) {
+    names_ = &names;
+    html_.add(buffer, hits, names);
+  }
   if (hits.any()) {
     write_copy(results_, buffer, hits, underline);
   } else if (leftover_.is_open()) {
@@ -132,6 +148,7 @@ std::vector<std::string> Reports::created_files() const {
   for (const base::OutputFile* file : {&results_, &subject_, &leftover_}) {
     if (!file->path().empty()) paths.push_back(file->path());
   }
+  for (std::string& page : html_.created_files()) paths.push_back(std::move(page));
   return paths;
 }
 
@@ -146,6 +163,13 @@ void Reports::close_all() {
       if (!failed) first = failure;
       failed = true;
     }
+  }
+  try {
+    static const std::vector<std::string> no_names;
+    html_.close(names_ != nullptr ? *names_ : no_names);
+  } catch (const base::Failure& failure) {
+    if (!failed) first = failure;
+    failed = true;
   }
   if (failed) throw first;
 }

@@ -11,6 +11,7 @@
 
 #include "base/output_file.hpp"
 #include "scan/hits.hpp"
+#include "scan/html_report.hpp"
 #include "scan/message.hpp"
 
 namespace scan {
@@ -20,6 +21,11 @@ struct ReportNames {
   std::string results;
   std::string subject;   // empty when Make Subject File is NO
   std::string leftover;  // empty when Make Leftover File is NO
+  // The HTML report (--html, html_report.hpp), empty when not made, with the
+  // run's settings line and the encoding its text is decoded from.
+  std::string html{};
+  std::string html_run_line{};
+  base::Encoding encoding = base::Encoding::cp437;
   // The directory part that the names share, as the user typed it; each file
   // is looked up through it, and is shown by its name above.
   std::string directory_as_typed{};
@@ -54,6 +60,8 @@ class Reports {
   // followed by its underline, as long as the name found (`names` are the
   // upper-cased names in list order).
   void write_copy(const MessageView& buffer, const MessageHits& hits, const std::vector<std::string>& names);
+  // What the HTML report's marks are made from (HtmlReport::use_marking).
+  void use_html_marking(std::shared_ptr<const HtmlMarking> marking) { html_.use_marking(std::move(marking)); }
   void close_all();
   // The results file was created: the run wrote its reports.
   bool created() const { return created_; }
@@ -65,6 +73,8 @@ class Reports {
   base::OutputFile results_;
   base::OutputFile subject_;
   base::OutputFile leftover_;
+  HtmlReport html_;
+  const std::vector<std::string>* names_ = nullptr;  // the names of the copies written
 
   void write_underline(base::OutputFile& file, std::string_view line, const MessageHits& hits,
                        std::size_t underline_length);

@@ -1,0 +1,105 @@
+// The HTML report (--html): the results file as a page a browser shows. One
+// file of UTF-8 (scan/html_text.hpp makes every byte of the capture text),
+// with its style inline and no script, no link outside its own pages. Each
+// message with a hit stands in file order in an <article id="mN"> (N its
+// number among the messages searched), its lines in one <pre>, and each
+// accepted occurrence of a name in one <mark> (a near miss of --fuzzy
+// class "near"; in FIRST mode with --tally, ALL mode's other occurrences
+// class "also"). Where two occurrences overlap, the later one's mark begins
+// where the earlier one's ends, so that every occurrence keeps one mark.
+//
+// The index (the run's line, each name found with its count and links to
+// its first messages, and the pages) is known once the run is over: it is
+// written at the end of the first file and shown at its top by its style.
+// Past `page_size` messages the messages go on in pages of their own,
+// NAME.2.HTM, NAME.3.HTM and so on beside it, each linked from the index.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/files.hpp"
+#include "base/output_file.hpp"
+#include "base/text_rules.hpp"
+#include "scan/hits.hpp"
+#include "scan/message.hpp"
+
+namespace scan {
+
+// What the marks of a message are made from: the names (upper-cased, in
+// list order), their spellings (--variants, --translit: name k's spelling s
+// is spellings[first_spelling[k] + s]; none: every hit is the name as
+// listed) and the encoding of the text.
+struct HtmlMarking {
+  std::vector<std::string> names;
+  std::vector<std::string> spellings{};
+  std::vector<std::uint32_t> first_spelling{};
+  base::Encoding encoding = base::Encoding::cp437;
+};
+
+// The lines of a message with a hit as one <pre>, each accepted occurrence
+// in its <mark>, onto the end of `out`: a pure function of the message and
+// its hits, so that a search thread can make it.
+void append_html_message(std::string& out, const MessageView& buffer, const MessageHits& hits,
+                         const HtmlMarking& marking);
+
+class HtmlReport {
+ public:
+  static constexpr long long default_page_size = 5000;
+  // The links an index row holds to the messages of one name, at most.
+  static constexpr std::size_t most_links = 1000;
+
+  struct Setup {
+    std::string name;       // the file's name, as report names are shown
+    std::string path;       // where it is created
+    std::string searched;   // the message file's name
+    std::string run_line;   // the settings of the run, in UTF-8
+    base::Encoding encoding = base::Encoding::cp437;
+    long long page_size = default_page_size;
+  };
+
+  HtmlReport() = default;
+  HtmlReport(const HtmlReport&) = delete;
+  HtmlReport& operator=(const HtmlReport&) = delete;
+
+  void create(Setup setup, const base::FileGuard& read_files);
+  bool is_open() const { return first_.is_open(); }
+  // What the marks are made from when the hits do not bring the message made.
+  void use_marking(std::shared_ptr<const HtmlMarking> marking) { marking_ = std::move(marking); }
+  // The next message searched, with its hits; one with none is counted only.
+  // The message as its hits bring it (MessageHits::html), else made here.
+  void add(const MessageView& buffer, const MessageHits& hits, const std::vector<std::string>& names);
+  // Writes the index and closes every page; the first failure counts.
+  void close(const std::vector<std::string>& names);
+  // The pages created, as they stand on disk.
+  std::vector<std::string> created_files() const;
+
+ private:
+  struct NameRow {
+    long long messages = 0;
+    std::vector<std::pair<long long, int>> links;  // message, page
+  };
+
+  base::OutputFile& page_for_next_message();
+  std::string page_file(int page) const;
+  std::string message_link(long long message, int page) const;
+
+  Setup setup_;
+  base::FileGuard read_files_;
+  base::OutputFile first_;
+  base::OutputFile page_;  // the page under way past the first
+  std::vector<std::string> page_paths_;
+  int pages_ = 1;
+  long long on_page_ = 0;
+  long long messages_ = 0;
+  long long with_hits_ = 0;
+  long long marks_ = 0;
+  std::vector<NameRow> rows_;
+  std::shared_ptr<const HtmlMarking> marking_;
+  std::string out_;
+};
+
+}  // namespace scan

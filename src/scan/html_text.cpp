@@ -1,0 +1,168 @@
+#include "scan/html_text.hpp"
+
+#include <array>
+
+#include "base/encoding.hpp"
+
+namespace scan {
+namespace {
+
+constexpr char32_t replacement = 0xFFFD;
+
+void append_code_point(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// A character as text: the five that markup reads as entities, a control
+// as its picture (DEL as U+2421), a C1 control as U+FFFD.
+void append_character(std::string& out, char32_t c) {
+  switch (c) {
+    case '&': out += "&amp;"; return;
+    case '<': out += "&lt;"; return;
+    case '>': out += "&gt;"; return;
+    case '"': out += "&quot;"; return;
+    case '\'': out += "&#39;"; return;
+    case '\t': out += '\t'; return;
+    default: break;
+  }
+  if (c < 0x20) {
+    append_code_point(out, 0x2400 + c);
+  } else if (c == 0x7F) {
+    append_code_point(out, 0x2421);
+  } else if (c >= 0x80 && c < 0xA0) {
+    append_code_point(out, replacement);
+  } else {
+    append_code_point(out, c);
+  }
+}
+
+// Code page 437's glyph of each byte from 128 up, read from the report table.
+const std::array<char32_t, 128>& cp437_high() {
+  static const std::array<char32_t, 128> table = [] {
+    std::array<char32_t, 128> glyphs{};
+    const base::Utf8Table& utf8 = *base::report_table(base::Encoding::cp437);
+    for (std::size_t b = 0; b < 128; ++b) {
+      const std::string_view form(utf8.bytes[128 + b].data(), utf8.length[128 + b]);
+      std::size_t at = 0;
+      glyphs[b] = base::next_utf8(form, at).value_or(replacement);
+    }
+    return glyphs;
+  }();
+  return table;
+}
+
+// Code page 437's glyph of a control byte 1..31: the screen's symbols.
+char32_t cp437_low(unsigned char b) {
+  static const std::array<char32_t, 32> table = [] {
+    std::array<char32_t, 32> glyphs{};
+    const base::Utf8Table& utf8 = *base::report_table(base::Encoding::cp437);
+    for (std::size_t i = 0; i < 32; ++i) {
+      const std::string_view form(utf8.bytes[i].data(), utf8.length[i]);
+      std::size_t at = 0;
+      const char32_t c = base::next_utf8(form, at).value_or(0);
+      // The bytes that the table leaves as controls are shown by their pictures.
+      glyphs[i] = c < 0x20 ? 0x2400 + static_cast<char32_t>(i) : c;
+    }
+    return glyphs;
+  }();
+  return table[b];
+}
+
+// The bytes that stand for themselves in every encoding: the printable
+// ASCII characters that markup does not read.
+constexpr std::array<bool, 256> plain_bytes = [] {
+  std::array<bool, 256> plain{};
+  for (int b = 0x20; b < 0x7F; ++b) plain[static_cast<std::size_t>(b)] = true;
+  for (const unsigned char b : {'&', '<', '>', '"', '\''}) plain[b] = false;
+  return plain;
+}();
+
+// The length of the run of plain bytes at `at`.
+std::size_t plain_run(std::string_view bytes, std::size_t at) {
+  std::size_t end = at;
+  while (end < bytes.size() && plain_bytes[static_cast<unsigned char>(bytes[end])]) ++end;
+  return end - at;
+}
+
+}  // namespace
+
+void append_html_text(std::string& out, std::string_view bytes, base::Encoding encoding) {
+  // Runs of plain bytes are copied as they are; each other byte by its encoding's rule.
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t run = plain_run(bytes, at);
+    out.append(bytes.data() + at, run);
+    at += run;
+    if (at == bytes.size()) return;
+    std::size_t end = at + 1;
+    if (encoding == base::Encoding::utf8) {
+      // A character of several bytes is read whole.
+      while (end < bytes.size() && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) ++end;
+    }
+    append_encoded(out, bytes.substr(at, end - at), encoding);
+    at = end;
+  }
+}
+
+void append_encoded(std::string& out, std::string_view bytes, base::Encoding encoding) {
+  switch (encoding) {
+    case base::Encoding::cp437:
+      for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b >= 0x80) {
+          append_code_point(out, cp437_high()[b - 0x80]);
+        } else if (b < 0x20 && b != '\t') {
+          append_code_point(out, cp437_low(b));
+        } else {
+          append_character(out, b);
+        }
+      }
+      return;
+    case base::Encoding::latin1:
+      for (const char ch : bytes) append_character(out, static_cast<unsigned char>(ch));
+      return;
+    case base::Encoding::utf8:
+      for (std::size_t at = 0; at < bytes.size();) {
+        if (const auto c = base::next_utf8(bytes, at)) {
+          append_character(out, *c);
+        } else {
+          append_code_point(out, replacement);
+          ++at;
+        }
+      }
+      return;
+  }
+}
+
+std::string link_path(std::string_view name) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char ch : name) {
+    const auto b = static_cast<unsigned char>(ch);
+    const bool plain = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '.' ||
+                       b == '-' || b == '_';
+    if (plain) {
+      out += ch;
+    } else {
+      out += '%';
+      out += hex[b >> 4];
+      out += hex[b & 15];
+    }
+  }
+  return out;
+}
+
+}  // namespace scan
