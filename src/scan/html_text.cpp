@@ -2,30 +2,13 @@
 
 #include <array>
 
+#include "base/cp437.hpp"
 #include "base/encoding.hpp"
 
 namespace scan {
 namespace {
 
 constexpr char32_t replacement = 0xFFFD;
-
-void append_code_point(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // A character as text: the five that markup reads as entities, a control
 // as its picture (DEL as U+2421), a C1 control as U+FFFD.
@@ -40,46 +23,22 @@ void append_character(std::string& out, char32_t c) {
     default: break;
   }
   if (c < 0x20) {
-    append_code_point(out, 0x2400 + c);
+    base::append_utf8(out, 0x2400 + c);
   } else if (c == 0x7F) {
-    append_code_point(out, 0x2421);
+    base::append_utf8(out, 0x2421);
   } else if (c >= 0x80 && c < 0xA0) {
-    append_code_point(out, replacement);
+    base::append_utf8(out, replacement);
   } else {
-    append_code_point(out, c);
+    base::append_utf8(out, c);
   }
 }
 
-// Code page 437's glyph of each byte from 128 up, read from the report table.
-const std::array<char32_t, 128>& cp437_high() {
-  static const std::array<char32_t, 128> table = [] {
-    std::array<char32_t, 128> glyphs{};
-    const base::Utf8Table& utf8 = *base::report_table(base::Encoding::cp437);
-    for (std::size_t b = 0; b < 128; ++b) {
-      const std::string_view form(utf8.bytes[128 + b].data(), utf8.length[128 + b]);
-      std::size_t at = 0;
-      glyphs[b] = base::next_utf8(form, at).value_or(replacement);
-    }
-    return glyphs;
-  }();
-  return table;
-}
-
-// Code page 437's glyph of a control byte 1..31: the screen's symbols.
+// Code page 437's glyph of a control byte 0..31: the screen's symbols, but
+// for the bytes that the reports keep as they are (NUL, tab, LF, FF, CR),
+// which are shown by their pictures.
 char32_t cp437_low(unsigned char b) {
-  static const std::array<char32_t, 32> table = [] {
-    std::array<char32_t, 32> glyphs{};
-    const base::Utf8Table& utf8 = *base::report_table(base::Encoding::cp437);
-    for (std::size_t i = 0; i < 32; ++i) {
-      const std::string_view form(utf8.bytes[i].data(), utf8.length[i]);
-      std::size_t at = 0;
-      const char32_t c = base::next_utf8(form, at).value_or(0);
-      // The bytes that the table leaves as controls are shown by their pictures.
-      glyphs[i] = c < 0x20 ? 0x2400 + static_cast<char32_t>(i) : c;
-    }
-    return glyphs;
-  }();
-  return table[b];
+  const bool kept = b == 0 || b == '\t' || b == '\n' || b == '\f' || b == '\r';
+  return kept ? 0x2400 + static_cast<char32_t>(b) : base::cp437_glyph(b);
 }
 
 // The bytes that stand for themselves in every encoding: the printable
@@ -123,9 +82,9 @@ void append_encoded(std::string& out, std::string_view bytes, base::Encoding enc
       for (const char ch : bytes) {
         const auto b = static_cast<unsigned char>(ch);
         if (b >= 0x80) {
-          append_code_point(out, cp437_high()[b - 0x80]);
+          base::append_utf8(out, base::cp437_glyph(b));
         } else if (b < 0x20 && b != '\t') {
-          append_code_point(out, cp437_low(b));
+          base::append_utf8(out, cp437_low(b));
         } else {
           append_character(out, b);
         }
@@ -139,7 +98,7 @@ void append_encoded(std::string& out, std::string_view bytes, base::Encoding enc
         if (const auto c = base::next_utf8(bytes, at)) {
           append_character(out, *c);
         } else {
-          append_code_point(out, replacement);
+          base::append_utf8(out, replacement);
           ++at;
         }
       }
