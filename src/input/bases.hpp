@@ -40,15 +40,10 @@
 #include <string_view>
 
 #include "base/text_rules.hpp"
+#include "input/base_layout.hpp"
 #include "input/byte_source.hpp"
 
 namespace input {
-
-// The built-in section's entries.
-inline constexpr std::string_view base_first_line = "From: ";
-inline constexpr std::string_view base_subject = "Subject: ";
-inline constexpr std::string_view base_last_line = "\x1f";
-inline constexpr std::string_view base_end_line = "\x1f--- end of message";
 
 // The name of the built-in section, as the check shows it: "QWK", "PKT".
 std::string_view base_format_name(base::BaseFormat format);

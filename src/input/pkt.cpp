@@ -1,0 +1,77 @@
+// A FidoNet packet of type 2 (2+ alike): a 58-byte packet header, then
+// packed messages (a 14-byte header, a 20-byte date, NUL-ended To, From and
+// Subject, a NUL-ended text), ended by a zero word.
+#include "input/bases.hpp"
+
+#include <optional>
+#include <string>
+
+#include "input/base_layout.hpp"
+
+namespace input {
+
+using namespace layout;
+
+BaseText read_pkt(std::string_view bytes, bool kludges) {
+  BaseText out;
+  out.text.reserve(bytes.size() + bytes.size() / 8);
+  if (bytes.size() < pkt_header) {
+    out.damage = damage_at(1, "packet header cut short");
+    return out;
+  }
+  if (word_at(bytes, 18) != 2) {
+    out.damage = damage_at(1, "not a type 2 packet");
+    return out;
+  }
+  std::size_t at = pkt_header;
+  std::uint64_t place = 0;
+  for (;;) {
+    ++place;
+    if (bytes.size() - at < 2) {
+      out.damage = damage_at(place, "the packet has no end mark");
+      break;
+    }
+    const std::uint16_t type = word_at(bytes, at);
+    if (type == 0) break;  // the packet's end
+    if (type != 2) {
+      out.damage = damage_at(place, "not a type 2 message");
+      break;
+    }
+    if (bytes.size() - at < pkt_message_header) {
+      out.damage = damage_at(place, "header cut short");
+      break;
+    }
+    Header h;
+    h.date = field_text(bytes.substr(at + 14, 20));
+    if (const std::size_t nul = h.date.find('\0'); nul != std::string::npos) h.date.resize(nul);
+    std::size_t p = at + pkt_message_header;
+    const auto to = nul_ended(bytes, p, 36);
+    const auto from = to ? nul_ended(bytes, p, 36) : std::nullopt;
+    const auto subject = from ? nul_ended(bytes, p, 72) : std::nullopt;
+    if (!subject) {
+      out.damage = damage_at(place, !to ? "its To name has no end" : !from ? "its From name has no end"
+                                                                          : "its subject has no end");
+      break;
+    }
+    const std::size_t nul = bytes.find('\0', p);
+    if (nul == std::string_view::npos) {
+      out.damage = damage_at(place, "its text has no end");
+      break;
+    }
+    const std::string_view body = bytes.substr(p, nul - p);
+    h.to = field_text(*to);
+    h.from = field_text(*from);
+    h.subject = field_text(*subject);
+    h.number = std::to_string(place);
+    if (body.starts_with("AREA:")) {
+      const std::size_t end = body.find_first_of(std::string_view("\r\n\x8d", 3));
+      h.area = field_text(body.substr(5, end == std::string_view::npos ? std::string_view::npos : end - 5));
+    }
+    render(h, body, soft_cr, kludges, true, out.text);
+    ++out.messages;
+    at = nul + 1;
+  }
+  return out;
+}
+
+}  // namespace input
