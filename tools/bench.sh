@@ -17,6 +17,7 @@
 # Then the capture compressed with gzip and with zstd is searched with -z
 # (100 names, --batch -q) beside its decompressor alone (`gzip -dc`,
 # `zstd -dc` into /dev/null); --compressed-only gives that table alone.
+# --html-render gives the HTML report's render time alone (below).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,6 +30,7 @@ tmux_run=1
 binary=""
 only_targets=0
 compressed_only=0
+html_render=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --size) size=$2; shift 2 ;;
@@ -40,9 +42,46 @@ while [ $# -gt 0 ]; do
     --binary) binary=$2; shift 2 ;;
     --targets-only) only_targets=1; tmux_run=0; shift ;;
     --compressed-only) compressed_only=1; tmux_run=0; shift ;;
-    *) echo "usage: $0 [--size 200M] [--runs 5] [--build DIR] [--work DIR] [--out FILE] [--no-tmux] [--binary WORDSNIP] [--targets-only] [--compressed-only]" >&2; exit 2 ;;
+    --html-render) html_render=1; shift ;;
+    *) echo "usage: $0 [--size 200M] [--runs 5] [--build DIR] [--work DIR] [--out FILE] [--no-tmux] [--binary WORDSNIP] [--targets-only] [--compressed-only] [--html-render]" >&2; exit 2 ;;
   esac
 done
+
+# The HTML report in a browser (--html-render): a page of the largest size
+# (5,000 messages) from a generated capture with 10,000 names, ALL mode,
+# loaded in headless chromium driven by its DevTools protocol; the time from
+# navigation to the load event by the page's performance entries, the median
+# of RUNS loads, against its bound. The driver, tests/page_load_time, is
+# built with the tests; with --binary it is taken from beside the binary.
+if [ "$html_render" = 1 ]; then
+  bash "$here/tools/setup.sh" chromium
+  if [ -n "$binary" ]; then
+    build=$(cd "$(dirname "$binary")" && pwd)
+  else
+    cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DWORDSNIP_BENCH=ON -DWORDSNIP_TESTS=ON >/dev/null
+    cmake --build "$build" -j"$(nproc)" --target wordsnip gen-capture page_load_time >/dev/null
+  fi
+  render_bound_ms=3000
+  mkdir -p "$work/html"
+  rm -f "$work/html"/BENCHSRT.CAP*
+  "$build/tools/gen-capture" --seed 1 --size 30M --names 10000 "$work/html"
+  (cd "$work/html" && "$build/wordsnip" --batch -a -q --html BENCH.CAP)
+  page="$work/html/BENCHSRT.CAP.HTM"
+  [ -f "$work/html/BENCHSRT.CAP.2.HTM" ] || { echo "the capture gives no full page of 5,000 messages" >&2; exit 1; }
+  ms=$("$build/tests/page_load_time" "$page" "$runs")
+  row=$(awk -v b="$(stat -c %s "$page")" -v m="$(grep -c '<article' "$page")" -v t="$ms" -v bound="$render_bound_ms" \
+    'BEGIN { printf "| first page: %d messages, %.1f MB | %d | %d | %s |", m, b / 1e6, t, bound, t <= bound ? "yes" : "NO" }')
+  report_render() {
+    echo "HTML report in headless chromium ($(chromium --version 2>/dev/null | head -1)), median of $runs loads:"
+    echo
+    echo "| page | navigation to load event, ms | bound, ms | within |"
+    echo "|---|---:|---:|---|"
+    echo "$row"
+  }
+  report_render
+  if [ -n "$out" ]; then report_render >"$out"; fi
+  exit 0
+fi
 
 bash "$here/tools/setup.sh" ripgrep ugrep time gzip zstd
 

@@ -11,7 +11,7 @@ namespace cli {
 
 std::string load_field_run(CommandLine& line) {
   const bool asked = !line.fields_file.empty() || line.filter.any();
-  if (!asked && !line.run.hit_records && !line.run.unique) return {};
+  if (!asked && !line.run.hit_records && !line.run.unique && !line.run.settings.make_html_report) return {};
   std::string file = line.fields_file;
   if (file.empty()) {
     const char* from_environment = std::getenv("WORDSNIP_FIELDS");
@@ -24,7 +24,8 @@ std::string load_field_run(CommandLine& line) {
     by_default = true;
   }
   // The records of --hits alone tell the fields where there are entries, and
-  // -u alone takes its identity from them where there are.
+  // -u alone takes its identity from them where there are, and --html
+  // alone the headings of its messages.
   std::error_code missing;
   if (!asked && by_default && !std::filesystem::exists(file, missing)) return {};
   auto field_run = std::make_shared<fields::FieldRun>();

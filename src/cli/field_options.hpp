@@ -1,8 +1,8 @@
 // The field entries a run reads by, once the command line is parsed: the
 // file that --fields names, else the one $WORDSNIP_FIELDS names, else
 // wordsnip.toml beside the data file. They are read only when a filter or
-// --fields is given, and for --hits when there are any; without these no
-// field is read and nothing changes.
+// --fields is given, and for --hits, -u and --html when there are any;
+// without these no field is read and nothing changes.
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 #include "run/run_sequence.hpp"
 
 #include <algorithm>
+#include <array>
 #include <ctime>
 #include <memory>
 #include <new>
@@ -97,7 +98,10 @@ class MatcherSearch final : public scan::MessageSearcher {
     }
     // With --html the message is made for the report here too, beside the
     // other searches, so that the committing thread only writes it.
-    if (html_ && hits.any()) scan::append_html_message(hits.html, message, hits, *html_);
+    if (html_ && hits.any()) {
+      scan::append_html_message(hits.html, message, hits, *html_);
+      append_html_heading(message, hits);
+    }
   }
 
  private:
@@ -112,6 +116,25 @@ class MatcherSearch final : public scan::MessageSearcher {
     hits.passed_over = true;
     if (filter_->on_date() && read.date_line > 0 && !read.day) hits.unreadable_date_line = read.date_line;
     return false;
+  }
+
+  // The heading of a message with a hit in the HTML report: its fields as
+  // read, where the run reads them for this kind of file.
+  void append_html_heading(const scan::MessageView& message, scan::MessageHits& hits) const {
+    if (kind_ == nullptr) {
+      scan::append_html_heading(hits.html_heading, hits, *html_, {});
+      return;
+    }
+    constexpr fields::FieldSet shown = fields::field_bit(fields::Field::from) | fields::field_bit(fields::Field::to) |
+                                       fields::field_bit(fields::Field::date) | fields::field_bit(fields::Field::area);
+    const fields::MessageFields read = fields::read_fields(message, *kind_, shown);
+    std::array<scan::HeadingField, 4> heading;
+    std::size_t count = 0;
+    for (const auto& [field, label] : {std::pair{fields::Field::from, "From"}, std::pair{fields::Field::to, "To"},
+                                       std::pair{fields::Field::date, "Date"}, std::pair{fields::Field::area, "Area"}}) {
+      if (const auto& value = read.value(field)) heading[count++] = {label, *value};
+    }
+    scan::append_html_heading(hits.html_heading, hits, *html_, std::span(heading.data(), count));
   }
 
   // The identity by the entries' parts (fields and the text, fields.hpp);
@@ -555,7 +578,8 @@ void search_message_file(ProgramState& state, console::Console& con) {
   if (state.settings.make_html_report) {
     state.html_marking = std::make_shared<const scan::HtmlMarking>(
         scan::HtmlMarking{.names = state.setup->search_names, .spellings = {}, .first_spelling = {},
-                         .encoding = state.options.text.encoding});
+                         .encoding = state.options.text.encoding,
+                         .rule = state.options.rule ? state.options.rule->text() : std::string()});
   }
   ProgressMarks marks(state, con);
   scan::MessageCommit commit(state.setup->search_names, state.settings.all_mode, state.files.reports, marks,

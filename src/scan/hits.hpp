@@ -46,6 +46,9 @@ struct MessageHits {
   // With --html, on the threads' scan: the message as the HTML report shows
   // it (html_report.hpp), made on the search thread; empty when not made.
   std::string html;
+  // With --html, on the threads' scan: what the message's heading says after
+  // its link (append_html_heading); empty when not made.
+  std::string html_heading;
 
   bool has_identity() const { return identity.low != 0 || identity.high != 0; }
 
@@ -64,6 +67,7 @@ struct MessageHits {
     rule_failed = false;
     identity = {};
     html.clear();
+    html_heading.clear();
   }
 };
 

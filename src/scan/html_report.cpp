@@ -27,7 +27,18 @@ constexpr std::string_view style =
     "mark{background:var(--mark);color:inherit}mark.near{background:var(--near);outline:1px dashed}"
     "mark.also{background:var(--also)}\n"
     "@media print{body{margin:0;background:#fff;color:#000}a{color:#000}"
-    "article{break-inside:avoid-page}mark{outline:1px solid #000}.pages{display:none}}\n";
+    "article{break-inside:avoid-page}mark{outline:1px solid #000}.pages{display:none}}\n"
+    // A message's fields under its heading's first line, and the marks and
+    // names of a rule's hits apart from plain hits and near misses.
+    ":root{--rulemark:#b8f0c0;--ruleline:#1d7a32}\n"
+    "@media (prefers-color-scheme:dark){:root{--rulemark:#1f5a2c;--ruleline:#7fd893}}\n"
+    ".fields{display:block;font-weight:normal;font-size:.9em;color:var(--dim)}.field{margin-right:1.2em}"
+    ".label{font-weight:bold}\n"
+    "mark.rule{background:var(--rulemark);border-bottom:2px solid var(--ruleline)}"
+    ".byrule{font-weight:normal}.byrule code,p.rule code{font-family:'DejaVu Sans Mono',monospace}"
+    ".tag{font-size:.8em;padding:0 .3em;margin-left:.4em;border:1px solid var(--ruleline);border-radius:.3em}\n"
+    "@media print{mark.rule{background:#fff;outline:none;border-bottom:2px double #000}.fields{color:#000}"
+    ".tag{border-color:#000}}\n";
 
 std::string text_of(std::string_view utf8) {
   std::string out;
@@ -140,7 +151,8 @@ void append_html_message(std::string& out, const MessageView& buffer, const Mess
     std::string title = hit.name < names.size() ? names[hit.name] : std::string();
     if (near) title += " (~" + hits.spellings[i] + ")";
     const std::size_t begin = joined_position(i);
-    marks.push_back({begin, begin + spelled_length(hit, marking), near ? "near" : "", std::move(title)});
+    const char* kind = near ? "near" : (marking.rule.empty() ? "" : "rule");
+    marks.push_back({begin, begin + spelled_length(hit, marking), kind, std::move(title)});
   }
   if (hits.every_counted) {
     for (const Hit& hit : hits.every) {
@@ -207,6 +219,33 @@ void append_html_message(std::string& out, const MessageView& buffer, const Mess
   out += "</pre>";
 }
 
+void append_html_heading(std::string& out, const MessageHits& hits, const HtmlMarking& marking,
+                         std::span<const HeadingField> fields) {
+  const std::vector<std::string>& names = marking.names;
+  out += hits.found.size() > 1 ? " \xE2\x80\x94 names found: " : " \xE2\x80\x94 name found: ";
+  for (std::size_t i = 0; i < hits.found.size(); ++i) {
+    if (i > 0) out += ", ";
+    if (hits.found[i].name < names.size()) append_html_text(out, names[hits.found[i].name], marking.encoding);
+  }
+  if (!marking.rule.empty() && hits.any()) {
+    out += "<span class=\"byrule\"> \xE2\x80\x94 by the rule <code>";
+    append_html_text(out, marking.rule, base::Encoding::utf8);
+    out += "</code></span>";
+  }
+  bool any_field = false;
+  for (const HeadingField& field : fields) {
+    if (field.value.empty()) continue;
+    out += any_field ? "" : "<span class=\"fields\">";
+    any_field = true;
+    out += "<span class=\"field\"><span class=\"label\">";
+    out += field.label;
+    out += ":</span> ";
+    append_html_text(out, field.value, marking.encoding);
+    out += "</span>";
+  }
+  if (any_field) out += "</span>";
+}
+
 void HtmlReport::add(const MessageView& buffer, const MessageHits& hits, const std::vector<std::string>& names) {
   ++messages_;
   if (!hits.any()) return;
@@ -230,10 +269,15 @@ void HtmlReport::add(const MessageView& buffer, const MessageHits& hits, const s
   out_ += "\">Message ";
   out_ += id;
   out_ += "</a>";
-  out_ += hits.found.size() > 1 ? " \xE2\x80\x94 names found: " : " \xE2\x80\x94 name found: ";
-  for (std::size_t i = 0; i < hits.found.size(); ++i) {
-    if (i > 0) out_ += ", ";
-    if (hits.found[i].name < names.size()) append_html_text(out_, names[hits.found[i].name], setup_.encoding);
+  if (!marking_) {
+    marking_ = std::make_shared<const HtmlMarking>(
+        HtmlMarking{.names = names, .spellings = {}, .first_spelling = {}, .encoding = setup_.encoding});
+  }
+  // The heading as the search thread made it, else without fields.
+  if (!hits.html_heading.empty()) {
+    out_ += hits.html_heading;
+  } else {
+    append_html_heading(out_, hits, *marking_, {});
   }
   out_ += "</h2>";
   if (!hits.html.empty()) {
@@ -241,10 +285,6 @@ void HtmlReport::add(const MessageView& buffer, const MessageHits& hits, const s
     file.write(hits.html);
     file.write("</article>\n");
     return;
-  }
-  if (!marking_) {
-    marking_ = std::make_shared<const HtmlMarking>(
-        HtmlMarking{.names = names, .spellings = {}, .first_spelling = {}, .encoding = setup_.encoding});
   }
   append_html_message(out_, buffer, hits, *marking_);
   out_ += "</article>\n";
@@ -274,12 +314,20 @@ void HtmlReport::close(const std::vector<std::string>& names) {
     out_ += text_of(setup_.run_line);
     out_ += " \xC2\xB7 " + std::to_string(messages_) + " messages searched, " + std::to_string(with_hits_) +
             " with a hit, " + std::to_string(marks_) + " names found</p>\n";
+    // Under a rule every name found came by it, and the index says so.
+    const bool by_rule = marking_ && !marking_->rule.empty();
+    if (by_rule) {
+      out_ += "<p class=\"rule\">Every message of these pages was accepted by the rule <code>";
+      append_html_text(out_, marking_->rule, base::Encoding::utf8);
+      out_ += "</code>; the names it accepted are marked apart.</p>\n";
+    }
     out_ += "<table>\n<tr><th>Name</th><th>Messages</th><th>Found in</th></tr>\n";
     for (std::size_t k = 0; k < rows_.size() && k < names.size(); ++k) {
       const NameRow& row = rows_[k];
       if (row.messages == 0) continue;
-      out_ += "<tr><td>";
+      out_ += by_rule ? "<tr class=\"rule\"><td>" : "<tr><td>";
       append_html_text(out_, names[k], setup_.encoding);
+      if (by_rule) out_ += "<span class=\"tag\">by the rule</span>";
       out_ += "</td><td class=\"count\">" + std::to_string(row.messages) + "</td><td>";
       for (std::size_t i = 0; i < row.links.size(); ++i) {
         if (i > 0) out_ += ' ';

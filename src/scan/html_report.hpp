@@ -5,8 +5,10 @@
 // number among the messages searched), its lines in one <pre>, and each
 // accepted occurrence of a name in one <mark> (a near miss of --fuzzy
 // class "near"; in FIRST mode with --tally, ALL mode's other occurrences
-// class "also"). Where two occurrences overlap, the later one's mark begins
+// class "also"; under --rule the names the rule accepted class "rule"). Where two occurrences overlap, the later one's mark begins
 // where the earlier one's ends, so that every occurrence keeps one mark.
+// A message's heading names what was found in it and, where they are read,
+// its fields (from, to, date, area) and the rule that accepted it.
 //
 // The index (the run's line, each name found with its count and links to
 // its first messages, and the pages) is known once the run is over: it is
@@ -17,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +41,8 @@ struct HtmlMarking {
   std::vector<std::string> spellings{};
   std::vector<std::uint32_t> first_spelling{};
   base::Encoding encoding = base::Encoding::cp437;
+  // --rule's text as typed (UTF-8); empty: no rule, and no hit is the rule's.
+  std::string rule{};
 };
 
 // The lines of a message with a hit as one <pre>, each accepted occurrence
@@ -45,6 +50,19 @@ struct HtmlMarking {
 // its hits, so that a search thread can make it.
 void append_html_message(std::string& out, const MessageView& buffer, const MessageHits& hits,
                          const HtmlMarking& marking);
+
+// A field of a message as its heading shows it: its label, and its value as
+// read from the message (in the marking's encoding).
+struct HeadingField {
+  std::string_view label;
+  std::string_view value;
+};
+
+// What a message's heading says after its link, onto the end of `out`: the
+// names found, the fields given (one with an empty value left out), and the
+// rule that accepted it. A pure function, made on the search thread too.
+void append_html_heading(std::string& out, const MessageHits& hits, const HtmlMarking& marking,
+                         std::span<const HeadingField> fields);
 
 class HtmlReport {
  public:
