@@ -1,6 +1,7 @@
 #include "console/progress.hpp"
 
 #include <algorithm>
+#include <string>
 
 #include "base/bytes.hpp"
 
@@ -14,6 +15,18 @@ void write_counter_label(Screen& screen, const Palette& palette, int column, std
   screen.write_text(label);
   screen.set_colours(palette.colours(Role::counter));
   screen.write_line("0   ");
+}
+
+// The results file's line names the HTML page beside it when one is made
+// and both fit before the counters (column 53); else the results file alone.
+std::string results_line(std::string_view results, std::string_view html) {
+  constexpr std::size_t room = 53 - 4 - std::string_view(" created").size();
+  std::string line(results);
+  if (!html.empty() && results.size() + 5 + html.size() <= room) {
+    line += " and ";
+    line += html;
+  }
+  return line;
 }
 }  // namespace
 
@@ -148,7 +161,7 @@ void show_completion(ProgressView view, bool completed, const CreatedFiles* file
   if (files == nullptr) return;
   screen.set_colours(palette.colours(Role::header));
   screen.set_cursor(2, 4);
-  screen.write_text(std::string(files->results) + " created");
+  screen.write_text(results_line(files->results, files->html) + " created");
   screen.move_to_column(53);
   screen.set_cursor(3, 4);
   if (!files->subject.empty()) screen.write_text(std::string(files->subject) + " created");

@@ -56,6 +56,7 @@ struct CreatedFiles {
   std::string_view results;
   std::string_view subject;   // empty when not made
   std::string_view leftover;  // empty when not made
+  std::string_view html{};    // --html's first page; empty when not made
 };
 // `files` is null when the report files were never created.
 void show_completion(ProgressView view, bool completed, const CreatedFiles* files);

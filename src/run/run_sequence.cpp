@@ -782,7 +782,8 @@ void finish_search(ProgramState& state, console::Console& con, bool completed) {
   state.files.reports.close_all();
   const console::CreatedFiles files{.results = state.names.results_file,
                                     .subject = state.names.subject_file,
-                                    .leftover = state.names.leftover_file};
+                                    .leftover = state.names.leftover_file,
+                                    .html = state.names.html_file};
   console::show_completion({con, state.palette}, completed, state.files.reports.created() ? &files : nullptr);
   final_wait(state, con);
 }

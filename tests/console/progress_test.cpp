@@ -347,6 +347,35 @@ const CompletionCase completion_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Progress, Completion, ::testing::ValuesIn(completion_cases),
                          [](const ::testing::TestParamInfo<CompletionCase>& param_info) { return std::string(param_info.param.name); });
 
+// With --html the results file's line names the page too, where both fit
+// before the counters; a page whose name does not fit leaves the line as it
+// is without one.
+TEST(Completion, TheHtmlPageStandsOnTheResultsLineWhereItFits) {
+  struct Case {
+    const char* results;
+    const char* html;
+    std::string row2;  // columns 1..54
+  };
+  const Case cases[] = {
+      {"CAPTUSRT.TXT", "", "\xBA  CAPTUSRT.TXT created"},
+      {"CAPTUSRT.TXT", "CAPTUSRT.TXT.HTM", "\xBA  CAPTUSRT.TXT and CAPTUSRT.TXT.HTM created"},
+      // 16 + 5 + 20 + 8 = 49 cells from column 4: the line ends at column 52.
+      {"out/CAPTUSRT.TXT", "out/CAPTUSRT.TXT.HTM", "\xBA  out/CAPTUSRT.TXT and out/CAPTUSRT.TXT.HTM created"},
+      // One cell more on each side does not fit.
+      {"outs/CAPTUSRT.TXT", "outs/CAPTUSRT.TXT.HTM", "\xBA  outs/CAPTUSRT.TXT created"},
+  };
+  for (const Case& c : cases) {
+    Progress p({"Smith"});
+    p.con.screen().set_colours(p.palette.colours(console::Role::counter));
+    console::count_message(p.view(), p.counters);
+    const console::CreatedFiles files{.results = c.results, .subject = "", .leftover = "", .html = c.html};
+    console::show_completion(p.view(), true, &files);
+    const console::Screen& s = p.con.screen();
+    EXPECT_EQ(prefix(s, 2, 54), padded(c.row2, 54)) << c.results;
+    EXPECT_EQ(prefix(s, 2, 80).substr(54), "Messages searched:  1    \xBA") << c.results;
+  }
+}
+
 TEST(Completion, BannerColours) {
   Progress p({"Smith"});
   const console::CreatedFiles files{"CAPTUSRT.TXT", "", ""};
