@@ -41,7 +41,9 @@ MessageFields read_fields(const scan::MessageView& message, const KindFields& ki
     const std::string& marker = kind.marker(field);
     for (int i = 1; i <= last; ++i) {
       const std::string_view line = message.line(i);
-      const std::size_t at = marker_at(line, marker);
+      if (kind.layout_header && line.empty()) break;
+      const std::size_t at = kind.layout_header ? (line.starts_with(marker) ? 0 : std::string_view::npos)
+                                                : marker_at(line, marker);
       if (at == std::string_view::npos) continue;
       fields.values[static_cast<std::size_t>(field)] = value_at(line, at + marker.size());
       if (field == Field::date) {
