@@ -270,12 +270,23 @@ TEST(BasesE2e, UniqueTakesAFidoNetMessagesMsgidAndElseItsText) {
   second[3].lines = {"Smith has no MSGID"};  // the text of one without: by its MSGID, no copy
   s.write("a.pkt", pkt_packet(first));
   s.write("b.pkt", pkt_packet(second));
-  const RunResult run = run_wordsnip(s, {"--batch", "-u", "--format=pkt", "a.pkt", "b.pkt"}, "");
-  EXPECT_EQ(run.exit_status, 0) << run.errors;
-  EXPECT_EQ(run.screen,
-            "a.pkt: 2 messages, 2 with a hit, 2 names matched, 1 duplicate; wrote ASRT.PKT\n"
-            "b.pkt: 2 messages, 2 with a hit, 2 names matched, 2 duplicates; wrote BSRT.PKT\n"
-            "total: 2 files, 4 messages, 4 with a hit, 4 names matched, 3 duplicates\n");
+  // The identities are hashed on the search threads: one thread, several
+  // with small jobs, and a job each give the same.
+  std::string one_thread;
+  for (const char* threads : {"1", "3", "8"}) {
+    testing_support::RunOptions options;
+    options.env["WORDSNIP_THREADS"] = threads;
+    options.env["WORDSNIP_JOB_BYTES"] = "200";
+    const RunResult run = run_wordsnip(s, {"--batch", "-u", "--format=pkt", "a.pkt", "b.pkt"}, "", options);
+    EXPECT_EQ(run.exit_status, 0) << run.errors;
+    EXPECT_EQ(run.screen,
+              "a.pkt: 2 messages, 2 with a hit, 2 names matched, 1 duplicate; wrote ASRT.PKT\n"
+              "b.pkt: 2 messages, 2 with a hit, 2 names matched, 2 duplicates; wrote BSRT.PKT\n"
+              "total: 2 files, 4 messages, 4 with a hit, 4 names matched, 3 duplicates\n")
+        << threads;
+    if (one_thread.empty()) one_thread = s.read("BSRT.PKT");
+    EXPECT_EQ(s.read("BSRT.PKT"), one_thread) << threads;
+  }
   const std::string results = s.read("BSRT.PKT");
   EXPECT_EQ(results.find("relayed once more"), std::string::npos);
   EXPECT_NE(results.find("Msgid: 2:250/6 0000000b\r\n"), std::string::npos);
