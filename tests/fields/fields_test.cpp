@@ -280,6 +280,12 @@ TEST(MessageFields, ABasesKindReadsItsLayoutsHeaderLinesAlone) {
   EXPECT_EQ(fields.day, 19940103);
   EXPECT_EQ(fields.date_line, 4);
   // QWK writes MM-DD-YY and has no MSGID; text has no built-in kind.
+  // A line of the layout that holds no value: the field is missing.
+  const scan::MessageBuffer netmail = message_of({"From: X", "To: Y", "Subject: s", "Date: 03 Jan 94", "Area: ",
+                                                  "Number: 1", "", "body", "\x1f--- end of message"},
+                                                 3);
+  EXPECT_FALSE(read_fields(netmail, pkt).value(Field::area));
+  EXPECT_EQ(read_fields(netmail, pkt).value(Field::number), "1");
   const scan::MessageBuffer qwk = message_of({"From: X", "To: Y", "Subject: s", "Date: 12-19-90 22:37", "Area: 3",
                                               "Number: 7", "Reply: 5", "", "body", "\x1f--- end of message"},
                                              3);
