@@ -12,6 +12,7 @@
 #include "datafile/byte_census.hpp"
 #include "datafile/data_file.hpp"
 #include "datafile/line_reader.hpp"
+#include "fields/base_kinds.hpp"
 #include "input/bases.hpp"
 #include "input/capture.hpp"
 #include "run/argument.hpp"
@@ -403,6 +404,15 @@ void check_into(const CheckRequest& request, CheckReport& report) {
       report.fields_file = field_run->config.file;
       if (kind != nullptr) report.fields_kind = kind->name;
     }
+    // A base's fields are read by its layout, entries or none; its lines
+    // that are shown only when they hold a value are never warned of.
+    const fields::KindFields* base_kind = fields::base_kind(format);
+    if (base_kind != nullptr) {
+      kind = base_kind;
+      report.fields_read = true;
+      report.fields_file.clear();
+      report.fields_kind = kind->name;
+    }
     try {
       scan_file(reader, setup, report, kind);
     } catch (const datafile::LineTooLong& too_long) {
@@ -413,7 +423,7 @@ void check_into(const CheckRequest& request, CheckReport& report) {
       report.run_error = base::description_line(failure);
     }
     note_census(census.census(), census.size(), report);
-    if (kind != nullptr && report.messages > 0) {
+    if (kind != nullptr && base_kind == nullptr && report.messages > 0) {
       for (const fields::Field field : fields::every_field) {
         if (kind->reads(field) && report.fields_found[static_cast<std::size_t>(field)] == 0) {
           report.fields_never_found.emplace_back(fields::field_key(field));

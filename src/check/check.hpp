@@ -152,7 +152,8 @@ struct CheckReport {
   // With field entries (--fields): the file and the kind's table (empty:
   // no kind for the extension), the fields of the first few messages, each
   // by its key with its value or none, and the keys of the fields the
-  // entries read that no message had.
+  // entries read that no message had. A message base's fields are read by
+  // its layout: the file is then empty and the kind the base's (QWK, PKT).
   struct MessageFieldValues {
     MessageRef message;
     std::vector<std::pair<std::string, std::optional<std::string>>> values;

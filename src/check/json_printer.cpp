@@ -110,7 +110,7 @@ std::string check_json_line(const CheckReport& r, const std::vector<CheckWarning
       for (const auto& [key, value] : m.values) values[key] = value ? json(base::to_utf8(*value, r.encoding)) : json(nullptr);
       first.push_back({{"message", message_json(m.message)}, {"values", values}});
     }
-    j["fields"] = {{"file", base::as_utf8(r.fields_file)},
+    j["fields"] = {{"file", r.fields_file.empty() ? json(nullptr) : json(base::as_utf8(r.fields_file))},
                    {"table", r.fields_kind.empty() ? json(nullptr) : json(base::to_utf8(r.fields_kind, r.encoding))},
                    {"first", first}};
   }

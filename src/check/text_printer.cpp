@@ -170,8 +170,12 @@ void fields_text(const CheckReport& r, std::string& out) {
     out += "  fields: " + base::shown_name(r.fields_file) + " has no entries for this extension\n";
     return;
   }
-  out += "  fields (" + base::shown_name(r.fields_file) + ", table " + base::to_utf8(r.fields_kind, r.encoding) +
-         "):\n";
+  if (r.fields_file.empty()) {
+    out += "  fields (built in, by the layout of " + r.fields_kind + "):\n";
+  } else {
+    out += "  fields (" + base::shown_name(r.fields_file) + ", table " + base::to_utf8(r.fields_kind, r.encoding) +
+           "):\n";
+  }
   for (const CheckReport::MessageFieldValues& m : r.first_fields) {
     out += "    message " + number(m.message.number) + " (line " + number(m.message.line) + "):";
     for (const auto& [key, value] : m.values) {

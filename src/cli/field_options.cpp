@@ -27,8 +27,17 @@ std::string load_field_run(CommandLine& line) {
   // -u alone takes its identity from them where there are, and --html
   // alone the headings of its messages.
   std::error_code missing;
-  if (!asked && by_default && !std::filesystem::exists(file, missing)) return {};
+  const bool absent = by_default && !std::filesystem::exists(file, missing);
+  if (!asked && absent) return {};
   auto field_run = std::make_shared<fields::FieldRun>();
+  // A base's fields are read by its layout: its filters need no file of
+  // entries.
+  if (absent && line.run.text.base_format != base::BaseFormat::text) {
+    field_run->config.file = file;
+    field_run->filter = line.filter;
+    line.run.fields = std::move(field_run);
+    return {};
+  }
   try {
     field_run->config = fields::read_field_config(file);
   } catch (const fields::ConfigError& error) {

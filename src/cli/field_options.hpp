@@ -2,7 +2,10 @@
 // file that --fields names, else the one $WORDSNIP_FIELDS names, else
 // wordsnip.toml beside the data file. They are read only when a filter or
 // --fields is given, and for --hits, -u and --html when there are any;
-// without these no field is read and nothing changes.
+// without these no field is read and nothing changes. With
+// --format=qwk|pkt|auto the default file may be missing: a base's fields are
+// read by its layout (fields/base_kinds.hpp), and a text capture then has no
+// entries.
 #pragma once
 
 #include <string>

@@ -5,7 +5,7 @@
 namespace fields {
 namespace {
 
-enum class Token { year4, year2, month, day, literal };
+enum class Token { year4, year2, month, month_name, day, literal };
 
 // The layout's next token at `at`, and how many bytes it takes.
 std::pair<Token, std::size_t> token_at(std::string_view layout, std::size_t at) {
@@ -13,11 +13,28 @@ std::pair<Token, std::size_t> token_at(std::string_view layout, std::size_t at) 
   if (rest.starts_with("YYYY")) return {Token::year4, 4};
   if (rest.starts_with("YY")) return {Token::year2, 2};
   if (rest.starts_with("MM")) return {Token::month, 2};
+  if (rest.starts_with("MON")) return {Token::month_name, 3};
   if (rest.starts_with("DD")) return {Token::day, 2};
   return {Token::literal, 1};
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The month (1..12) whose English abbreviation begins `value`, in any case
+// of its letters; 0 for none.
+int month_named(std::string_view value) {
+  static constexpr std::array<std::string_view, 12> names{"jan", "feb", "mar", "apr", "may", "jun",
+                                                          "jul", "aug", "sep", "oct", "nov", "dec"};
+  if (value.size() < 3) return 0;
+  for (std::size_t m = 0; m < names.size(); ++m) {
+    if (lower(value[0]) == names[m][0] && lower(value[1]) == names[m][1] && lower(value[2]) == names[m][2]) {
+      return static_cast<int>(m) + 1;
+    }
+  }
+  return 0;
+}
 
 bool leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
@@ -40,7 +57,7 @@ std::optional<DateLayout> parse_layout(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
     const auto [token, length] = token_at(text, at);
     years += token == Token::year4 || token == Token::year2 ? 1 : 0;
-    months += token == Token::month ? 1 : 0;
+    months += token == Token::month || token == Token::month_name ? 1 : 0;
     days += token == Token::day ? 1 : 0;
     at += length;
   }
@@ -61,6 +78,12 @@ std::optional<Day> read_date(std::string_view value, const DateLayout& layout, i
       ++v;
       continue;
     }
+    if (token == Token::month_name) {
+      month = month_named(value.substr(v));
+      if (month == 0) return std::nullopt;
+      v += 3;
+      continue;
+    }
     // YYYY takes four digits; the others two, or one before a non-digit.
     const std::size_t most = token == Token::year4 ? 4 : 2;
     std::size_t taken = 0;
@@ -77,6 +100,7 @@ std::optional<Day> read_date(std::string_view value, const DateLayout& layout, i
       case Token::year2: year = number < pivot ? 2000 + number : 1900 + number; break;
       case Token::month: month = number; break;
       case Token::day: day = number; break;
+      case Token::month_name:
       case Token::literal: break;
     }
   }

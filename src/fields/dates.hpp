@@ -1,11 +1,12 @@
-// Dates in message headers. A layout is a text of the tokens YYYY, YY, MM
-// and DD, every other byte standing for itself (`MM-DD-YY`, `DD.MM.YYYY`).
-// A date is read from the start of a field's value: each token takes its
-// digits (YYYY four, the others two; a one-digit month or day is taken when
-// the next byte is no digit), each other byte must be there as it stands,
-// and what follows the layout is not looked at (`12-19-90 (22:37)`). A
-// two-digit year below the pivot is 20YY, else 19YY. A date is a day of the
-// calendar or none: 02-30-94 cannot be read.
+// Dates in message headers. A layout is a text of the tokens YYYY, YY, MM,
+// MON and DD, every other byte standing for itself (`MM-DD-YY`, `DD.MM.YYYY`,
+// `DD MON YY`). A date is read from the start of a field's value: each digit
+// token takes its digits (YYYY four, the others two; a one-digit month or day
+// is taken when the next byte is no digit), MON the three letters of an
+// English month's name (Jan .. Dec, in any case: `03 Jan 94`), each other
+// byte must be there as it stands, and what follows the layout is not looked
+// at (`12-19-90 (22:37)`). A two-digit year below the pivot is 20YY, else
+// 19YY. A date is a day of the calendar or none: 02-30-94 cannot be read.
 #pragma once
 
 #include <optional>
@@ -24,8 +25,8 @@ struct DateLayout {
 
 inline constexpr int default_pivot = 70;
 
-// The layout written `text`, or none when it holds no year, no month, no
-// day, or one of them twice.
+// The layout written `text`, or none when it holds no year, no month (MM or
+// MON), no day, or one of them twice.
 std::optional<DateLayout> parse_layout(std::string_view text);
 
 // The day at the start of `value` by `layout`; none when it cannot be read.

@@ -134,6 +134,7 @@ std::string_view field_key(Field field) {
     case Field::area: return "area";
     case Field::number: return "number";
     case Field::reply_to: return "reply_to";
+    case Field::msgid: return "msgid";
   }
   return {};
 }

@@ -11,6 +11,7 @@
 //   area = "Conf:"
 //   number = "Msg #"
 //   reply_to = "Refer#:"
+//   msgid = "MSGID:"              # the message's own id
 //   header_lines = 10             # the lines of a message fields are read from
 //   identity = ["text"]           # what makes a message's identity
 //
@@ -33,11 +34,11 @@
 
 namespace fields {
 
-enum class Field { from, to, date, area, number, reply_to };
-inline constexpr std::size_t field_count = 6;
-inline constexpr std::array<Field, field_count> every_field{Field::from,   Field::to,     Field::date,
-                                                           Field::area,   Field::number, Field::reply_to};
-// The field's key in the file and in JSON: "from", ..., "reply_to".
+enum class Field { from, to, date, area, number, reply_to, msgid };
+inline constexpr std::size_t field_count = 7;
+inline constexpr std::array<Field, field_count> every_field{Field::from,   Field::to,       Field::date, Field::area,
+                                                           Field::number, Field::reply_to, Field::msgid};
+// The field's key in the file and in JSON: "from", ..., "reply_to", "msgid".
 std::string_view field_key(Field field);
 
 // One part of a message's identity: a field's value, or the text.
@@ -55,6 +56,14 @@ struct KindFields {
   int year_pivot = default_pivot;
   int header_lines = 10;
   std::vector<IdentityPart> identity{IdentityPart{.text = true}};
+  // Set by the built-in kinds of the message bases alone (base_kinds.hpp):
+  // a marker counts only at its line's start, and the header ends at its
+  // first empty line.
+  bool layout_header = false;
+  // Set by the same: a message that holds this field has its value alone
+  // for its identity (the key and the value), so that two messages of one
+  // value are one; a message without it keeps the identity of `identity`.
+  std::optional<Field> identity_field;
 
   const std::string& marker(Field field) const { return markers[static_cast<std::size_t>(field)]; }
   bool reads(Field field) const { return !marker(field).empty(); }

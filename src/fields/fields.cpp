@@ -41,12 +41,16 @@ MessageFields read_fields(const scan::MessageView& message, const KindFields& ki
     const std::string& marker = kind.marker(field);
     for (int i = 1; i <= last; ++i) {
       const std::string_view line = message.line(i);
-      const std::size_t at = marker_at(line, marker);
+      if (kind.layout_header && line.empty()) break;
+      const std::size_t at = kind.layout_header ? (line.starts_with(marker) ? 0 : std::string_view::npos)
+                                                : marker_at(line, marker);
       if (at == std::string_view::npos) continue;
-      fields.values[static_cast<std::size_t>(field)] = value_at(line, at + marker.size());
+      const std::string_view value = value_at(line, at + marker.size());
+      if (kind.layout_header && value.empty()) break;  // a line of the layout left empty
+      fields.values[static_cast<std::size_t>(field)] = value;
       if (field == Field::date) {
         fields.date_line = i;
-        fields.day = read_date(value_at(line, at + marker.size()), kind.date_layout, kind.year_pivot);
+        fields.day = read_date(value, kind.date_layout, kind.year_pivot);
       }
       break;
     }

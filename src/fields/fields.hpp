@@ -4,7 +4,10 @@
 // value is what follows the marker, less the blanks before it, up to two
 // blanks in a row or the line's end (so that fields that share a line, as
 // `Conf: (3) Chit-Chat     Date: 03-12-94`, stay apart). A field whose
-// marker stands on no such line is missing.
+// marker stands on no such line is missing. A kind of the bases' layout
+// (KindFields::layout_header) takes a marker only at a line's start, reads
+// no line past the header's first empty line, and has a field whose line
+// holds no value (FidoNet's Area without an AREA line) missing.
 //
 // A filter lets a message through when every condition given holds: its
 // date read and within --since and --until (both days counted in), and its

@@ -56,9 +56,13 @@ std::string field_text(std::string_view bytes) {
 void render(const Header& h, std::string_view body, unsigned char line_end, bool kludges, bool area_line,
             std::string& out) {
   const std::pair<std::string_view, const std::string*> lines[] = {
-      {"From: ", &h.from}, {"To: ", &h.to},     {"Subject: ", &h.subject},
-      {"Date: ", &h.date}, {"Area: ", &h.area}, {"Number: ", &h.number}};
-  for (const auto& [label, value] : lines) {
+      {label_from, &h.from}, {label_to, &h.to},     {label_subject, &h.subject}, {label_date, &h.date},
+      {label_area, &h.area}, {label_number, &h.number}, {label_orig, &h.orig},    {label_dest, &h.dest},
+      {label_msgid, &h.msgid}, {label_reply, &h.reply}};
+  constexpr std::size_t always_shown = 6;
+  for (std::size_t i = 0; i < std::size(lines); ++i) {
+    const auto& [label, value] = lines[i];
+    if (i >= always_shown && value->empty()) continue;
     out.append(label);
     out.append(*value);
     out.append("\r\n");

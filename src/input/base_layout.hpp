@@ -32,9 +32,26 @@ inline constexpr std::size_t pkt_header = 58;
 inline constexpr std::size_t pkt_message_header = 14 + 20;
 
 // A message's header as the layout shows it, each value a line's text.
+// The lines of `orig` and after are shown only when they hold any byte.
 struct Header {
   std::string from, to, subject, date, area, number;
+  std::string orig, dest;  // FidoNet: the addresses, zone:net/node.point
+  std::string msgid;       // FidoNet: the MSGID kludge's value
+  std::string reply;       // QWK: the reference number; FidoNet: the REPLY kludge's value
 };
+
+// The labels of the header's lines, in their order; the built-in field
+// kinds read the fields by them.
+inline constexpr std::string_view label_from = "From: ";
+inline constexpr std::string_view label_to = "To: ";
+inline constexpr std::string_view label_subject = "Subject: ";
+inline constexpr std::string_view label_date = "Date: ";
+inline constexpr std::string_view label_area = "Area: ";
+inline constexpr std::string_view label_number = "Number: ";
+inline constexpr std::string_view label_orig = "Orig: ";
+inline constexpr std::string_view label_dest = "Dest: ";
+inline constexpr std::string_view label_msgid = "Msgid: ";
+inline constexpr std::string_view label_reply = "Reply: ";
 
 // A header field as a line's text: the bytes that would end or hide a line
 // (CR, LF, NUL, Ctrl-Z, byte 227) shown as blanks, trailing blanks and NULs

@@ -17,9 +17,20 @@
 //   Date: <date as the base writes it>
 //   Area: <QWK: the conference number; FidoNet: the AREA tag, or empty>
 //   Number: <QWK: the message number of its header; FidoNet: its place, from 1>
+//   Orig: <FidoNet: the address it comes from, zone:net/node.point>
+//   Dest: <FidoNet: the address it goes to>
+//   Msgid: <FidoNet: the MSGID kludge's value>
+//   Reply: <QWK: the reference number; FidoNet: the REPLY kludge's value>
 //   <an empty line>
 //   <the body, a line each>
 //   <byte 31>--- end of message
+//
+// The lines from Orig on are shown only when they hold a value (QWK's Reply
+// only when the reference number is not 0); the addresses stand on lines of
+// their own so that From and To hold the names alone (input/fido_header.hpp
+// tells how they are read). The kludges that give them are read whether or
+// not the text keeps them. A run reads a base's fields by these lines
+// (fields/base_kinds.hpp).
 //
 // QWK's byte 227 and FidoNet's CR and soft CR (byte 141) end body lines; LF,
 // NUL and Ctrl-Z bytes of a body are left out. Kludge lines (beginning with

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "input/base_layout.hpp"
+#include "input/fido_header.hpp"
 
 namespace input {
 
@@ -23,6 +24,7 @@ BaseText read_pkt(std::string_view bytes, bool kludges) {
     out.damage = damage_at(1, "not a type 2 packet");
     return out;
   }
+  const PacketAddresses packet = packet_addresses(bytes.substr(0, pkt_header));
   std::size_t at = pkt_header;
   std::uint64_t place = 0;
   for (;;) {
@@ -67,6 +69,7 @@ BaseText read_pkt(std::string_view bytes, bool kludges) {
       const std::size_t end = body.find_first_of(std::string_view("\r\n\x8d", 3));
       h.area = field_text(body.substr(5, end == std::string_view::npos ? std::string_view::npos : end - 5));
     }
+    fido_header(bytes.substr(at, pkt_message_header), body, packet, h);
     render(h, body, soft_cr, kludges, true, out.text);
     ++out.messages;
     at = nul + 1;

@@ -12,6 +12,28 @@ namespace input {
 
 using namespace layout;
 
+namespace {
+
+// A header block's fields: the number at 1, the date and time at 8 and 16,
+// To, From and Subject at 21, 46 and 71 (25 bytes each), the reference
+// number (the message replied to) at 108, the conference at 123.
+Header qwk_header(std::string_view header) {
+  Header h;
+  h.number = field_text(header.substr(1, 7));
+  h.number.erase(0, h.number.find_first_not_of(' '));
+  h.date = field_text(header.substr(8, 8)) + " " + field_text(header.substr(16, 5));
+  h.to = field_text(header.substr(21, 25));
+  h.from = field_text(header.substr(46, 25));
+  h.subject = field_text(header.substr(71, 25));
+  h.area = std::to_string(word_at(header, 123));
+  if (const auto reference = ascii_number(header.substr(108, 8)); reference && *reference != 0) {
+    h.reply = std::to_string(*reference);
+  }
+  return h;
+}
+
+}  // namespace
+
 BaseText read_qwk(std::string_view bytes, bool kludges) {
   BaseText out;
   out.text.reserve(bytes.size() + bytes.size() / 8);
@@ -45,14 +67,7 @@ BaseText read_qwk(std::string_view bytes, bool kludges) {
     }
     const std::size_t length = static_cast<std::size_t>(*blocks) * qwk_block;
     if (static_cast<unsigned char>(header[122]) != qwk_killed) {
-      Header h;
-      h.number = field_text(header.substr(1, 7));
-      h.number.erase(0, h.number.find_first_not_of(' '));
-      h.date = field_text(header.substr(8, 8)) + " " + field_text(header.substr(16, 5));
-      h.to = field_text(header.substr(21, 25));
-      h.from = field_text(header.substr(46, 25));
-      h.subject = field_text(header.substr(71, 25));
-      h.area = std::to_string(word_at(header, 123));
+      const Header h = qwk_header(header);
       // The last block is padded with blanks or NULs behind the text.
       std::string_view body = bytes.substr(at + qwk_block, length - qwk_block);
       while (!body.empty() && (body.back() == ' ' || body.back() == '\0')) body.remove_suffix(1);

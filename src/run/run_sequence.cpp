@@ -18,6 +18,7 @@
 #include "console/progress.hpp"
 #include "console/title_menu.hpp"
 #include "datafile/data_file.hpp"
+#include "fields/base_kinds.hpp"
 #include "input/bases.hpp"
 #include "input/capture.hpp"
 #include "run/naming.hpp"
@@ -35,6 +36,14 @@
 
 namespace run {
 namespace {
+
+// The kind the run reads its messages' fields by: a base's own, else the
+// field entries' for the extension, else none.
+const fields::KindFields* field_kind(const ProgramState& state) {
+  if (const fields::KindFields* kind = fields::base_kind(state.base_format)) return kind;
+  const fields::FieldRun* field_run = state.options.fields.get();
+  return field_run != nullptr ? field_run->config.for_extension(state.names.extension) : nullptr;
+}
 
 // The learning pass's view of the screen and the keyboard.
 class LearningEvents final : public scan::ScanEvents {
@@ -92,8 +101,11 @@ class MatcherSearch final : public scan::MessageSearcher {
     // With -u the identity is hashed here, on the search thread: by the
     // field entries' rule for the kind of file, where they give one.
     if (unique_) {
-      const std::optional<scan::Identity> identity = configured_identity_ ? entries_identity(message)
-                                                                          : scan::identity_of(message, scan::IdentityRule{}, identity_room_);
+      std::optional<scan::Identity> identity = field_identity(message);
+      if (!identity) {
+        identity = configured_identity_ ? entries_identity(message)
+                                        : scan::identity_of(message, scan::IdentityRule{}, identity_room_);
+      }
       if (identity) hits.identity = *identity;
     }
     // With --html the message is made for the report here too, beside the
@@ -144,6 +156,21 @@ class MatcherSearch final : public scan::MessageSearcher {
     fields::identity_bytes(message, kind_, identity_room_.bytes);
     if (identity_room_.bytes.find_first_not_of(std::string_view("\0\n", 2)) == std::string::npos) return std::nullopt;
     entries_bytes_.swap(identity_room_.bytes);
+    identity_room_.lines.assign(1, entries_bytes_);
+    return scan::hash_identity(identity_room_.lines, identity_room_.bytes);
+  }
+
+  // The identity by the kind's identity field (a base's MSGID), when the
+  // message holds it.
+  std::optional<scan::Identity> field_identity(const scan::MessageView& message) {
+    if (kind_ == nullptr || !kind_->identity_field) return std::nullopt;
+    const fields::Field field = *kind_->identity_field;
+    const fields::MessageFields read = fields::read_fields(message, *kind_, fields::field_bit(field));
+    const auto& value = read.value(field);
+    if (!value || value->empty()) return std::nullopt;
+    entries_bytes_.assign(fields::field_key(field));
+    entries_bytes_ += '\0';
+    entries_bytes_.append(*value);
     identity_room_.lines.assign(1, entries_bytes_);
     return scan::hash_identity(identity_room_.lines, identity_room_.bytes);
   }
@@ -207,9 +234,7 @@ class ScreenCommit final : public scan::MessageCommitter {
       }
       record.names.push_back({state_.setup->search_names[hit.name], framing.start_line + static_cast<std::uint64_t>(line) - 1, column});
     }
-    const fields::FieldRun* field_run = state_.options.fields.get();
-    if (const fields::KindFields* kind =
-            field_run != nullptr ? field_run->config.for_extension(state_.names.extension) : nullptr) {
+    if (const fields::KindFields* kind = field_kind(state_)) {
       const fields::MessageFields read = fields::read_fields(message, *kind);
       for (const fields::Field field : fields::every_field) {
         if (!kind->reads(field)) continue;
@@ -228,7 +253,7 @@ class ScreenCommit final : public scan::MessageCommitter {
     for (char& c : shown) {
       if (static_cast<unsigned char>(c) < ' ' || c == 127) c = '?';
     }
-    const fields::KindFields* kind = state_.options.fields->config.for_extension(state_.names.extension);
+    const fields::KindFields* kind = field_kind(state_);
     state_.field_note = "line " + std::to_string(line) + ": the date cannot be read as " +
                         (kind != nullptr ? kind->date_layout.text : std::string()) + " ('" + base::as_utf8(shown) +
                         "'); messages whose date cannot be read are passed over";
@@ -404,7 +429,7 @@ std::vector<std::unique_ptr<scan::MessageSearcher>> prepare_searchers(const Prog
     rule = std::move(resolved);
   }
   const fields::FieldRun* field_run = state.options.fields.get();
-  const fields::KindFields* kind = field_run != nullptr ? field_run->config.for_extension(state.names.extension) : nullptr;
+  const fields::KindFields* kind = field_kind(state);
   for (int i = 0; i < count; ++i) {
     searchers.push_back(std::make_unique<MatcherSearch>(name_set->clone(), state.settings,
                                                         state.options.count_every_name, joins, rule, field_run,
@@ -570,7 +595,7 @@ void search_message_file(ProgramState& state, console::Console& con) {
   create_report_files(state);
   con.screen().set_colours(state.palette.colours(console::Role::counter));
   if (const fields::FieldRun* field_run = state.options.fields.get();
-      field_run != nullptr && field_run->filter.any() && field_run->config.for_extension(state.names.extension) == nullptr) {
+      field_run != nullptr && field_run->filter.any() && field_kind(state) == nullptr) {
     state.field_note = base::as_utf8(field_run->config.file) + " has no field entries for " +
                        base::as_utf8(state.names.extension) + ": every message is passed over";
   }

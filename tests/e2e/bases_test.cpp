@@ -2,7 +2,9 @@
 // written here from their layouts give the hits and the report bytes of the
 // same messages as a text capture of the rendered layout, need no section of
 // the data file, keep the messages before damage (exit 2), are told apart by
-// their bytes with auto, and are reported by the check.
+// their bytes with auto, and are reported by the check; their fields, read
+// by the layout, serve the filters, -u (a FidoNet message's MSGID) and the
+// records of --hits.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -178,6 +180,169 @@ TEST(BasesE2e, CompressedBasesAndTheBasesOfAnArchiveAreReadAndUnknownFormatsRefu
     EXPECT_EQ(refused.exit_status, 2) << bad;
     EXPECT_NE(refused.errors.find("unknown format"), std::string::npos) << refused.errors;
   }
+}
+
+// Three messages with Smith in each, of two areas, three dates and two
+// senders; `fido` gives FidoNet's dates and AREA tags, else QWK's.
+std::vector<BaseMessage> dated_messages(bool fido) {
+  std::vector<BaseMessage> m(3);
+  const char* const qwk_dates[] = {"01-02-93", "06-30-95", "12-31-99"};
+  const char* const fido_dates[] = {"02 Jan 93  13:45:00", "30 Jun 95  08:00:00", "31 Dec 99  23:59:59"};
+  const std::uint16_t conferences[] = {3, 258, 3};
+  const char* const tags[] = {"CHAT", "TECH", "CHAT"};
+  for (std::size_t i = 0; i < m.size(); ++i) {
+    m[i].number = std::to_string(i + 1);
+    m[i].date = fido ? fido_dates[i] : qwk_dates[i];
+    m[i].conference = conferences[i];
+    m[i].area_tag = fido ? tags[i] : "";
+    m[i].from = i == 1 ? "ANNE LEE" : "JOE BLOGGS";
+    m[i].lines = {"Smith said " + std::to_string(i + 1)};
+  }
+  return m;
+}
+
+TEST(BasesE2e, FiltersReadABasesFieldsByItsLayoutWhateverTheEntriesSay) {
+  // The messages passed over, on QWK and on FidoNet (the areas differ:
+  // QWK's conference number, FidoNet's tag); every message that passes has
+  // two names, Smith and its sender's.
+  struct Case {
+    std::vector<std::string> options;
+    int qwk_passed_over;
+    int pkt_passed_over;
+  };
+  const Case cases[] = {
+      {{"--since=1995-01-01"}, 1, 1},
+      {{"--since=1995-06-30", "--until=1995-06-30"}, 2, 2},
+      {{"--from=lee"}, 2, 2},
+      {{"--area=258"}, 2, 3},
+      {{"--area=chat", "--to=all"}, 3, 1},
+  };
+  const auto summary = [](int passed_over) {
+    const int hits = 3 - passed_over;
+    return "3 messages, " + std::to_string(hits) + " with a hit, " + std::to_string(2 * hits) + " names matched, " +
+           std::to_string(passed_over) + " passed over;";
+  };
+  for (const bool with_entries : {false, true}) {
+    Scratch s;
+    s.write("WORDSNIP.DAT", data_file);
+    // Entries for the extensions that would read other lines: a base's
+    // layout wins.
+    if (with_entries) {
+      s.write("wordsnip.toml", "[odd]\nextensions = [\"QWK\", \"PKT\"]\nfrom = \"Subject:\"\narea = \"Number:\"\n");
+    }
+    s.write("x.qwk", qwk_packet(dated_messages(false)));
+    s.write("x.pkt", pkt_packet(dated_messages(true), true));
+    for (const Case& c : cases) {
+      for (const bool qwk : {true, false}) {
+        std::vector<std::string> args{"--batch", "-a", qwk ? "--format=qwk" : "--format=auto"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(qwk ? "x.qwk" : "x.pkt");
+        const RunResult run = run_wordsnip(s, args, "");
+        EXPECT_TRUE(run.screen.starts_with((qwk ? "x.qwk: " : "x.pkt: ") +
+                                           summary(qwk ? c.qwk_passed_over : c.pkt_passed_over)))
+            << c.options[0] << " " << with_entries << "\n" << run.screen << run.errors;
+        EXPECT_EQ(run.errors, "") << c.options[0];
+      }
+    }
+  }
+}
+
+TEST(BasesE2e, UniqueTakesAFidoNetMessagesMsgidAndElseItsText) {
+  Scratch s;
+  s.write("WORDSNIP.DAT", data_file);
+  std::vector<BaseMessage> first(3);
+  std::vector<BaseMessage> second(4);
+  // Without a MSGID the identity is the text from the subject line on, the
+  // header lines below it and all: the copies' dates are one.
+  for (BaseMessage& m : first) m.date = "02 Jan 93  13:45:00";
+  for (BaseMessage& m : second) m.date = "02 Jan 93  13:45:00";
+  first[0].msgid = "2:250/5 0000000a";
+  first[0].lines = {"Smith wrote this"};
+  first[1].lines = {"Smith has no MSGID"};
+  first[2].msgid = "2:250/5 0000000a";  // the same message twice in one packet
+  first[2].lines = {"Smith wrote this, as a second board relayed it"};
+  second[0].msgid = "2:250/5 0000000a";  // and again in the next packet
+  second[0].lines = {"Smith wrote this, relayed once more"};
+  second[1].lines = {"Smith has no MSGID"};  // the same text: one message, as today
+  second[2].msgid = "2:250/6 0000000b";       // the same text but its own MSGID: a message of its own
+  second[2].lines = {"Smith wrote this"};
+  second[3].msgid = "2:250/6 0000000c";
+  second[3].lines = {"Smith has no MSGID"};  // the text of one without: by its MSGID, no copy
+  s.write("a.pkt", pkt_packet(first));
+  s.write("b.pkt", pkt_packet(second));
+  // The identities are hashed on the search threads: one thread, several
+  // with small jobs, and a job each give the same.
+  std::string one_thread;
+  for (const char* threads : {"1", "3", "8"}) {
+    testing_support::RunOptions options;
+    options.env["WORDSNIP_THREADS"] = threads;
+    options.env["WORDSNIP_JOB_BYTES"] = "200";
+    const RunResult run = run_wordsnip(s, {"--batch", "-u", "--format=pkt", "a.pkt", "b.pkt"}, "", options);
+    EXPECT_EQ(run.exit_status, 0) << run.errors;
+    EXPECT_EQ(run.screen,
+              "a.pkt: 2 messages, 2 with a hit, 2 names matched, 1 duplicate; wrote ASRT.PKT\n"
+              "b.pkt: 2 messages, 2 with a hit, 2 names matched, 2 duplicates; wrote BSRT.PKT\n"
+              "total: 2 files, 4 messages, 4 with a hit, 4 names matched, 3 duplicates\n")
+        << threads;
+    if (one_thread.empty()) one_thread = s.read("BSRT.PKT");
+    EXPECT_EQ(s.read("BSRT.PKT"), one_thread) << threads;
+  }
+  const std::string results = s.read("BSRT.PKT");
+  EXPECT_EQ(results.find("relayed once more"), std::string::npos);
+  EXPECT_NE(results.find("Msgid: 2:250/6 0000000b\r\n"), std::string::npos);
+  EXPECT_NE(results.find("Msgid: 2:250/6 0000000c\r\n"), std::string::npos);
+  // Without -u every message is searched.
+  const RunResult all = run_wordsnip(s, {"--batch", "--format=pkt", "a.pkt", "b.pkt"}, "");
+  EXPECT_NE(all.screen.find("total: 2 files, 7 messages, 7 with a hit"), std::string::npos) << all.screen;
+}
+
+TEST(BasesE2e, HitRecordsAndTheCheckCarryABasesFields) {
+  Scratch s;
+  s.write("WORDSNIP.DAT", data_file);
+  std::vector<BaseMessage> fido = dated_messages(true);
+  fido[0].msgid = "2:250/5 1";
+  fido[1].reply = "2:250/5 1";
+  s.write("x.pkt", pkt_packet(fido));
+  std::vector<BaseMessage> qwk = dated_messages(false);
+  qwk[1].reply = "1";
+  s.write("x.qwk", qwk_packet(qwk));
+  const RunResult run = run_wordsnip(s, {"--batch", "--hits", "--format=auto", "x.pkt", "x.qwk"}, "");
+  ASSERT_EQ(run.exit_status, 0) << run.errors;
+  std::vector<nlohmann::json> records;
+  std::size_t at = 0;
+  for (std::size_t end = run.screen.find('\n'); end != std::string::npos; at = end + 1, end = run.screen.find('\n', at)) {
+    const std::string line = run.screen.substr(at, end - at);
+    if (line.starts_with("{")) records.push_back(nlohmann::json::parse(line));
+  }
+  ASSERT_EQ(records.size(), 6u) << run.screen;
+  const nlohmann::json& p0 = records[0]["fields"];
+  EXPECT_EQ(p0["from"], "JOE BLOGGS");
+  EXPECT_EQ(p0["date"], "02 Jan 93");
+  EXPECT_EQ(p0["area"], "CHAT");
+  EXPECT_EQ(p0["number"], "1");
+  EXPECT_EQ(p0["msgid"], "2:250/5 1");
+  EXPECT_TRUE(p0["reply_to"].is_null());
+  EXPECT_EQ(records[1]["fields"]["reply_to"], "2:250/5 1");
+  EXPECT_TRUE(records[1]["fields"]["msgid"].is_null());
+  const nlohmann::json& q1 = records[4]["fields"];
+  EXPECT_EQ(q1["area"], "258");
+  EXPECT_EQ(q1["date"], "06-30-95 13:45");
+  EXPECT_EQ(q1["reply_to"], "1");
+  EXPECT_FALSE(q1.contains("msgid"));
+
+  const RunResult check = run_wordsnip(s, {"--check", "--format=pkt", "x.pkt"}, "");
+  EXPECT_EQ(check.exit_status, 0) << check.errors;
+  EXPECT_NE(check.screen.find("  fields (built in, by the layout of PKT):\n"
+                              "    message 1 (line 1): from \"JOE BLOGGS\" to \"ALL\" date \"02 Jan 93\" area \"CHAT\" "
+                              "number \"1\" reply_to (missing) msgid \"2:250/5 1\"\n"),
+            std::string::npos)
+      << check.screen;
+  EXPECT_NE(check.screen.find("no warnings"), std::string::npos) << check.screen;
+  const RunResult json = run_wordsnip(s, {"--check", "--json", "--format=qwk", "x.qwk"}, "");
+  const nlohmann::json j = nlohmann::json::parse(json.screen);
+  EXPECT_TRUE(j["fields"]["file"].is_null()) << json.screen;
+  EXPECT_EQ(j["fields"]["table"], "QWK");
+  EXPECT_EQ(j["fields"]["first"][1]["values"]["reply_to"], "1");
 }
 
 }  // namespace

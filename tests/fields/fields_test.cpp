@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "fields/base_kinds.hpp"
 #include "fields/dates.hpp"
 #include "fields/field_config.hpp"
 #include "fields/fields.hpp"
@@ -235,6 +236,64 @@ TEST(MessageIdentity, IsTheTextFromTheSubjectLineOnLessBlanksAtLineEnds) {
   identity_bytes(two, config.for_extension("CAP"), b);
   EXPECT_EQ(a, std::string("A") + '\0' + "Subj: hi\nbody\n" + '\0');
   EXPECT_NE(a, b);
+}
+
+TEST(DateLayouts, MonReadsTheThreeLettersOfAnEnglishMonth) {
+  struct Case {
+    const char* layout;
+    const char* value;
+    std::optional<Day> day;
+  };
+  const Case cases[] = {
+      {"DD MON YY", "03 Jan 94  12:00:00", 19940103},
+      {"DD MON YY", "3 Dec 05", 20051203},  // a one-digit day; below the pivot
+      {"DD MON YY", "29 FEB 96", 19960229},  // any case
+      {"DD MON YY", "29 feb 97", std::nullopt},
+      {"DD MON YY", "03 January 94", std::nullopt},  // the three letters alone
+      {"DD MON YY", "03 Jen 94", std::nullopt},
+      {"DD MON YY", "03 Ja", std::nullopt},
+      {"MON DD, YYYY", "Sep 14, 1993", 19930914},
+  };
+  for (const Case& c : cases) {
+    const auto layout = parse_layout(c.layout);
+    ASSERT_TRUE(layout) << c.layout;
+    EXPECT_EQ(read_date(c.value, *layout), c.day) << c.layout << " " << c.value;
+  }
+  for (const char* bad : {"DD MON MM YY", "MON YYYY"}) EXPECT_FALSE(parse_layout(bad)) << bad;
+}
+
+TEST(MessageFields, ABasesKindReadsItsLayoutsHeaderLinesAlone) {
+  // The header of a base's rendered message: a label counts at its line's
+  // start only, and no line past the empty line is read.
+  const scan::MessageBuffer message = message_of({"From: Joe Smith", "To: All", "Subject: Re: Date: Reply: x",
+                                                  "Date: 03 Jan 94  12:00:00", "Area: CHAT", "Number: 2",
+                                                  "Orig: 2:250/5", "Dest: 2:250/1", "Msgid: 2:250/5 abcd", "",
+                                                  "Reply: in the body", "\x1f--- end of message"},
+                                                 3);
+  const KindFields& pkt = *base_kind(base::BaseFormat::pkt);
+  const MessageFields fields = read_fields(message, pkt);
+  EXPECT_EQ(fields.value(Field::from), "Joe Smith");
+  EXPECT_EQ(fields.value(Field::area), "CHAT");
+  EXPECT_EQ(fields.value(Field::number), "2");
+  EXPECT_EQ(fields.value(Field::msgid), "2:250/5 abcd");
+  EXPECT_FALSE(fields.value(Field::reply_to));
+  EXPECT_EQ(fields.day, 19940103);
+  EXPECT_EQ(fields.date_line, 4);
+  // QWK writes MM-DD-YY and has no MSGID; text has no built-in kind.
+  // A line of the layout that holds no value: the field is missing.
+  const scan::MessageBuffer netmail = message_of({"From: X", "To: Y", "Subject: s", "Date: 03 Jan 94", "Area: ",
+                                                  "Number: 1", "", "body", "\x1f--- end of message"},
+                                                 3);
+  EXPECT_FALSE(read_fields(netmail, pkt).value(Field::area));
+  EXPECT_EQ(read_fields(netmail, pkt).value(Field::number), "1");
+  const scan::MessageBuffer qwk = message_of({"From: X", "To: Y", "Subject: s", "Date: 12-19-90 22:37", "Area: 3",
+                                              "Number: 7", "Reply: 5", "", "body", "\x1f--- end of message"},
+                                             3);
+  const MessageFields q = read_fields(qwk, *base_kind(base::BaseFormat::qwk));
+  EXPECT_EQ(q.day, 19901219);
+  EXPECT_EQ(q.value(Field::reply_to), "5");
+  EXPECT_FALSE(base_kind(base::BaseFormat::qwk)->reads(Field::msgid));
+  EXPECT_EQ(base_kind(base::BaseFormat::text), nullptr);
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // The base readers' rules over bytes written from the layouts: each message
-// rendered in the one layout, the edge cases of each format, and damage that
-// keeps the messages before it and names the message where reading stopped.
+// rendered in the one layout, the edge cases of each format, damage that
+// keeps the messages before it and names the message where reading stopped,
+// and a FidoNet message's addresses and ids.
 #include "input/bases.hpp"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "input/fido_header.hpp"
 #include "support/bases.hpp"
 
 namespace {
@@ -142,5 +145,123 @@ TEST(Bases, AutoTellsTheFormatByTheBytes) {
   EXPECT_EQ(input::detect_base("Msg 1\r\nSubj: x\r\n---\r\n"), base::BaseFormat::text);
   EXPECT_EQ(input::detect_base(std::string(512, ' ')), base::BaseFormat::text);
 }
+
+namespace fido_header {
+
+using input::layout::address_text;
+using input::layout::FidoAddress;
+using input::layout::parse_address;
+
+TEST(FidoAddresses, ReadAndShownAsZoneNetNodePoint) {
+  struct Case {
+    const char* text;
+    std::optional<FidoAddress> address;
+    const char* shown;  // address_text of it
+  };
+  const Case cases[] = {
+      {"2:240/1.5", FidoAddress{2, 240, 1, 5}, "2:240/1.5"},
+      {"1:234/56 1234abcd", FidoAddress{1, 234, 56, 0}, "1:234/56"},  // what follows is not looked at
+      {"2:240/1@fidonet", FidoAddress{2, 240, 1, 0}, "2:240/1"},
+      {"240/1", FidoAddress{0, 240, 1, 0}, "240/1"},                  // no zone known: none shown
+      {"65535:65535/65535.65535", FidoAddress{65535, 65535, 65535, 65535}, "65535:65535/65535.65535"},
+      {"65536:1/1", std::nullopt, ""},  // past a word
+      {"2:240", std::nullopt, ""},
+      {"2:/1", std::nullopt, ""},
+      {"2:240/1.", std::nullopt, ""},
+      {"", std::nullopt, ""},
+      {"bob", std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(parse_address(c.text), c.address) << c.text;
+    if (c.address) {
+      EXPECT_EQ(address_text(*c.address), c.shown) << c.text;
+    }
+  }
+}
+
+// The 58-byte packet header of the support's writer and a message's packed
+// header (orig node, dest node, orig net, dest net at 2..9).
+std::string packed_header(std::uint16_t orig_net, std::uint16_t orig_node, std::uint16_t dest_net,
+                          std::uint16_t dest_node) {
+  std::string h(14, '\0');
+  const auto put = [&h](std::size_t at, std::uint16_t w) {
+    h[at] = static_cast<char>(w & 0xff);
+    h[at + 1] = static_cast<char>(w >> 8);
+  };
+  put(0, 2);
+  put(2, orig_node);
+  put(4, dest_node);
+  put(6, orig_net);
+  put(8, dest_net);
+  return h;
+}
+
+TEST(FidoAddresses, AMessagesAddressesByItsHeaderThePacketsAndItsKludges) {
+  testing_support::PacketSystems systems;
+  systems.orig_point = 7;
+  systems.dest_point = 9;
+  const std::string type2 = pkt_packet({}, false, systems).substr(0, 58);
+  const std::string type2plus = pkt_packet({}, true, systems).substr(0, 58);
+  std::string forged = type2plus;
+  forged[41] = 0;  // the capability word's copy no longer matches: type 2 alone
+  struct Case {
+    const std::string* packet;
+    std::string header;
+    std::string body;
+    const char* orig;
+    const char* dest;
+    const char* msgid;
+    const char* reply;
+  };
+  const Case cases[] = {
+      {&type2, packed_header(250, 5, 250, 1), "Hi\r", "2:250/5", "2:250/1", "", ""},
+      // Type 2+: the points of the packet's systems, when the message's net and node are theirs.
+      {&type2plus, packed_header(250, 5, 250, 1), "Hi\r", "2:250/5.7", "2:250/1.9", "", ""},
+      {&type2plus, packed_header(250, 6, 251, 1), "Hi\r", "2:250/6", "2:251/1", "", ""},
+      {&forged, packed_header(250, 5, 250, 1), "Hi\r", "2:250/5", "2:250/1", "", ""},
+      // INTL gives the zones, nets and nodes; FMPT and TOPT the points.
+      {&type2plus, packed_header(250, 5, 250, 1),
+       "\x01INTL 1:234/56 3:633/2\r\x01" "FMPT 4\r\x01TOPT 8\rHi\r", "3:633/2.4", "1:234/56.8", "", ""},
+      // Kludges that cannot be read change nothing.
+      {&type2, packed_header(250, 5, 250, 1), "\x01INTL 1:234/56\r\x01" "FMPT x\rHi\r", "2:250/5", "2:250/1", "", ""},
+      // MSGID and REPLY at a line's start, wherever the line stands; the first of each counts.
+      {&type2, packed_header(250, 5, 250, 1),
+       "AREA:X\r\x01MSGID:  2:250/5 1a2b3c4d \rHi\x01REPLY: no\r\x01REPLY: 2:250/1 99\r\x8d\x01MSGID: 2:250/5 ff\r",
+       "2:250/5", "2:250/1", "2:250/5 1a2b3c4d", "2:250/1 99"},
+  };
+  for (const Case& c : cases) {
+    input::layout::Header h;
+    input::layout::fido_header(c.header, c.body, input::layout::packet_addresses(*c.packet), h);
+    EXPECT_EQ(h.orig, c.orig) << c.body;
+    EXPECT_EQ(h.dest, c.dest) << c.body;
+    EXPECT_EQ(h.msgid, c.msgid) << c.body;
+    EXPECT_EQ(h.reply, c.reply) << c.body;
+  }
+}
+
+TEST(Bases, MsgidReplyAndAddressesRenderAsLinesOfTheirOwnAndKludgesStayLeftOut) {
+  std::vector<BaseMessage> m = two_messages();
+  for (BaseMessage& x : m) x.date = "02 Jan 93  13:45:00";
+  m[0].msgid = "2:250/5.3 12345678";
+  m[0].area_tag = "CHAT";
+  m[1].reply = "2:250/5.3 12345678";
+  m[1].orig_node = 6;
+  testing_support::PacketSystems systems;
+  systems.orig_point = 3;
+  for (const bool two_plus : {false, true}) {
+    testing_support::PacketSystems expected = systems;
+    if (!two_plus) expected.orig_point = 0;
+    const input::BaseText read = input::read_pkt(pkt_packet(m, two_plus, systems), false);
+    EXPECT_EQ(read.damage, "");
+    EXPECT_EQ(read.text, rendered_text(m, false, expected)) << two_plus;
+  }
+  std::vector<BaseMessage> q = two_messages();
+  q[1].reply = "1";
+  const std::string text = input::read_qwk(qwk_packet(q), false).text;
+  EXPECT_EQ(text, rendered_text(q, true));
+  EXPECT_NE(text.find("Number: 1234567\r\nReply: 1\r\n\r\n"), std::string::npos);
+}
+
+}  // namespace fido_header
 
 }  // namespace
