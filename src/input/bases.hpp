@@ -60,14 +60,46 @@ struct BaseText {
 BaseText read_qwk(std::string_view bytes, bool kludges);
 BaseText read_pkt(std::string_view bytes, bool kludges);
 
+// Where reading a base stands between two windows of its bytes.
+struct BaseCursor {
+  std::uint64_t place = 0;  // the messages met so far, killed ones too
+  bool begun = false;       // the packet's own header is read
+  bool ended = false;       // the end or the damage is met: the rest is not read
+};
+
+// The whole messages of `window`, the base's bytes from where `cursor`
+// stands, rendered onto the end of `out.text` (their count added to
+// `out.messages`, the damage met set in `out.damage`); returns how many bytes
+// of the window were read. The rest, a message that the window holds only
+// the start of, begins the next window. `last`: the window holds the rest
+// of the base, which is then read whole. Windows read one after the other
+// give the text and the damage of the whole bytes read at once.
+std::size_t read_qwk(std::string_view window, bool last, bool kludges, BaseCursor& cursor, BaseText& out);
+std::size_t read_pkt(std::string_view window, bool last, bool kludges, BaseCursor& cursor, BaseText& out);
+
 // qwk or pkt when the bytes are a base of that kind, else text.
 base::BaseFormat detect_base(std::string_view bytes);
 
-// The bytes of `source` read whole and, when `rules.base_format` asks for a
+// The text of the base that `raw` reads (its first bytes already read, in
+// `head`), rendered a `window` of its bytes at a time on a thread of its own
+// a few windows ahead of the reader, and given as read_qwk and read_pkt give
+// the whole bytes: a damaged base's source gives the messages before the
+// damage, then fails its next read with it. Memory stays a few windows (and
+// the longest message). It cannot read at offsets; its share read is that
+// of the base's bytes. A rewind while the first block is read reads it
+// again; a later one reads the base again from the start (`raw` rewinds).
+inline constexpr std::size_t base_window = std::size_t{1} << 20;
+std::unique_ptr<ByteSource> render_ahead(std::unique_ptr<ByteSource> raw, std::string head,
+                                         base::BaseFormat format, bool kludges, std::string name,
+                                         std::size_t window = base_window);
+
+// The bytes of `source` read and, when `rules.base_format` asks for a
 // base (or `automatic` finds one), rendered; `resolved` is the format read
 // (text when `automatic` found none: the bytes are then read as they
 // stand). A damaged base's source gives its rendered messages, then fails its
-// next read with the damage. `name` is what the failures name.
+// next read with the damage. `name` is what the failures name. A base of
+// more than one window is rendered ahead (render_ahead); a smaller one and
+// text are read whole, and its source reads at offsets.
 std::unique_ptr<ByteSource> open_base(std::unique_ptr<ByteSource> source, const base::TextRules& rules,
                                       const std::string& name, base::BaseFormat& resolved);
 

@@ -15,16 +15,35 @@ using namespace layout;
 BaseText read_qwk(std::string_view bytes, bool kludges) {
   BaseText out;
   out.text.reserve(bytes.size() + bytes.size() / 8);
-  if (bytes.size() < qwk_block) {
-    out.damage = damage_at(1, "no packet header block");
-    return out;
+  BaseCursor cursor;
+  (void)read_qwk(bytes, true, kludges, cursor, out);
+  return out;
+}
+
+std::size_t read_qwk(std::string_view bytes, bool last, bool kludges, BaseCursor& cursor, BaseText& out) {
+  if (cursor.ended) return bytes.size();
+  std::size_t at = 0;
+  if (!cursor.begun) {
+    if (bytes.size() < qwk_block) {
+      if (!last) return 0;
+      out.damage = damage_at(1, "no packet header block");
+      cursor.ended = true;
+      return bytes.size();
+    }
+    at = qwk_block;  // block 0 is the packet's own header
+    cursor.begun = true;
   }
-  std::size_t at = qwk_block;  // block 0 is the packet's own header
-  std::uint64_t place = 0;
+  std::uint64_t& place = cursor.place;
+  // A message that the window holds only the start of is read in the next.
+  const auto read_on = [&] {
+    --place;
+    return at;
+  };
   while (at < bytes.size()) {
     ++place;
     const std::size_t left = bytes.size() - at;
     if (left < qwk_block) {
+      if (!last) return read_on();
       if (!is_padding(bytes.substr(at))) out.damage = damage_at(place, "header block cut short");
       break;
     }
@@ -40,6 +59,7 @@ BaseText read_qwk(std::string_view bytes, bool kludges) {
       break;
     }
     if (*blocks > left / qwk_block) {
+      if (!last) return read_on();
       out.damage = damage_at(place, "its blocks run past the end");
       break;
     }
@@ -61,7 +81,8 @@ BaseText read_qwk(std::string_view bytes, bool kludges) {
     }
     at += length;
   }
-  return out;
+  if (last || !out.damage.empty()) cursor.ended = true;
+  return last || !out.damage.empty() ? bytes.size() : at;
 }
 
 }  // namespace input
