@@ -189,7 +189,11 @@ class AheadSource final : public ByteSource {
   // after the messages before it.
   BlockPtr render_next(BlockPtr block) {
     if (at_end_) return nullptr;
-    if (!block) block = std::make_unique<Block>();
+    if (!block) {
+      // The text of a window is about its size: a block grows once, if at all.
+      block = std::make_unique<Block>();
+      block->text.reserve(window_ + window_ / 8);
+    }
     block->text.clear();
     BaseText out;
     out.text = std::move(block->text);
