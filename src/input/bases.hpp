@@ -1,7 +1,8 @@
 // Message bases read as captures: a QWK packet's MESSAGES.DAT and a FidoNet
-// packet (*.PKT) are read whole and each message is rendered as text in one
-// layout, which the built-in section frames; framing, search and reports are
-// then those of a text capture of that layout.
+// packet (*.PKT) are read (whole, or a window at a time ahead of the scan)
+// and each message is rendered as text in one layout, which the built-in
+// section frames; framing, search and reports are then those of a text
+// capture of that layout.
 //
 // The invariant: a rendered message is always one message of the built-in
 // section, whatever its bytes. It begins with its From line (the First Line
