@@ -1,15 +1,15 @@
-// gen-bases: writes a QWK packet and a FidoNet packet of the benchmark's
-// messages into a folder, with the same messages as text captures in the
-// layout a base is rendered in, and a WORDSNIP.DAT whose TXT section frames
-// that layout.
+// gen-bases: writes a message base of the benchmark's messages into a folder,
+// with the same messages as a text capture in the layout a base is rendered
+// in, and a WORDSNIP.DAT whose TXT section frames that layout.
 //
-//   gen-bases [--seed S] [--size BYTES[K|M|G]] [--names N] DIR
+//   gen-bases [--seed S] [--size BYTES[K|M|G]] [--names N] --format qwk|pkt DIR
 //
-// DIR/BENCH.QWK and DIR/BENCH.PKT are the bases (each of at least --size
-// bytes of messages), DIR/QWK.TXT and DIR/PKT.TXT the same messages as text,
-// DIR/WORDSNIP.DAT holds a TXT section and the first N names, DIR/names.txt
-// the same names one per line. The messages are those of gen-capture's
-// generator, their From and Subject cut to the 25 bytes a QWK header holds.
+// DIR/BENCH.QWK (a QWK packet's MESSAGES.DAT) or DIR/BENCH.PKT (a FidoNet
+// packet) is the base, of at least --size bytes; DIR/BENCH.TXT the same
+// messages as text; DIR/WORDSNIP.DAT holds a TXT section and the first N
+// names, DIR/names.txt the same names one per line. The messages are those
+// of gen-capture's generator, their From and Subject cut to the 25 bytes a
+// QWK header holds.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -87,7 +87,7 @@ class Out {
 };
 
 int usage() {
-  std::fprintf(stderr, "usage: gen-bases [--seed S] [--size BYTES[K|M|G]] [--names N] DIR\n");
+  std::fprintf(stderr, "usage: gen-bases [--seed S] [--size BYTES[K|M|G]] [--names N] --format qwk|pkt DIR\n");
   return 2;
 }
 
@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
   std::uint64_t seed = 1;
   std::uint64_t size = 1 << 20;
   std::size_t names = 1000;
+  std::string format;
   std::string dir;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -104,10 +105,12 @@ int main(int argc, char** argv) {
     if (arg == "--seed") seed = std::strtoull(value().c_str(), nullptr, 10);
     else if (arg == "--size") size = parse_size(value());
     else if (arg == "--names") names = std::strtoul(value().c_str(), nullptr, 10);
+    else if (arg == "--format") format = value();
     else if (!arg.empty() && arg[0] != '-' && dir.empty()) dir = arg;
     else return usage();
   }
-  if (dir.empty() || names == 0) return usage();
+  if (dir.empty() || names == 0 || (format != "qwk" && format != "pkt")) return usage();
+  const bool qwk = format == "qwk";
   const std::size_t pool = names > 10000 ? names : 10000;
   const auto all = benchgen::make_names(seed, pool);
   const std::vector<std::string> listed(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(names));
@@ -117,46 +120,45 @@ int main(int argc, char** argv) {
   Out list(dir + "/names.txt");
   if (!dat.put(data) || !list.put(benchgen::names_file(listed)) || !dat.close() || !list.close()) return 1;
 
-  Out qwk(dir + "/BENCH.QWK");
-  Out pkt(dir + "/BENCH.PKT");
-  Out qwk_text(dir + "/QWK.TXT");
-  Out pkt_text(dir + "/PKT.TXT");
-  // The packets' own headers, then the messages a batch at a time, each
+  Out base_file(dir + (qwk ? "/BENCH.QWK" : "/BENCH.PKT"));
+  Out text_file(dir + "/BENCH.TXT");
+  // The packet's own header, then the messages a batch at a time, each
   // written without its packet's header (and FidoNet's end word).
-  const std::string qwk_head = testing_support::qwk_packet({});
-  const std::string pkt_head = testing_support::pkt_packet({});
-  bool ok = qwk.put(qwk_head) && pkt.put(pkt_head.substr(0, pkt_head.size() - 2));
+  const std::string head = qwk ? testing_support::qwk_packet({}) : testing_support::pkt_packet({});
+  const std::size_t own = qwk ? head.size() : head.size() - 2;
+  bool ok = base_file.put(head.substr(0, own));
+  std::uint64_t written = own;
   std::vector<BaseMessage> batch;
   std::uint64_t number = 0;
-  std::uint64_t place = 0;
   auto flush = [&] {
-    ok = ok && qwk.put(testing_support::qwk_packet(batch).substr(qwk_head.size()));
-    const std::string p = testing_support::pkt_packet(batch);
-    ok = ok && pkt.put(std::string_view(p).substr(pkt_head.size() - 2, p.size() - pkt_head.size()));
-    ok = ok && qwk_text.put(testing_support::rendered_text(batch, true));
-    // FidoNet's Number is the message's place in the whole packet.
-    std::string text = testing_support::rendered_text(batch, false);
-    for (std::size_t i = 0, at = 0; i < batch.size(); ++i) {
-      const std::string local = "\r\nNumber: " + std::to_string(i + 1) + "\r\n";
-      at = text.find(local, at);
-      text.replace(at, local.size(), "\r\nNumber: " + std::to_string(place + i + 1) + "\r\n");
-      at += local.size();
+    const std::string packet = qwk ? testing_support::qwk_packet(batch) : testing_support::pkt_packet(batch);
+    const std::string_view messages = std::string_view(packet).substr(own, packet.size() - head.size());
+    ok = ok && base_file.put(messages);
+    written += messages.size();
+    std::string text = testing_support::rendered_text(batch, qwk);
+    if (!qwk) {  // FidoNet's Number is the message's place in the whole packet
+      for (std::size_t i = 0, at = 0; i < batch.size(); ++i) {
+        const std::string local = "\r\nNumber: " + std::to_string(i + 1) + "\r\n";
+        at = text.find(local, at);
+        const std::string whole = "\r\nNumber: " + std::to_string(number - batch.size() + i + 1) + "\r\n";
+        text.replace(at, local.size(), whole);
+        at += whole.size();
+      }
     }
-    ok = ok && pkt_text.put(text);
-    place += batch.size();
+    ok = ok && text_file.put(text);
     batch.clear();
   };
-  benchgen::write_capture(seed, size, all, [&](std::string_view piece) {
+  // The generator is asked for more than is needed; the base stops at its size.
+  benchgen::write_capture(seed, 2 * size + (1 << 20), all, [&](std::string_view piece) {
     BaseMessage m;
-    if (!parse_message(piece, ++number, m)) return;
+    if (written >= size || !parse_message(piece, number + 1, m)) return;
+    ++number;
     batch.push_back(std::move(m));
-    if (batch.size() == 1000) flush();
+    if (batch.size() == 100) flush();
   });
   flush();
-  ok = ok && pkt.put(std::string(2, '\0'));
-  ok = qwk.close() && ok;
-  ok = pkt.close() && ok;
-  ok = qwk_text.close() && ok;
-  ok = pkt_text.close() && ok;
+  if (!qwk) ok = ok && base_file.put(std::string(2, '\0'));
+  ok = base_file.close() && ok;
+  ok = text_file.close() && ok;
   return ok ? 0 : 1;
 }
