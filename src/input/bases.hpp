@@ -55,6 +55,9 @@ struct BaseText {
   std::string text;
   std::uint64_t messages = 0;
   std::string damage;  // empty: the whole base was read
+  // False: the messages are counted and the damage found, with no text (a
+  // window's extent found before its text is rendered elsewhere).
+  bool rendered = true;
 };
 
 // The bytes of a QWK packet's MESSAGES.DAT and of a FidoNet packet, rendered.

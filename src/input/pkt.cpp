@@ -95,7 +95,7 @@ std::size_t read_pkt(std::string_view bytes, bool last, bool kludges, BaseCursor
       const std::size_t end = body.find_first_of(std::string_view("\r\n\x8d", 3));
       h.area = field_text(body.substr(5, end == std::string_view::npos ? std::string_view::npos : end - 5));
     }
-    render(h, body, soft_cr, kludges, true, out.text);
+    if (out.rendered) render(h, body, soft_cr, kludges, true, out.text);
     ++out.messages;
     at = nul + 1;
   }

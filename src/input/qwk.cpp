@@ -76,7 +76,7 @@ std::size_t read_qwk(std::string_view bytes, bool last, bool kludges, BaseCursor
       // The last block is padded with blanks or NULs behind the text.
       std::string_view body = bytes.substr(at + qwk_block, length - qwk_block);
       while (!body.empty() && (body.back() == ' ' || body.back() == '\0')) body.remove_suffix(1);
-      render(h, body, qwk_line_end, kludges, false, out.text);
+      if (out.rendered) render(h, body, qwk_line_end, kludges, false, out.text);
       ++out.messages;
     }
     at += length;

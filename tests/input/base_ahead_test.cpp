@@ -161,7 +161,8 @@ TEST(BasesAhead, ARewindReadsTheTextAgainFromItsFirstByte) {
 }
 
 // A base of several windows through the binary: the threads' reports are
-// those of one thread and of the same messages as a text capture.
+// those of one thread and of the same messages as a text capture, also
+// when the system refuses some of the threads or all of them.
 TEST(BasesAhead, ABaseOfManyWindowsGivesOnThreadsTheReportsOfOneThread) {
   // Lines that the text of the layout holds as they stand, the same in both.
   std::vector<BaseMessage> messages = assorted(16000);
@@ -185,8 +186,10 @@ TEST(BasesAhead, ABaseOfManyWindowsGivesOnThreadsTheReportsOfOneThread) {
       {"pkt", testing_support::pkt_packet(fido), testing_support::rendered_text(fido, false)}};
   for (const Kind& k : kinds) {
     ASSERT_GT(k.base.size(), input::base_window) << k.format;
-    std::string reports[3];
-    for (const int run : {0, 1, 2}) {
+    // 4 threads, 1 thread, the text, the first thread or the first three
+    // allowed and the rest refused.
+    std::string reports[5];
+    for (const int run : {0, 1, 2, 3, 4}) {
       testing_support::Scratch s;
       s.write("WORDSNIP.DAT", data);
       s.write("x.base", k.base);
@@ -194,6 +197,7 @@ TEST(BasesAhead, ABaseOfManyWindowsGivesOnThreadsTheReportsOfOneThread) {
       testing_support::RunOptions options;
       options.env["WORDSNIP_THREADS"] = run == 1 ? "1" : "4";
       options.env["WORDSNIP_BATCH_BYTES"] = "4096";
+      if (run >= 3) options.thread_limit = run == 3 ? 1 : 3;
       const std::vector<std::string> args =
           run == 2 ? std::vector<std::string>{"--batch", "-a", "-s", "-l", "x.txt"}
                    : std::vector<std::string>{"--batch", "-a", "-s", "-l", std::string("--format=") + k.format, "x.base"};
@@ -209,6 +213,8 @@ TEST(BasesAhead, ABaseOfManyWindowsGivesOnThreadsTheReportsOfOneThread) {
     // Compared whole: a difference of reports this long is not worth a listing.
     EXPECT_TRUE(reports[0] == reports[1]) << k.format << ": the threads' reports differ from one thread's";
     EXPECT_TRUE(reports[0] == reports[2]) << k.format << ": the base's reports differ from the text's";
+    EXPECT_TRUE(reports[0] == reports[3]) << k.format << ": the reports differ with threads refused";
+    EXPECT_TRUE(reports[0] == reports[4]) << k.format << ": the reports differ with threads refused";
   }
 }
 
