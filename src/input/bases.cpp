@@ -76,8 +76,11 @@ base::BaseFormat detect_base(std::string_view bytes) {
 
 std::unique_ptr<ByteSource> open_base(std::unique_ptr<ByteSource> source, const base::TextRules& rules,
                                       const std::string& name, base::BaseFormat& resolved) {
-  // The first window, which tells a base by its bytes.
-  std::string bytes(base_window, '\0');
+  // The first window, which tells a base by its bytes, or the whole of a
+  // small file.
+  const std::uint64_t size = source->size();
+  const bool small = size > 0 && size <= base_read_whole;
+  std::string bytes(small ? static_cast<std::size_t>(size) + 1 : base_window, '\0');
   std::size_t got = 0;
   bool whole = false;
   while (got < bytes.size()) {

@@ -93,6 +93,9 @@ base::BaseFormat detect_base(std::string_view bytes);
 // of the base's bytes. A rewind while the first block is read reads it
 // again; a later one reads the base again from the start (`raw` rewinds).
 inline constexpr std::size_t base_window = std::size_t{1} << 20;
+// Up to this size, a base in a file is read whole: starting the threads
+// costs more than the overlap saves.
+inline constexpr std::uint64_t base_read_whole = std::uint64_t{4} << 20;
 std::unique_ptr<ByteSource> render_ahead(std::unique_ptr<ByteSource> raw, std::string head,
                                          base::BaseFormat format, bool kludges, std::string name,
                                          std::size_t window = base_window);
@@ -102,8 +105,9 @@ std::unique_ptr<ByteSource> render_ahead(std::unique_ptr<ByteSource> raw, std::s
 // (text when `automatic` found none: the bytes are then read as they
 // stand). A damaged base's source gives its rendered messages, then fails its
 // next read with the damage. `name` is what the failures name. A base of
-// more than one window is rendered ahead (render_ahead); a smaller one and
-// text are read whole, and its source reads at offsets.
+// more than base_read_whole bytes (or of more than a window, from a stream)
+// is rendered ahead (render_ahead); a smaller one is read whole, and its
+// source reads at offsets, as a file of text does.
 std::unique_ptr<ByteSource> open_base(std::unique_ptr<ByteSource> source, const base::TextRules& rules,
                                       const std::string& name, base::BaseFormat& resolved);
 

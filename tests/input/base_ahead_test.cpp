@@ -165,7 +165,7 @@ TEST(BasesAhead, ARewindReadsTheTextAgainFromItsFirstByte) {
 // when the system refuses some of the threads or all of them.
 TEST(BasesAhead, ABaseOfManyWindowsGivesOnThreadsTheReportsOfOneThread) {
   // Lines that the text of the layout holds as they stand, the same in both.
-  std::vector<BaseMessage> messages = assorted(16000);
+  std::vector<BaseMessage> messages = assorted(40000);
   for (BaseMessage& m : messages) {
     m.killed = false;
     std::erase_if(m.lines, [](const std::string& line) {
@@ -185,7 +185,7 @@ TEST(BasesAhead, ABaseOfManyWindowsGivesOnThreadsTheReportsOfOneThread) {
       {"qwk", testing_support::qwk_packet(messages), testing_support::rendered_text(messages, true)},
       {"pkt", testing_support::pkt_packet(fido), testing_support::rendered_text(fido, false)}};
   for (const Kind& k : kinds) {
-    ASSERT_GT(k.base.size(), input::base_window) << k.format;
+    ASSERT_GT(k.base.size(), input::base_read_whole) << k.format;  // read ahead, not whole
     // 4 threads, 1 thread, the text, the first thread or the first three
     // allowed and the rest refused.
     std::string reports[5];
