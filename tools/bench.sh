@@ -90,7 +90,7 @@ if [ -n "$binary" ]; then  # a binary built before (its gen-capture in tools/ be
 else
   echo "building a Release binary in $build" >&2
   cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DWORDSNIP_BENCH=ON -DWORDSNIP_TESTS=OFF >/dev/null
-  cmake --build "$build" -j"$(nproc)" --target wordsnip gen-capture >/dev/null
+  cmake --build "$build" -j"$(nproc)" --target wordsnip gen-capture gen-bases >/dev/null
 fi
 wordsnip="$build/wordsnip"
 gen="$build/tools/gen-capture"
@@ -204,6 +204,51 @@ fields_rows+=("batch|$t_plain")
 fields_rows+=("batch --from=e --to=all|$(median_of run_batch --from=e --to=all)")
 fields_rows+=("batch --hits|$(median_of run_batch --hits)")
 fi
+
+# Message bases: a QWK packet and a FidoNet packet of about 200 MB (whatever
+# --size says) beside the same messages as a text capture of the layout they
+# are rendered in, 1,000 names, --batch, the default threads; the base and
+# the text are run in turn, and each gets the median of its runs.
+bases_rows=()
+if [ "$only_targets" = 0 ] && [ "$compressed_only" = 0 ]; then
+echo "message bases" >&2
+run_base() { (cd "$work/$1" && "$wordsnip" --batch --format="$1" "BENCH.${1^^}" >batch.txt); }
+run_base_text() { (cd "$work/$1" && "$wordsnip" --batch BENCH.TXT >batch.txt); }
+base_rss() { (cd "$work/$1" && /usr/bin/time -f %M "$wordsnip" --batch "${@:2}" 2>&1 >/dev/null | tail -1); }
+one_time() {
+  local start=$EPOCHREALTIME
+  "$@" >/dev/null 2>&1 || true
+  awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.4f\n", b - a }'
+}
+median() { sort -g | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'; }
+for kind in qwk pkt; do
+  mkdir -p "$work/$kind"
+  "$build/tools/gen-bases" --seed 1 --size "$size" --names 1000 --format "$kind" "$work/$kind"
+  cat "$work/$kind"/BENCH.* >/dev/null
+  run_base "$kind"
+  run_base_text "$kind"
+  base_times=()
+  text_times=()
+  for ((i = 0; i < runs; i++)); do
+    sync
+    base_times+=("$(one_time run_base "$kind")")
+    sync
+    text_times+=("$(one_time run_base_text "$kind")")
+  done
+  bases_rows+=("${kind^^}|$(stat -c %s "$work/$kind/BENCH.${kind^^}")|$(printf '%s\n' "${base_times[@]}" | median)|$(printf '%s\n' "${text_times[@]}" | median)|$(base_rss "$kind" --format="$kind" "BENCH.${kind^^}")|$(base_rss "$kind" BENCH.TXT)")
+done
+fi
+
+bases_table() {
+  echo "| base | MB | base s | as text s | x text | base peak MiB | as text peak MiB |"
+  echo "|---|---:|---:|---:|---:|---:|---:|"
+  local row kind size a b ra rb
+  for row in "${bases_rows[@]}"; do
+    IFS='|' read -r kind size a b ra rb <<<"$row"
+    awk -v k="$kind" -v s="$size" -v a="$a" -v b="$b" -v ra="$ra" -v rb="$rb" \
+      'BEGIN { printf "| %s | %.1f | %.3f | %.3f | %.2f | %.0f | %.0f |\n", k, s / 1e6, a, b, a / b, ra / 1024, rb / 1024 }'
+  done
+}
 
 fields_table() {
   echo "| run (100 names) | seconds | x batch |"
@@ -453,6 +498,12 @@ report() {
     echo "Fields and filters (batch, 100 names):"
     echo
     fields_table
+  fi
+  if [ "${#bases_rows[@]}" -gt 0 ]; then
+    echo
+    echo "Message bases beside the same messages as text (1,000 names, batch):"
+    echo
+    bases_table
   fi
   if [ -n "$tmux_line" ]; then
     echo

@@ -372,8 +372,8 @@ void check_into(const CheckRequest& request, CheckReport& report) {
     std::unique_ptr<input::ByteSource> bytes = request.input ? std::move(request.input->bytes) : nullptr;
     base::BaseFormat format = base::BaseFormat::text;
     if (request.options.text.base_format != base::BaseFormat::text) {
-      // A message base is read whole and rendered first: with auto, its
-      // bytes choose the section.
+      // A message base is opened first (its first window read): with auto,
+      // its bytes choose the section.
       if (!bytes) bytes = input::open_capture(shown, file_names.message_file_as_typed, false).bytes;
       bytes = input::open_base(std::move(bytes), request.options.text, shown, format);
     }

@@ -76,15 +76,37 @@ base::BaseFormat detect_base(std::string_view bytes) {
 
 std::unique_ptr<ByteSource> open_base(std::unique_ptr<ByteSource> source, const base::TextRules& rules,
                                       const std::string& name, base::BaseFormat& resolved) {
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(source->size(), std::uint64_t{1} << 32)));
-  std::array<char, 1 << 16> block{};
-  for (;;) {
-    const std::size_t got = source->read(block.data(), block.size());
-    if (got == 0) break;
-    bytes.append(block.data(), got);
+  // The first window, which tells a base by its bytes, or the whole of a
+  // small file.
+  const std::uint64_t size = source->size();
+  const bool small = size > 0 && size <= base_read_whole;
+  std::string bytes(small ? static_cast<std::size_t>(size) + 1 : base_window, '\0');
+  std::size_t got = 0;
+  bool whole = false;
+  while (got < bytes.size()) {
+    const std::size_t n = source->read(bytes.data() + got, bytes.size() - got);
+    if (n == 0) {
+      whole = true;
+      break;
+    }
+    got += n;
   }
+  bytes.resize(got);
   resolved = rules.base_format == base::BaseFormat::automatic ? detect_base(bytes) : rules.base_format;
+  const bool is_base = resolved == base::BaseFormat::qwk || resolved == base::BaseFormat::pkt;
+  if (is_base && !whole) return render_ahead(std::move(source), std::move(bytes), resolved, rules.kludges, name);
+  if (!whole && source->reads_at() && source->first_offset() == 0) {
+    // Text in a file: read as it stands, from its first byte.
+    source->seek_to_start();
+    return source;
+  }
+  // A base that is read whole, or text that is not a file.
+  std::array<char, 1 << 16> block{};
+  while (!whole) {
+    const std::size_t n = source->read(block.data(), block.size());
+    if (n == 0) break;
+    bytes.append(block.data(), n);
+  }
   BaseText text;
   switch (resolved) {
     case base::BaseFormat::qwk: text = read_qwk(bytes, rules.kludges); break;

@@ -1,7 +1,8 @@
 // Message bases read as captures: a QWK packet's MESSAGES.DAT and a FidoNet
-// packet (*.PKT) are read whole and each message is rendered as text in one
-// layout, which the built-in section frames; framing, search and reports are
-// then those of a text capture of that layout.
+// packet (*.PKT) are read (whole, or a window at a time ahead of the scan)
+// and each message is rendered as text in one layout, which the built-in
+// section frames; framing, search and reports are then those of a text
+// capture of that layout.
 //
 // The invariant: a rendered message is always one message of the built-in
 // section, whatever its bytes. It begins with its From line (the First Line
@@ -53,6 +54,7 @@
 #include "base/text_rules.hpp"
 #include "input/base_layout.hpp"
 #include "input/byte_source.hpp"
+#include "input/fido_header.hpp"
 
 namespace input {
 
@@ -65,20 +67,60 @@ struct BaseText {
   std::string text;
   std::uint64_t messages = 0;
   std::string damage;  // empty: the whole base was read
+  // False: the messages are counted and the damage found, with no text (a
+  // window's extent found before its text is rendered elsewhere).
+  bool rendered = true;
 };
 
 // The bytes of a QWK packet's MESSAGES.DAT and of a FidoNet packet, rendered.
 BaseText read_qwk(std::string_view bytes, bool kludges);
 BaseText read_pkt(std::string_view bytes, bool kludges);
 
+// Where reading a base stands between two windows of its bytes.
+struct BaseCursor {
+  std::uint64_t place = 0;  // the messages met so far, killed ones too
+  bool begun = false;       // the packet's own header is read
+  bool ended = false;       // the end or the damage is met: the rest is not read
+  layout::PacketAddresses packet{};  // a FidoNet packet's systems, from its header
+};
+
+// The whole messages of `window`, the base's bytes from where `cursor`
+// stands, rendered onto the end of `out.text` (their count added to
+// `out.messages`, the damage met set in `out.damage`); returns how many bytes
+// of the window were read. The rest, a message that the window holds only
+// the start of, begins the next window. `last`: the window holds the rest
+// of the base, which is then read whole. Windows read one after the other
+// give the text and the damage of the whole bytes read at once.
+std::size_t read_qwk(std::string_view window, bool last, bool kludges, BaseCursor& cursor, BaseText& out);
+std::size_t read_pkt(std::string_view window, bool last, bool kludges, BaseCursor& cursor, BaseText& out);
+
 // qwk or pkt when the bytes are a base of that kind, else text.
 base::BaseFormat detect_base(std::string_view bytes);
 
-// The bytes of `source` read whole and, when `rules.base_format` asks for a
+// The text of the base that `raw` reads (its first bytes already read, in
+// `head`), rendered a `window` of its bytes at a time on a thread of its own
+// a few windows ahead of the reader, and given as read_qwk and read_pkt give
+// the whole bytes: a damaged base's source gives the messages before the
+// damage, then fails its next read with it. Memory stays a few windows (and
+// the longest message). It cannot read at offsets; its share read is that
+// of the base's bytes. A rewind while the first block is read reads it
+// again; a later one reads the base again from the start (`raw` rewinds).
+inline constexpr std::size_t base_window = std::size_t{1} << 20;
+// Up to this size, a base in a file is read whole: starting the threads
+// costs more than the overlap saves.
+inline constexpr std::uint64_t base_read_whole = std::uint64_t{4} << 20;
+std::unique_ptr<ByteSource> render_ahead(std::unique_ptr<ByteSource> raw, std::string head,
+                                         base::BaseFormat format, bool kludges, std::string name,
+                                         std::size_t window = base_window);
+
+// The bytes of `source` read and, when `rules.base_format` asks for a
 // base (or `automatic` finds one), rendered; `resolved` is the format read
 // (text when `automatic` found none: the bytes are then read as they
 // stand). A damaged base's source gives its rendered messages, then fails its
-// next read with the damage. `name` is what the failures name.
+// next read with the damage. `name` is what the failures name. A base of
+// more than base_read_whole bytes (or of more than a window, from a stream)
+// is rendered ahead (render_ahead); a smaller one is read whole, and its
+// source reads at offsets, as a file of text does.
 std::unique_ptr<ByteSource> open_base(std::unique_ptr<ByteSource> source, const base::TextRules& rules,
                                       const std::string& name, base::BaseFormat& resolved);
 

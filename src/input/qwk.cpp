@@ -37,16 +37,35 @@ Header qwk_header(std::string_view header) {
 BaseText read_qwk(std::string_view bytes, bool kludges) {
   BaseText out;
   out.text.reserve(bytes.size() + bytes.size() / 8);
-  if (bytes.size() < qwk_block) {
-    out.damage = damage_at(1, "no packet header block");
-    return out;
+  BaseCursor cursor;
+  (void)read_qwk(bytes, true, kludges, cursor, out);
+  return out;
+}
+
+std::size_t read_qwk(std::string_view bytes, bool last, bool kludges, BaseCursor& cursor, BaseText& out) {
+  if (cursor.ended) return bytes.size();
+  std::size_t at = 0;
+  if (!cursor.begun) {
+    if (bytes.size() < qwk_block) {
+      if (!last) return 0;
+      out.damage = damage_at(1, "no packet header block");
+      cursor.ended = true;
+      return bytes.size();
+    }
+    at = qwk_block;  // block 0 is the packet's own header
+    cursor.begun = true;
   }
-  std::size_t at = qwk_block;  // block 0 is the packet's own header
-  std::uint64_t place = 0;
+  std::uint64_t& place = cursor.place;
+  // A message that the window holds only the start of is read in the next.
+  const auto read_on = [&] {
+    --place;
+    return at;
+  };
   while (at < bytes.size()) {
     ++place;
     const std::size_t left = bytes.size() - at;
     if (left < qwk_block) {
+      if (!last) return read_on();
       if (!is_padding(bytes.substr(at))) out.damage = damage_at(place, "header block cut short");
       break;
     }
@@ -62,21 +81,24 @@ BaseText read_qwk(std::string_view bytes, bool kludges) {
       break;
     }
     if (*blocks > left / qwk_block) {
+      if (!last) return read_on();
       out.damage = damage_at(place, "its blocks run past the end");
       break;
     }
     const std::size_t length = static_cast<std::size_t>(*blocks) * qwk_block;
     if (static_cast<unsigned char>(header[122]) != qwk_killed) {
-      const Header h = qwk_header(header);
-      // The last block is padded with blanks or NULs behind the text.
-      std::string_view body = bytes.substr(at + qwk_block, length - qwk_block);
-      while (!body.empty() && (body.back() == ' ' || body.back() == '\0')) body.remove_suffix(1);
-      render(h, body, qwk_line_end, kludges, false, out.text);
+      if (out.rendered) {
+        // The last block is padded with blanks or NULs behind the text.
+        std::string_view body = bytes.substr(at + qwk_block, length - qwk_block);
+        while (!body.empty() && (body.back() == ' ' || body.back() == '\0')) body.remove_suffix(1);
+        render(qwk_header(header), body, qwk_line_end, kludges, false, out.text);
+      }
       ++out.messages;
     }
     at += length;
   }
-  return out;
+  if (last || !out.damage.empty()) cursor.ended = true;
+  return last || !out.damage.empty() ? bytes.size() : at;
 }
 
 }  // namespace input

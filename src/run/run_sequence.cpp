@@ -525,8 +525,8 @@ bool open_capture_as_given(ProgramState& state, console::Console& con, const Run
 bool open_capture_first(ProgramState& state, console::Console& con, const RunOptions& options) {
   if (!open_capture_as_given(state, con, options)) return false;
   if (options.text.base_format == base::BaseFormat::text) return true;
-  // A message base is read whole and rendered before the data file is read:
-  // with --format=auto its bytes choose the section.
+  // A message base is opened (its first window read) before the data file
+  // is read: with --format=auto its bytes choose the section.
   const std::string& shown =
       state.names.message_file_in_errors.empty() ? state.names.message_file : state.names.message_file_in_errors;
   if (!state.input) state.input = input::open_capture(shown, state.names.message_file_as_typed, false).bytes;

@@ -1,0 +1,377 @@
+// A base's text rendered a window of its bytes at a time, a few windows
+// ahead of the reader: reading, rendering and scanning overlap, and memory
+// stays a few windows whatever the base's size.
+//
+// The invariant: the blocks given, joined, are the text that reading the
+// whole bytes at once renders (read_qwk, read_pkt), and a damaged base's
+// last read fails with the same damage. Each block is the whole messages of
+// one window; the bytes of a message that a window holds only the start of
+// are carried to the front of the next. The rule of what a window gives is
+// the readers' (their window form); this file only reads and hands over.
+//
+// On threads, one thread reads the windows and finds the extent of each
+// (the readers with no text: their count and their damage), which needs
+// only the headers' fields, and several threads render the windows found,
+// each from the cursor that its window begins at. The reader takes the
+// blocks in the order of their windows, so their bytes are those of one
+// thread. Without threads (a base of one window, or none allowed), the
+// reader renders each window as it needs it.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "base/failure.hpp"
+#include "base/signals.hpp"
+#include "base/threads.hpp"
+#include "input/bases.hpp"
+
+namespace input {
+namespace {
+
+class AheadSource final : public ByteSource {
+ public:
+  // The rendering threads, and the windows found and not yet taken by the
+  // reader: memory stays about `windows_ahead` windows.
+  static constexpr int most_renderers = 4;
+  static constexpr std::size_t windows_ahead = 8;
+  static constexpr std::chrono::milliseconds signal_look{20};
+
+  AheadSource(std::unique_ptr<ByteSource> raw, std::string head, base::BaseFormat format, bool kludges,
+              std::string name, std::size_t window)
+      : raw_(std::move(raw)),
+        format_(format),
+        kludges_(kludges),
+        name_(std::move(name)),
+        window_(std::max<std::size_t>(window, 1)),
+        total_(raw_->size()) {
+    carry_ = std::move(head);
+    start();
+  }
+  ~AheadSource() override { stop(); }
+  AheadSource(const AheadSource&) = delete;
+  AheadSource& operator=(const AheadSource&) = delete;
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    std::size_t done = 0;
+    while (done < size) {
+      if (!front_ && !take_front(done == 0)) break;
+      const std::size_t n = std::min(size - done, front_->text.size() - front_at_);
+      std::memcpy(buffer + done, front_->text.data() + front_at_, n);
+      done += n;
+      front_at_ += n;
+      if (front_at_ == front_->text.size()) give_back(std::move(front_));
+      if (done > 0 && !front_) break;  // give what there is; the next block may take time
+    }
+    return done;
+  }
+
+  // A rewind before the second text is taken reads the first again (a
+  // learning pass reads a few lines); a later one renders the base again
+  // from its first byte.
+  void seek_to_start() override {
+    if (first_) {
+      if (front_) give_back(std::move(front_));
+      front_ = std::make_unique<Window>(*first_);
+      front_at_ = 0;
+      return;
+    }
+    stop();
+    raw_->seek_to_start();
+    reset();
+    start();
+  }
+
+  base::FileIdentity identity() const override { return raw_->identity(); }
+  // The share of the base's bytes whose text the reader has taken.
+  int percent_taken() const override {
+    if (total_ == 0) return -1;
+    const std::uint64_t taken = std::min(taken_.load(std::memory_order_relaxed), total_);
+    return static_cast<int>(taken * 100 / total_);
+  }
+
+ private:
+  // One window: its bytes and the cursor they begin at, then its text.
+  struct Window {
+    std::string bytes;
+    BaseCursor cursor;
+    bool last = false;
+    std::string text;
+    std::exception_ptr failure;  // the damage or the failed read after its text
+    std::uint64_t read_to = 0;   // the base's bytes read when it was found
+    bool rendered = false;
+  };
+  using WindowPtr = std::unique_ptr<Window>;
+
+  void start() {
+    // A base of one window is rendered here: threads would cost more than
+    // the overlap saves.
+    if (total_ > 0 && total_ <= window_) return;
+    const int renderers = std::clamp(base::available_processors() / 4, 1, most_renderers);
+    for (int i = 0; i < renderers; ++i) {
+      std::thread t = base::start_quiet_thread([this] { render_found(); }, "render");
+      if (!t.joinable()) break;
+      renderers_.push_back(std::move(t));
+    }
+    if (renderers_.empty()) return;
+    finder_ = base::start_quiet_thread([this] { find_ahead(); }, "read base");
+    if (!finder_.joinable()) stop();  // rendered here, then
+  }
+
+  // Ends the threads (a rewind or the end of the source).
+  void stop() {
+    if (renderers_.empty()) return;
+    {
+      std::unique_lock lock(mutex_);
+      stopping_ = true;
+      changed_.notify_all();
+      // The finder may wait in a read of a pipe that gives nothing more.
+      while (!changed_.wait_for(lock, signal_look, [this] { return finder_done_ || !finder_.joinable(); })) {
+        if (base::pending_signal() != 0) base::break_off_blocking_call(finder_);
+      }
+    }
+    if (finder_.joinable()) finder_.join();
+    for (std::thread& t : renderers_) t.join();
+    renderers_.clear();
+  }
+
+  // Sets back what a rewind starts again, the threads stopped.
+  void reset() {
+    carry_.clear();
+    cursor_ = {};
+    read_to_ = 0;
+    at_end_ = false;
+    order_.clear();
+    to_render_.clear();
+    spare_.clear();
+    finder_done_ = false;
+    stopping_ = false;
+    front_.reset();
+    first_.reset();
+    front_at_ = 0;
+    texts_taken_ = 0;
+    failure_ = nullptr;
+    taken_.store(0, std::memory_order_relaxed);
+  }
+
+  // The next window's bytes from carry_ and the base, and how far its whole
+  // messages reach; none at the end. The window is rendered when `render`
+  // (else its extent only is found, by the readers with no text).
+  WindowPtr find_next(WindowPtr w, bool render) {
+    if (at_end_) return nullptr;
+    if (!w) {
+      // The text of a window is about its size: it grows once, if at all.
+      w = std::make_unique<Window>();
+      w->text.reserve(window_ + window_ / 8);
+    }
+    w->text.clear();
+    w->failure = nullptr;
+    w->rendered = false;
+    BaseText out;
+    out.rendered = render;
+    if (render) out.text = std::move(w->text);
+    try {
+      for (;;) {
+        bool last = false;
+        const std::size_t had = carry_.size();
+        carry_.resize(had + window_);
+        std::size_t got = 0;
+        while (got < window_) {
+          const std::size_t n = raw_->read(carry_.data() + had + got, window_ - got);
+          if (n == 0) {
+            last = true;
+            break;
+          }
+          got += n;
+        }
+        carry_.resize(had + got);
+        read_to_ += got;
+        w->cursor = cursor_;
+        w->last = last;
+        const std::size_t used = read_window(carry_, last, cursor_, out);
+        w->bytes.assign(carry_, 0, used);
+        carry_.erase(0, used);
+        at_end_ = last || cursor_.ended;
+        if (!out.damage.empty()) w->failure = std::make_exception_ptr(base::Failure(out.damage, "reading " + name_));
+        if (used > 0 || at_end_) break;  // else its first message is longer than the window
+      }
+    } catch (...) {
+      w->failure = std::current_exception();
+      w->bytes.clear();
+      at_end_ = true;
+    }
+    if (render) {
+      w->text = std::move(out.text);
+      w->rendered = true;
+    }
+    w->read_to = read_to_;
+    return w;
+  }
+
+  std::size_t read_window(std::string_view bytes, bool last, BaseCursor& cursor, BaseText& out) const {
+    return format_ == base::BaseFormat::qwk ? read_qwk(bytes, last, kludges_, cursor, out)
+                                            : read_pkt(bytes, last, kludges_, cursor, out);
+  }
+
+  // The text of a window found: its bytes read again from its cursor, with
+  // the readers' rule of the last window.
+  void render(Window& w) const {
+    BaseCursor cursor = w.cursor;
+    BaseText out;
+    out.text = std::move(w.text);
+    if (!w.bytes.empty() || w.last) (void)read_window(w.bytes, w.last, cursor, out);
+    w.text = std::move(out.text);
+  }
+
+  // The finder's thread: windows found, in order, a few ahead of the reader.
+  void find_ahead() {
+    for (;;) {
+      WindowPtr w;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return stopping_ || order_.size() < windows_ahead; });
+        if (stopping_) break;
+        if (!spare_.empty()) {
+          w = std::move(spare_.back());
+          spare_.pop_back();
+        }
+      }
+      w = find_next(std::move(w), false);
+      if (!w) break;
+      {
+        const std::lock_guard lock(mutex_);
+        to_render_.push_back(w.get());
+        order_.push_back(std::move(w));
+      }
+      changed_.notify_all();
+    }
+    {
+      const std::lock_guard lock(mutex_);
+      finder_done_ = true;
+    }
+    changed_.notify_all();
+  }
+
+  // A rendering thread: the windows found, any of them, one at a time.
+  void render_found() {
+    for (;;) {
+      Window* w = nullptr;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return stopping_ || !to_render_.empty() || finder_done_; });
+        if (stopping_ || to_render_.empty()) break;
+        w = to_render_.front();
+        to_render_.pop_front();
+      }
+      render(*w);
+      {
+        const std::lock_guard lock(mutex_);
+        w->rendered = true;
+      }
+      changed_.notify_all();
+    }
+  }
+
+  // Makes `front_` the next window with a text; false at the end. Throws
+  // the damage or the failure met once every text before it was given
+  // (`first_read`: nothing was given by this read yet).
+  bool take_front(bool first_read) {
+    for (;;) {
+      if (failure_) {
+        if (first_read) std::rethrow_exception(failure_);
+        return false;
+      }
+      WindowPtr w;
+      if (renderers_.empty()) {
+        w = find_next(std::move(spare_window_), true);
+      } else {
+        std::unique_lock lock(mutex_);
+        // A signal ends the wait for a window that may never come (a stalled pipe).
+        const auto ready = [this] { return (!order_.empty() && order_.front()->rendered) || (order_.empty() && finder_done_); };
+        while (!changed_.wait_for(lock, signal_look, ready)) {
+          if (base::pending_signal() != 0) {
+            lock.unlock();
+            base::check_signal();
+            lock.lock();
+          }
+        }
+        if (!order_.empty()) {
+          w = std::move(order_.front());
+          order_.pop_front();
+        }
+      }
+      if (!w) return false;
+      if (!renderers_.empty()) changed_.notify_all();  // room for the finder
+      failure_ = w->failure;
+      taken_.store(w->read_to, std::memory_order_relaxed);
+      if (w->text.empty()) {
+        give_back(std::move(w));
+        continue;
+      }
+      ++texts_taken_;
+      first_ = texts_taken_ == 1 ? std::make_unique<Window>(*w) : nullptr;
+      front_ = std::move(w);
+      front_at_ = 0;
+      return true;
+    }
+  }
+
+  void give_back(WindowPtr w) {
+    if (renderers_.empty()) {
+      spare_window_ = std::move(w);
+      return;
+    }
+    const std::lock_guard lock(mutex_);
+    spare_.push_back(std::move(w));
+  }
+
+  std::unique_ptr<ByteSource> raw_;
+  base::BaseFormat format_;
+  bool kludges_;
+  std::string name_;
+  std::size_t window_;
+  std::uint64_t total_;
+
+  // The finder's (the reader's without threads).
+  std::string carry_;  // the base's bytes read and not yet in a window
+  BaseCursor cursor_;
+  std::uint64_t read_to_ = 0;
+  bool at_end_ = false;
+
+  // Shared, under the mutex; a window's fields are its finder's until it is
+  // in order_, then its renderer's until it is rendered, then the reader's.
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<WindowPtr> order_;    // found and not taken, in the base's order
+  std::deque<Window*> to_render_;  // those of order_ not rendered yet
+  std::vector<WindowPtr> spare_;
+  bool finder_done_ = false;
+  bool stopping_ = false;
+
+  // The reader's.
+  WindowPtr front_;
+  WindowPtr first_;  // a copy of the first text's window until the second is taken
+  WindowPtr spare_window_;
+  std::size_t front_at_ = 0;
+  std::uint64_t texts_taken_ = 0;
+  std::exception_ptr failure_;  // met after the last text taken
+  std::atomic<std::uint64_t> taken_{0};
+  std::thread finder_;
+  std::vector<std::thread> renderers_;
+};
+
+}  // namespace
+
+std::unique_ptr<ByteSource> render_ahead(std::unique_ptr<ByteSource> raw, std::string head,
+                                         base::BaseFormat format, bool kludges, std::string name,
+                                         std::size_t window) {
+  return std::make_unique<AheadSource>(std::move(raw), std::move(head), format, kludges, std::move(name), window);
+}
+
+}  // namespace input
