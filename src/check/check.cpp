@@ -373,8 +373,9 @@ void check_into(const CheckRequest& request, CheckReport& report) {
     if (request.options.text.base_format != base::BaseFormat::text) {
       // A message base is read whole and rendered first: with auto, its
       // bytes choose the section.
-      if (!bytes) bytes = input::open_capture(shown, file_names.message_file_as_typed, false).bytes;
-      bytes = input::open_base(std::move(bytes), request.options.text, shown, format);
+      const std::string& opened = file_names.message_file_as_typed;
+      if (!bytes && !input::is_msg_folder(request.options.text, opened)) bytes = input::open_capture(shown, opened, false).bytes;
+      bytes = input::open_base(std::move(bytes), request.options.text, shown, format, opened);
     }
     const std::shared_ptr<const run::LoadedSetup> loaded =
         load_for_check(request, file_names.extension, format, report);

@@ -45,7 +45,8 @@
 
 namespace input {
 
-// The name of the built-in section, as the check shows it: "QWK", "PKT".
+// The name of the built-in section, as the check shows it: "QWK", "PKT",
+// "MSG", "JAM".
 std::string_view base_format_name(base::BaseFormat format);
 
 // What reading a base gave: its messages rendered, their count, and where
@@ -60,7 +61,8 @@ struct BaseText {
 BaseText read_qwk(std::string_view bytes, bool kludges);
 BaseText read_pkt(std::string_view bytes, bool kludges);
 
-// qwk or pkt when the bytes are a base of that kind, else text.
+// qwk, pkt, jam (a .JHR) or msg (a stored message) when the bytes are a base
+// of that kind, else text.
 base::BaseFormat detect_base(std::string_view bytes);
 
 // The bytes of `source` read whole and, when `rules.base_format` asks for a
@@ -68,7 +70,17 @@ base::BaseFormat detect_base(std::string_view bytes);
 // (text when `automatic` found none: the bytes are then read as they
 // stand). A damaged base's source gives its rendered messages, then fails its
 // next read with the damage. `name` is what the failures name.
+//
+// `path` is the file opened as the system knows it (empty: `name`): a JAM
+// base reads its texts from the .JDT beside it (input/jam.hpp), a stored
+// message takes its number from its name (input/stored_msg.hpp), and with no
+// `source` it is a folder of stored messages, read file by file.
 std::unique_ptr<ByteSource> open_base(std::unique_ptr<ByteSource> source, const base::TextRules& rules,
-                                      const std::string& name, base::BaseFormat& resolved);
+                                      const std::string& name, base::BaseFormat& resolved,
+                                      const std::string& path = {});
+
+// True when `path` is a folder that --format=msg reads as one base: its run
+// calls open_base without a source.
+bool is_msg_folder(const base::TextRules& rules, const std::string& path);
 
 }  // namespace input

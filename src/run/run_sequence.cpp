@@ -17,6 +17,7 @@
 #include "console/progress.hpp"
 #include "console/title_menu.hpp"
 #include "datafile/data_file.hpp"
+#include "input/base_files.hpp"
 #include "input/bases.hpp"
 #include "input/capture.hpp"
 #include "run/naming.hpp"
@@ -435,6 +436,10 @@ void create_report_files(ProgramState& state) {
   base::FileGuard read_files(state.files.message.identity());
   read_files.add(state.data_file);
   if (state.options.read_by_batch != nullptr) read_files.add(*state.options.read_by_batch);
+  // A JAM base reads its .JDT too.
+  if (state.base_format == base::BaseFormat::jam) {
+    read_files.add(input::path_identity(input::jam_text_path(state.names.message_file_as_typed)));
+  }
   const base::TextRules& text = state.options.text;
   state.files.reports.convert_to_utf8(text.utf8_reports ? base::report_table(text.encoding) : nullptr);
   state.files.reports.count_characters(text.encoding == base::Encoding::utf8);
@@ -481,8 +486,9 @@ bool open_capture_first(ProgramState& state, console::Console& con, const RunOpt
   // with --format=auto its bytes choose the section.
   const std::string& shown =
       state.names.message_file_in_errors.empty() ? state.names.message_file : state.names.message_file_in_errors;
-  if (!state.input) state.input = input::open_capture(shown, state.names.message_file_as_typed, false).bytes;
-  state.input = input::open_base(std::move(state.input), options.text, shown, state.base_format);
+  const std::string& opened = state.names.message_file_as_typed;
+  if (!state.input && !input::is_msg_folder(options.text, opened)) state.input = input::open_capture(shown, opened, false).bytes;
+  state.input = input::open_base(std::move(state.input), options.text, shown, state.base_format, opened);
   return true;
 }
 
