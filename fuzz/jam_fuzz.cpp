@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base_checks.hpp"
+#include "input/bases.hpp"
 #include "input/jam.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base_checks.hpp"
+#include "input/bases.hpp"
 #include "input/stored_msg.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

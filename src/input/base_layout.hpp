@@ -20,6 +20,18 @@ inline constexpr std::string_view base_end_line = "\x1f--- end of message";
 
 }  // namespace input
 
+namespace input {
+
+// What reading a base gave: its messages rendered, their count, and where
+// reading stopped when the base is damaged.
+struct BaseText {
+  std::string text;
+  std::uint64_t messages = 0;
+  std::string damage;  // empty: the whole base was read
+};
+
+}  // namespace input
+
 namespace input::layout {
 
 inline constexpr unsigned char kludge_mark = 1;

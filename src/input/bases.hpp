@@ -49,13 +49,7 @@ namespace input {
 // "MSG", "JAM".
 std::string_view base_format_name(base::BaseFormat format);
 
-// What reading a base gave: its messages rendered, their count, and where
-// reading stopped when the base is damaged.
-struct BaseText {
-  std::string text;
-  std::uint64_t messages = 0;
-  std::string damage;  // empty: the whole base was read
-};
+// What reading a base gave: BaseText (input/base_layout.hpp).
 
 // The bytes of a QWK packet's MESSAGES.DAT and of a FidoNet packet, rendered.
 BaseText read_qwk(std::string_view bytes, bool kludges);

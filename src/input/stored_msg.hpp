@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "input/bases.hpp"
+#include "input/base_layout.hpp"
 
 namespace input {
 

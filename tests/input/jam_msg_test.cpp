@@ -11,6 +11,7 @@
 
 #include "base/failure.hpp"
 #include "input/base_files.hpp"
+#include "input/bases.hpp"
 #include "input/jam.hpp"
 #include "input/stored_msg.hpp"
 #include "support/bases.hpp"
