@@ -545,6 +545,8 @@ std::string_view usage_text() {
       "                        packet's MESSAGES.DAT), pkt (a FidoNet packet) or auto\n"
       "                        (told by its bytes); a base's messages are rendered\n"
       "                        as text and framed without a section of the data file\n"
+      "                        (msg: a stored message *.MSG, or with -r a folder of\n"
+      "                        them; jam: a JAM base, named by any of its files)\n"
       "      --kludges         keep a base's kludge, SEEN-BY and AREA lines\n"
       "\n"
       "Batch runs:\n"
