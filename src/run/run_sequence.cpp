@@ -497,7 +497,7 @@ bool open_capture_as_given(ProgramState& state, console::Console& con, const Run
     state.input = std::move(options.input->bytes);
     return true;
   }
-  if (!options.decompress) return true;
+  if (!options.decompress || input::is_msg_folder(options.text, state.names.message_file_as_typed)) return true;
   input::Capture capture = input::open_capture(state.names.message_file, state.names.message_file_as_typed, true);
   if (capture.kind == input::CaptureKind::archive) {
     state.error_message = archive_message;

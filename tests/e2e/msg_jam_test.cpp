@@ -124,6 +124,10 @@ TEST(JamMsgE2e, AFolderOfStoredMessagesIsOneBaseThatReportsBesideItself) {
     EXPECT_EQ(body_of(s.read(folder + "MAILSUB.MSG")), body_of(s.read("TSUB.TXT")));
     EXPECT_EQ(body_of(s.read(folder + "MAILLFT.MSG")), body_of(s.read("TLFT.TXT")));
   }
+  // -z reads the folder as it is.
+  const RunResult decompressing = run_wordsnip(s, {"--batch", "-z", "-r", "--format=msg", "mail"}, "");
+  EXPECT_EQ(decompressing.exit_status, 0) << decompressing.errors;
+  EXPECT_EQ(decompressing.screen, "mail: 3 messages, 2 with a hit, 2 names matched; wrote MAILSRT.MSG\n");
   // Nothing was written in the folder.
   std::vector<std::string> inside;
   for (const auto& entry : std::filesystem::directory_iterator(s.dir / "mail")) inside.push_back(entry.path().filename());
