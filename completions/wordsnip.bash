@@ -60,7 +60,7 @@ _wordsnip() {
       return
       ;;
     --format)
-      mapfile -t COMPREPLY < <(compgen -W 'text qwk pkt auto' -- "$cur")
+      mapfile -t COMPREPLY < <(compgen -W 'text qwk pkt msg jam auto' -- "$cur")
       return
       ;;
     --fuzzy)

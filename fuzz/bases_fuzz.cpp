@@ -10,48 +10,13 @@
 // the same damage.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "base/failure.hpp"
+#include "base_checks.hpp"
 #include "input/bases.hpp"
-
-namespace {
-
-[[noreturn]] void fail(const char* why) {
-  std::fprintf(stderr, "check failed: %s\n", why);
-  std::abort();
-}
-
-void check_layout(const input::BaseText& read) {
-  std::string_view text = read.text;
-  if (!text.empty() && !text.ends_with("\r\n")) fail("the text does not end with a line end");
-  std::uint64_t messages = 0;
-  std::size_t line_of_message = 0;
-  while (!text.empty()) {
-    const std::size_t end = text.find("\r\n");
-    const std::string_view line = text.substr(0, end);
-    if (line.find_first_of(std::string_view("\r\n\0\x1a", 4)) != std::string_view::npos) {
-      fail("a line holds a byte that the line rules act on");
-    }
-    ++line_of_message;
-    if (line_of_message == 1 && !line.starts_with(input::base_first_line)) fail("a message does not begin with From");
-    if (line_of_message == 3 && !line.starts_with(input::base_subject)) fail("the Subject line is not third");
-    if (line.starts_with(input::base_last_line)) {
-      if (line != input::base_end_line || line_of_message < 8) fail("a body line begins with the end line's byte");
-      ++messages;
-      line_of_message = 0;
-    }
-    text.remove_prefix(end + 2);
-  }
-  if (line_of_message != 0) fail("the last message has no end line");
-  if (messages != read.messages) fail("the end lines are not the messages read");
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -59,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool kludges = (data[0] & 2) != 0;
   const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   const input::BaseText read = pkt ? input::read_pkt(bytes, kludges) : input::read_qwk(bytes, kludges);
-  check_layout(read);
+  fuzz_bases::check_layout(read);
   (void)input::detect_base(bytes);
 
   base::TextRules rules;
@@ -75,9 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const base::Failure&) {
     failed = true;
   }
-  if (got != read.text) fail("the source does not give the rendered text");
-  if (failed != !read.damage.empty()) fail("the source fails its read unless the base is damaged");
-  if (source->reads_at() != read.damage.empty()) fail("a damaged base is read at offsets");
+  if (got != read.text) fuzz_bases::fail("the source does not give the rendered text");
+  if (failed != !read.damage.empty()) fuzz_bases::fail("the source fails its read unless the base is damaged");
+  if (source->reads_at() != read.damage.empty()) fuzz_bases::fail("a damaged base is read at offsets");
 
   // Rendered ahead a window of a few bytes at a time (the first byte's
   // other bits), the same text and the same damage.
@@ -91,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const base::Failure& failure) {
     damage = failure.description();
   }
-  if (ahead_text != read.text) fail("the text rendered ahead is not the text rendered whole");
-  if (damage != read.damage) fail("the damage rendered ahead is not the damage rendered whole");
+  if (ahead_text != read.text) fuzz_bases::fail("the text rendered ahead is not the text rendered whole");
+  if (damage != read.damage) fuzz_bases::fail("the damage rendered ahead is not the damage rendered whole");
   return 0;
 }

@@ -4,7 +4,8 @@
 # runs each for FUZZ_SECONDS (20) on a copy of its seed corpus in
 # fuzz/corpus/<target>/; the input target's seeds (small archives of each
 # format and compression) are made by fuzz_input_seeds instead, the bases
-# target's (small QWK and FidoNet packets) by fuzz_bases_seeds. An input that
+# target's (small QWK and FidoNet packets) and the jam and msg targets' (small
+# JAM bases, stored messages) by fuzz_bases_seeds. An input that
 # breaks a check is kept in build-fuzz/artifacts/ and the script fails. Then
 # the scan and input targets, which run threads, replay their inputs under
 # ThreadSanitizer (build-fuzz-tsan/). Skipped when clang++ is missing.
@@ -12,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-20}
-targets=(line_reader data_file scan input bases)
+targets=(line_reader data_file scan input bases jam msg)
 jobs=$(nproc 2>/dev/null || echo 2)
 
 if ! command -v clang++ >/dev/null 2>&1; then
@@ -32,8 +33,8 @@ for target in "${targets[@]}"; do
   mkdir -p "$work/$target"
   if [[ $target == input ]]; then
     build-fuzz/fuzz/fuzz_input_seeds "$work/$target"
-  elif [[ $target == bases ]]; then
-    build-fuzz/fuzz/fuzz_bases_seeds "$work/$target"
+  elif [[ $target == bases || $target == jam || $target == msg ]]; then
+    build-fuzz/fuzz/fuzz_bases_seeds "$work/$target" "$target"
   else
     cp fuzz/corpus/"$target"/* "$work/$target/"
   fi

@@ -18,7 +18,7 @@ enum class Encoding { cp437, utf8, latin1 };
 // What a capture is: a text file framed by a section of the data file, or a
 // message base whose messages are rendered as text in one layout and framed
 // by the built-in section (input/bases.hpp). `automatic` decides by the bytes.
-enum class BaseFormat { text, qwk, pkt, automatic };
+enum class BaseFormat { text, qwk, pkt, automatic, msg, jam };
 
 // "cp437", "utf-8" (or "utf8") and "latin1" (or "latin-1", "iso-8859-1"),
 // whatever their case; nothing for any other text.

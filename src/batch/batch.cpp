@@ -33,6 +33,7 @@
 #include "batch/expansion.hpp"
 #include "batch/targets.hpp"
 #include "batch/clashes.hpp"
+#include "input/base_files.hpp"
 #include "batch/worker_limits.hpp"
 #include "run/run_sequence.hpp"
 #include "run/shared_setup.hpp"
@@ -245,6 +246,10 @@ class Batch {
     read_by_batch_.add(identity_of(data_file_));
     for (std::size_t i = 0; i < targets.size(); ++i) {
       if (refused[i].empty() && targets[i].error.empty()) read_by_batch_.add(identity_of(targets[i].path));
+    }
+    if (request_.options.text.base_format == base::BaseFormat::jam) {
+      // A JAM base's run reads its .JDT too: no report may be one.
+      for (const Target& target : targets) read_by_batch_.add(input::path_identity(input::jam_text_path(target.path)));
     }
     if (request_.options.unique) {
       identities_ = std::make_unique<scan::IdentitiesInOrder>(

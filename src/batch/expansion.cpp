@@ -3,6 +3,7 @@
 #include "base/bytes.hpp"
 #include "base/failure.hpp"
 #include "datafile/data_file.hpp"
+#include "input/base_files.hpp"
 #include "run/naming.hpp"
 
 namespace batch {
@@ -61,7 +62,9 @@ Expanded expand(const Target& given, bool decompress, const std::string& data_fi
                 const ExpansionSteps& steps) {
   Expanded expanded;
   Target target = given;
-  if (!target.error.empty() || !needs_expansion(target, decompress)) {
+  // A folder of stored messages is read by its run, file by file, as is.
+  const bool msg_folder = steps.bases == base::BaseFormat::msg && input::is_folder(target.path);
+  if (!target.error.empty() || !needs_expansion(target, decompress) || msg_folder) {
     // A plain file, which its run opens and reads itself.
     if (target.error.empty() && steps.prepare) target.error = steps.prepare(target);
     steps.own(target, nullptr);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "base/bytes.hpp"
 #include "base/failure.hpp"
@@ -97,6 +98,31 @@ std::vector<run::ArgumentNames> names_beside(const std::string& path) {
   return all;
 }
 
+// With --format=msg and -r a folder is one base of stored messages, named
+// as if it were the file <folder>.MSG beside it: its reports go beside the
+// folder, never inside it (a mailer would read a .MSG report there as a
+// message), or into DIR.
+Target msg_folder_target(const std::string& folder, const run::OutputFolder& output) {
+  std::string file = folder;
+  while (file.size() > 1 && (file.back() == '/' || file.back() == '\\')) file.pop_back();
+  const std::string leaf = base::split_path(file).second;
+  if (leaf.empty() || leaf == "." || leaf == ".." || file == "/") {
+    // "." and the like are named by the folder they stand for.
+    char* real = ::realpath(base::resolve_path(folder).c_str(), nullptr);
+    if (real != nullptr) {
+      file = real;
+      std::free(real);
+    }
+  }
+  Target target = run::name_path(file + ".MSG", output, {}, false);
+  if (file == "/") target.error = "the root folder is no folder of stored messages";
+  target.shown = folder;
+  target.path = folder;
+  target.names.message_file_as_typed = folder;
+  target.names.message_file_in_errors = folder;
+  return target;
+}
+
 }  // namespace
 
 std::vector<Target> list_targets(const std::vector<std::string>& operands, const TargetRules& rules,
@@ -113,6 +139,9 @@ std::vector<Target> list_targets(const std::vector<std::string>& operands, const
       walked.push_back(false);
     } else if (!is_folder(operand)) {
       all.push_back(run::name_path(operand, rules.options.output_dir, {}, rules.options.decompress));
+      walked.push_back(false);
+    } else if (rules.recursive && rules.options.text.base_format == base::BaseFormat::msg) {
+      all.push_back(msg_folder_target(operand, rules.options.output_dir));
       walked.push_back(false);
     } else if (rules.recursive) {
       passed.any = true;

@@ -372,10 +372,11 @@ void check_into(const CheckRequest& request, CheckReport& report) {
     std::unique_ptr<input::ByteSource> bytes = request.input ? std::move(request.input->bytes) : nullptr;
     base::BaseFormat format = base::BaseFormat::text;
     if (request.options.text.base_format != base::BaseFormat::text) {
-      // A message base is opened first (its first window read): with auto,
-      // its bytes choose the section.
-      if (!bytes) bytes = input::open_capture(shown, file_names.message_file_as_typed, false).bytes;
-      bytes = input::open_base(std::move(bytes), request.options.text, shown, format);
+      // A message base is opened first (its first window read, or read
+      // whole): with auto, its bytes choose the section.
+      const std::string& opened = file_names.message_file_as_typed;
+      if (!bytes && !input::is_msg_folder(request.options.text, opened)) bytes = input::open_capture(shown, opened, false).bytes;
+      bytes = input::open_base(std::move(bytes), request.options.text, shown, format, opened);
     }
     const std::shared_ptr<const run::LoadedSetup> loaded =
         load_for_check(request, file_names.extension, format, report);

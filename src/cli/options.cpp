@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "input/base_files.hpp"
 #include "version.hpp"
 
 namespace cli {
@@ -238,6 +239,8 @@ constexpr OptionRule option_rules[] = {
            {"text", base::BaseFormat::text},
            {"qwk", base::BaseFormat::qwk},
            {"pkt", base::BaseFormat::pkt},
+           {"msg", base::BaseFormat::msg},
+           {"jam", base::BaseFormat::jam},
            {"auto", base::BaseFormat::automatic}};
        for (const auto& [name, format] : formats) {
          if (name == v) {
@@ -245,7 +248,7 @@ constexpr OptionRule option_rules[] = {
            return std::string();
          }
        }
-       return "unknown format '" + std::string(v) + "' (give text, qwk, pkt or auto)";
+       return "unknown format '" + std::string(v) + "' (give text, qwk, pkt, msg, jam or auto)";
      }},
     {"kludges", opt_kludges, no_argument, any_mode,
      [](CommandLine& l, Parsed&, const char*, bool) { l.run.text.kludges = true; return std::string(); }},
@@ -395,6 +398,13 @@ CommandLine parse_command_line(int argc, char** argv) {
     }
   }
   for (int i = optind; i < argc; ++i) line.files.emplace_back(argv[i]);  // after "--"
+  // --format=jam: a JAM base named by any of its files, or by its path
+  // without an extension, is searched as its .JHR.
+  if (line.run.text.base_format == base::BaseFormat::jam) {
+    for (std::string& file : line.files) {
+      if (file != "-") file = input::jam_header_path(file);
+    }
+  }
 
   const bool reads_standard_input = std::find(line.files.begin(), line.files.end(), "-") != line.files.end();
   if (parsed.help) {
@@ -534,7 +544,9 @@ std::string_view usage_text() {
       "      --format=FMT      read each FILE as FMT: text (the default), qwk (a QWK\n"
       "                        packet's MESSAGES.DAT), pkt (a FidoNet packet) or auto\n"
       "                        (told by its bytes); a base's messages are rendered\n"
-      "                        as text and framed without a section of the data file,\n"
+      "                        as text and framed without a section of the data file\n"
+      "                        (msg: a stored message *.MSG, or with -r a folder of\n"
+      "                        them; jam: a JAM base, named by any of its files),\n"
       "                        and their fields are read by the layout (no entries)\n"
       "      --kludges         keep a base's kludge, SEEN-BY and AREA lines\n"
       "\n"

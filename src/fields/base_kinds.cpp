@@ -38,7 +38,9 @@ const KindFields* base_kind(base::BaseFormat format) {
   static const KindFields pkt = layout_kind("PKT", "DD MON YY", true);
   switch (format) {
     case base::BaseFormat::qwk: return &qwk;
-    case base::BaseFormat::pkt: return &pkt;
+    case base::BaseFormat::pkt:
+    case base::BaseFormat::jam:
+    case base::BaseFormat::msg: return &pkt;
     case base::BaseFormat::text:
     case base::BaseFormat::automatic: break;
   }

@@ -20,6 +20,21 @@ inline constexpr std::string_view base_end_line = "\x1f--- end of message";
 
 }  // namespace input
 
+namespace input {
+
+// What reading a base gave: its messages rendered, their count, and where
+// reading stopped when the base is damaged.
+struct BaseText {
+  std::string text;
+  std::uint64_t messages = 0;
+  std::string damage;  // empty: the whole base was read
+  // False: the messages are counted and the damage found, with no text (a
+  // window's extent found before its text is rendered elsewhere).
+  bool rendered = true;
+};
+
+}  // namespace input
+
 namespace input::layout {
 
 inline constexpr unsigned char kludge_mark = 1;

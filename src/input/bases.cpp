@@ -5,7 +5,11 @@
 #include <cstring>
 
 #include "base/failure.hpp"
+#include "base/files.hpp"
+#include "input/base_files.hpp"
 #include "input/base_layout.hpp"
+#include "input/jam.hpp"
+#include "input/stored_msg.hpp"
 
 namespace input {
 namespace {
@@ -52,6 +56,8 @@ std::string_view base_format_name(base::BaseFormat format) {
   switch (format) {
     case base::BaseFormat::qwk: return "QWK";
     case base::BaseFormat::pkt: return "PKT";
+    case base::BaseFormat::msg: return "MSG";
+    case base::BaseFormat::jam: return "JAM";
     case base::BaseFormat::automatic: return "AUTO";
     case base::BaseFormat::text: break;
   }
@@ -71,11 +77,45 @@ base::BaseFormat detect_base(std::string_view bytes) {
       return base::BaseFormat::qwk;
     }
   }
+  if (bytes.size() >= jam_header_info && bytes.starts_with(std::string_view("JAM\0", 4))) return base::BaseFormat::jam;
+  if (looks_like_stored_msg(bytes)) return base::BaseFormat::msg;
   return base::BaseFormat::text;
 }
 
+namespace {
+
+// The stored messages of the folder `folder`, in the order of their numbers:
+// one that cannot be read is damage naming it.
+BaseText read_msg_folder(const std::string& folder, bool kludges) {
+  BaseText text;
+  for (const NumberedFile& file : msg_folder_files(folder)) {
+    const std::string leaf = base::split_path(file.path).second;
+    std::string bytes;
+    try {
+      bytes = read_whole_file(file.path);
+    } catch (const base::Failure& failure) {
+      text.damage = damage_at(file.number, leaf + ": " + failure.description());
+      break;
+    }
+    read_stored_msg(bytes, file.number, leaf, kludges, text);
+    if (!text.damage.empty()) break;
+  }
+  return text;
+}
+
+}  // namespace
+
+bool is_msg_folder(const base::TextRules& rules, const std::string& path) {
+  return rules.base_format == base::BaseFormat::msg && is_folder(path);
+}
+
 std::unique_ptr<ByteSource> open_base(std::unique_ptr<ByteSource> source, const base::TextRules& rules,
-                                      const std::string& name, base::BaseFormat& resolved) {
+                                      const std::string& name, base::BaseFormat& resolved, const std::string& path) {
+  if (!source) {
+    // A folder of stored messages is read file by file.
+    resolved = base::BaseFormat::msg;
+    return std::make_unique<RenderedSource>(read_msg_folder(path, rules.kludges), path_identity(path), name);
+  }
   // The first window, which tells a base by its bytes, or the whole of a
   // small file.
   const std::uint64_t size = source->size();
@@ -95,12 +135,13 @@ std::unique_ptr<ByteSource> open_base(std::unique_ptr<ByteSource> source, const 
   resolved = rules.base_format == base::BaseFormat::automatic ? detect_base(bytes) : rules.base_format;
   const bool is_base = resolved == base::BaseFormat::qwk || resolved == base::BaseFormat::pkt;
   if (is_base && !whole) return render_ahead(std::move(source), std::move(bytes), resolved, rules.kludges, name);
-  if (!whole && source->reads_at() && source->first_offset() == 0) {
+  if (!whole && resolved == base::BaseFormat::text && source->reads_at() && source->first_offset() == 0) {
     // Text in a file: read as it stands, from its first byte.
     source->seek_to_start();
     return source;
   }
-  // A base that is read whole, or text that is not a file.
+  // A base that is read whole (JAM and stored messages always), or text
+  // that is not a file.
   std::array<char, 1 << 16> block{};
   while (!whole) {
     const std::size_t n = source->read(block.data(), block.size());
@@ -111,6 +152,17 @@ std::unique_ptr<ByteSource> open_base(std::unique_ptr<ByteSource> source, const 
   switch (resolved) {
     case base::BaseFormat::qwk: text = read_qwk(bytes, rules.kludges); break;
     case base::BaseFormat::pkt: text = read_pkt(bytes, rules.kludges); break;
+    case base::BaseFormat::jam: {
+      // The texts are in the .JDT beside the .JHR read.
+      const std::string texts = jam_text_path(path.empty() ? name : path);
+      text = read_jam(bytes, read_whole_file(texts), jam_area_name(path.empty() ? name : path), rules.kludges);
+      break;
+    }
+    case base::BaseFormat::msg: {
+      const std::string leaf = base::split_path(path.empty() ? name : path).second;
+      read_stored_msg(bytes, msg_number(leaf).value_or(1), leaf, rules.kludges, text);
+      break;
+    }
     case base::BaseFormat::text:
     case base::BaseFormat::automatic: text.text = std::move(bytes); break;
   }

@@ -30,7 +30,10 @@
 // only when the reference number is not 0); the addresses stand on lines of
 // their own so that From and To hold the names alone (input/fido_header.hpp
 // tells how they are read). The kludges that give them are read whether or
-// not the text keeps them. A run reads a base's fields by these lines
+// not the text keeps them. A JAM message fills them from its subfields
+// (OADDRESS, DADDRESS, MSGID, REPLYID as stored; Area the base's name,
+// Number its MessageNumber), a stored message as a FidoNet message from its
+// header's words and kludges. A run reads a base's fields by these lines
 // (fields/base_kinds.hpp).
 //
 // QWK's byte 227 and FidoNet's CR and soft CR (byte 141) end body lines; LF,
@@ -58,19 +61,11 @@
 
 namespace input {
 
-// The name of the built-in section, as the check shows it: "QWK", "PKT".
+// The name of the built-in section, as the check shows it: "QWK", "PKT",
+// "MSG", "JAM".
 std::string_view base_format_name(base::BaseFormat format);
 
-// What reading a base gave: its messages rendered, their count, and where
-// reading stopped when the base is damaged.
-struct BaseText {
-  std::string text;
-  std::uint64_t messages = 0;
-  std::string damage;  // empty: the whole base was read
-  // False: the messages are counted and the damage found, with no text (a
-  // window's extent found before its text is rendered elsewhere).
-  bool rendered = true;
-};
+// What reading a base gave: BaseText (input/base_layout.hpp).
 
 // The bytes of a QWK packet's MESSAGES.DAT and of a FidoNet packet, rendered.
 BaseText read_qwk(std::string_view bytes, bool kludges);
@@ -94,7 +89,8 @@ struct BaseCursor {
 std::size_t read_qwk(std::string_view window, bool last, bool kludges, BaseCursor& cursor, BaseText& out);
 std::size_t read_pkt(std::string_view window, bool last, bool kludges, BaseCursor& cursor, BaseText& out);
 
-// qwk or pkt when the bytes are a base of that kind, else text.
+// qwk, pkt, jam (a .JHR) or msg (a stored message) when the bytes are a base
+// of that kind, else text.
 base::BaseFormat detect_base(std::string_view bytes);
 
 // The text of the base that `raw` reads (its first bytes already read, in
@@ -117,11 +113,21 @@ std::unique_ptr<ByteSource> render_ahead(std::unique_ptr<ByteSource> raw, std::s
 // base (or `automatic` finds one), rendered; `resolved` is the format read
 // (text when `automatic` found none: the bytes are then read as they
 // stand). A damaged base's source gives its rendered messages, then fails its
-// next read with the damage. `name` is what the failures name. A base of
-// more than base_read_whole bytes (or of more than a window, from a stream)
+// next read with the damage. `name` is what the failures name. A QWK or
+// FidoNet packet of more than base_read_whole bytes (or of more than a window, from a stream)
 // is rendered ahead (render_ahead); a smaller one is read whole, and its
 // source reads at offsets, as a file of text does.
+//
+// `path` is the file opened as the system knows it (empty: `name`): a JAM
+// base reads its texts from the .JDT beside it (input/jam.hpp), a stored
+// message takes its number from its name (input/stored_msg.hpp), and with no
+// `source` it is a folder of stored messages, read file by file.
 std::unique_ptr<ByteSource> open_base(std::unique_ptr<ByteSource> source, const base::TextRules& rules,
-                                      const std::string& name, base::BaseFormat& resolved);
+                                      const std::string& name, base::BaseFormat& resolved,
+                                      const std::string& path = {});
+
+// True when `path` is a folder that --format=msg reads as one base: its run
+// calls open_base without a source.
+bool is_msg_folder(const base::TextRules& rules, const std::string& path);
 
 }  // namespace input

@@ -19,6 +19,7 @@
 #include "console/title_menu.hpp"
 #include "datafile/data_file.hpp"
 #include "fields/base_kinds.hpp"
+#include "input/base_files.hpp"
 #include "input/bases.hpp"
 #include "input/capture.hpp"
 #include "run/naming.hpp"
@@ -483,6 +484,10 @@ void create_report_files(ProgramState& state) {
   base::FileGuard read_files(state.files.message.identity());
   read_files.add(state.data_file);
   if (state.options.read_by_batch != nullptr) read_files.add(*state.options.read_by_batch);
+  // A JAM base reads its .JDT too.
+  if (state.base_format == base::BaseFormat::jam) {
+    read_files.add(input::path_identity(input::jam_text_path(state.names.message_file_as_typed)));
+  }
   const base::TextRules& text = state.options.text;
   state.files.reports.convert_to_utf8(text.utf8_reports ? base::report_table(text.encoding) : nullptr);
   state.files.reports.count_characters(text.encoding == base::Encoding::utf8);
@@ -529,8 +534,9 @@ bool open_capture_first(ProgramState& state, console::Console& con, const RunOpt
   // is read: with --format=auto its bytes choose the section.
   const std::string& shown =
       state.names.message_file_in_errors.empty() ? state.names.message_file : state.names.message_file_in_errors;
-  if (!state.input) state.input = input::open_capture(shown, state.names.message_file_as_typed, false).bytes;
-  state.input = input::open_base(std::move(state.input), options.text, shown, state.base_format);
+  const std::string& opened = state.names.message_file_as_typed;
+  if (!state.input && !input::is_msg_folder(options.text, opened)) state.input = input::open_capture(shown, opened, false).bytes;
+  state.input = input::open_base(std::move(state.input), options.text, shown, state.base_format, opened);
   return true;
 }
 
@@ -539,7 +545,7 @@ bool open_capture_as_given(ProgramState& state, console::Console& con, const Run
     state.input = std::move(options.input->bytes);
     return true;
   }
-  if (!options.decompress) return true;
+  if (!options.decompress || input::is_msg_folder(options.text, state.names.message_file_as_typed)) return true;
   input::Capture capture = input::open_capture(state.names.message_file, state.names.message_file_as_typed, true);
   if (capture.kind == input::CaptureKind::archive) {
     state.error_message = archive_message;

@@ -175,7 +175,7 @@ TEST(BasesE2e, CompressedBasesAndTheBasesOfAnArchiveAreReadAndUnknownFormatsRefu
   EXPECT_NE(run.errors.find("p.qwk: 1 entry skipped (no message base)"), std::string::npos);
   EXPECT_NE(run.errors.find("mail.zip: 1 entry skipped (no message base)"), std::string::npos);
   EXPECT_EQ(body_of(s.read("PSRT.QWK")), body_of(s.read("XSRT.QWK")));
-  for (const char* bad : {"--format=jam", "--format=QWKX", "--format="}) {
+  for (const char* bad : {"--format=arc", "--format=QWKX", "--format="}) {
     const RunResult refused = run_wordsnip(s, {"--batch", bad, "x.qwk.gz"}, "");
     EXPECT_EQ(refused.exit_status, 2) << bad;
     EXPECT_NE(refused.errors.find("unknown format"), std::string::npos) << refused.errors;

@@ -17,7 +17,128 @@ void put_word(std::string& out, std::uint16_t w) {
   out.push_back(static_cast<char>(w >> 8));
 }
 
+void put_dword(std::string& out, std::uint32_t d) {
+  put_word(out, static_cast<std::uint16_t>(d & 0xffff));
+  put_word(out, static_cast<std::uint16_t>(d >> 16));
+}
+
+// `text` in a field of `width` bytes, NUL-padded (cut when longer).
+std::string nul_padded(const std::string& text, std::size_t width) {
+  std::string field = text.substr(0, std::min(text.size(), width));
+  field.resize(width, '\0');
+  return field;
+}
+
+std::string joined_by_cr(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + '\r';
+  return text;
+}
+
+std::string jam_message_header(const BaseMessage& m, std::uint32_t text_at, std::uint32_t text_length) {
+  std::string subfields;
+  const auto add = [&subfields](std::uint16_t id, const std::string& data) {
+    put_word(subfields, id);
+    put_word(subfields, 0);
+    put_dword(subfields, static_cast<std::uint32_t>(data.size()));
+    subfields += data;
+  };
+  add(2, m.from);
+  add(3, m.to);
+  add(6, m.subject);
+  for (const auto& [id, data] : m.subfields) add(id, data);
+  std::string out("JAM\0", 4);
+  put_word(out, 1);  // revision
+  put_word(out, 0);
+  put_dword(out, static_cast<std::uint32_t>(subfields.size()));
+  put_dword(out, 0);  // times read
+  put_dword(out, 0);  // MSGID crc
+  put_dword(out, 0);  // REPLY crc
+  put_dword(out, 0);  // reply to
+  put_dword(out, 0);  // first reply
+  put_dword(out, 0);  // next reply
+  put_dword(out, m.written);
+  put_dword(out, m.written);  // received
+  put_dword(out, m.written);  // processed
+  put_dword(out, static_cast<std::uint32_t>(std::stoul(m.number)));
+  put_dword(out, m.killed ? 0x80000000u : 0x00000001u);  // MSG_DELETED, or MSG_LOCAL
+  put_dword(out, 0);  // attribute 2
+  put_dword(out, text_at);
+  put_dword(out, text_length);
+  put_dword(out, 0xffffffffu);  // password crc: none
+  put_dword(out, 0);  // cost
+  return out + subfields;
+}
+
 }  // namespace
+
+JamFiles jam_base(const std::vector<BaseMessage>& messages) {
+  JamFiles files;
+  files.header = std::string("JAM\0", 4);
+  put_dword(files.header, 725982300);  // created
+  put_dword(files.header, 1);  // modification counter
+  put_dword(files.header, static_cast<std::uint32_t>(messages.size()));
+  put_dword(files.header, 0xffffffffu);  // password crc
+  put_dword(files.header, 1);  // base message number
+  files.header.resize(1024, '\0');
+  for (const BaseMessage& m : messages) {
+    const std::string text = joined_by_cr(m.lines);
+    files.header += jam_message_header(m, static_cast<std::uint32_t>(files.text.size()),
+                                       static_cast<std::uint32_t>(text.size()));
+    files.text += text;
+  }
+  return files;
+}
+
+std::size_t jam_header_at(const std::vector<BaseMessage>& messages, std::size_t n) {
+  return jam_base({messages.begin(), messages.begin() + static_cast<std::ptrdiff_t>(n)}).header.size();
+}
+
+std::string stored_msg(const BaseMessage& m, bool no_nul) {
+  std::string out = nul_padded(m.from, 36) + nul_padded(m.to, 36) + nul_padded(m.subject, 72) + nul_padded(m.date, 20);
+  const std::uint16_t words[] = {0, 3, 2, 0, 250, 250, 1, 1, 0, 0, 0, 0x0100, 0};
+  for (const std::uint16_t w : words) put_word(out, w);
+  out += joined_by_cr(m.lines);
+  if (!no_nul) out += '\0';
+  return out;
+}
+
+std::string rendered_base(const std::vector<BaseMessage>& messages, const std::string& area) {
+  std::string out;
+  for (const BaseMessage& m : messages) {
+    if (m.killed) continue;
+    out += "From: " + m.from + "\r\nTo: " + m.to + "\r\nSubject: " + m.subject + "\r\nDate: " + m.date +
+           "\r\nArea: " + area + "\r\nNumber: " + m.number + "\r\n";
+    // The addresses, MSGID and REPLY: a JAM message's subfields; a stored
+    // message's header words (stored_msg writes 1:250/2 to 1:250/3) and its
+    // kludge lines.
+    std::string orig, dest, msgid = m.msgid, reply = m.reply;
+    if (area.empty()) {
+      orig = "1:250/2";
+      dest = "1:250/3";
+      for (const std::string& line : m.lines) {
+        if (msgid.empty() && line.starts_with("\x01MSGID: ")) msgid = line.substr(8);
+        if (reply.empty() && line.starts_with("\x01REPLY: ")) reply = line.substr(8);
+      }
+    } else {
+      for (const auto& [id, data] : m.subfields) {
+        if (id == 0) orig = data;
+        if (id == 1) dest = data;
+        if (id == 4) msgid = data;
+        if (id == 5) reply = data;
+      }
+    }
+    const std::pair<const char*, const std::string*> links[] = {
+        {"Orig: ", &orig}, {"Dest: ", &dest}, {"Msgid: ", &msgid}, {"Reply: ", &reply}};
+    for (const auto& [label, value] : links) {
+      if (!value->empty()) out += label + *value + "\r\n";
+    }
+    out += "\r\n";
+    for (const std::string& line : m.lines) out += line + "\r\n";
+    out += "\x1f--- end of message\r\n";
+  }
+  return out;
+}
 
 std::string qwk_packet(const std::vector<BaseMessage>& messages, char pad) {
   std::string out = fixed("Produced by a test of the packet layout", 128);
