@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -112,7 +113,11 @@ void HtmlReport::run_page_thread() {
 void HtmlReport::hand_over() {
   if (batch_.pieces.empty()) return;
   Batch batch = std::move(batch_);
+  // The next batch has room for about as much as this one held.
   batch_ = Batch{};
+  batch_.headings.reserve(batch.headings.size() + batch.headings.size() / 4);
+  batch_.names.reserve(batch.names.size() + batch.names.size() / 4);
+  batch_.pieces.reserve(batch.pieces.size() + batch.pieces.size() / 4);
   if (!thread_) {
     if (const std::exception_ptr failure = write_batch(batch)) std::rethrow_exception(failure);
     return;
@@ -298,6 +303,9 @@ void append_html_message(std::string& out, const MessageView& buffer, const Mess
     marks[i].end = std::max(marks[i].end, marks[i].begin);
   }
 
+  // Room for the text as it is, a little more for its marks and escapes:
+  // the text is made once, not grown by doubling.
+  out.reserve(out.size() + buffer.size() + buffer.size() / 8 + 64 * marks.size() + 64);
   out += "<pre>";
   // The lines with the marks where they stand; a mark may run on past a line's end.
   std::size_t next = 0;  // the next mark to open
@@ -352,21 +360,34 @@ void HtmlReport::add(const MessageView& buffer, const MessageHits& hits, const s
   for (const Hit& hit : hits.found) batch_.names.push_back(hit.name);
   marks_ += static_cast<long long>(hits.found.size());
 
-  std::string& out = batch_.headings;
-  const std::size_t heading_begin = out.size();
+  // The heading: its fixed parts and the message's number put together
+  // here, then the names as the page shows them, made once for the run.
+  for (std::size_t k = heading_names_.size(); k < names.size(); ++k) {
+    heading_names_.emplace_back();
+    append_html_text(heading_names_.back(), names[k], setup_.encoding);
+  }
   char digits[24];
   const std::string_view id(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, messages_).ptr - digits));
-  out += "<article id=\"m";
-  out += id;
-  out += "\"><h2><a href=\"#m";
-  out += id;
-  out += "\">Message ";
-  out += id;
-  out += "</a>";
-  out += hits.found.size() > 1 ? " \xE2\x80\x94 names found: " : " \xE2\x80\x94 name found: ";
+  char line[192];
+  std::size_t used = 0;
+  const auto put = [&](std::string_view part) {
+    std::memcpy(line + used, part.data(), part.size());
+    used += part.size();
+  };
+  put("<article id=\"m");
+  put(id);
+  put("\"><h2><a href=\"#m");
+  put(id);
+  put("\">Message ");
+  put(id);
+  put("</a>");
+  put(hits.found.size() > 1 ? " \xE2\x80\x94 names found: " : " \xE2\x80\x94 name found: ");
+  std::string& out = batch_.headings;
+  const std::size_t heading_begin = out.size();
+  out.append(line, used);
   for (std::size_t i = 0; i < hits.found.size(); ++i) {
     if (i > 0) out += ", ";
-    if (hits.found[i].name < names.size()) append_html_text(out, names[hits.found[i].name], setup_.encoding);
+    if (hits.found[i].name < names.size()) out += heading_names_[hits.found[i].name];
   }
   out += "</h2>";
   std::string text;

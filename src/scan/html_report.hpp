@@ -157,6 +157,7 @@ class HtmlReport {
   long long with_hits_ = 0;
   long long marks_ = 0;
   std::shared_ptr<const HtmlMarking> marking_;
+  std::vector<std::string> heading_names_;  // the names as a heading shows them
   Batch batch_;
   std::string out_;
 };
