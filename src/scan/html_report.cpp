@@ -70,7 +70,6 @@ struct HtmlReport::PageThread {
   std::condition_variable changed;
   std::deque<Batch> queue;
   std::size_t held = 0;  // the bytes of the batches queued and of the one being written
-  bool writing = false;
   bool stop = false;
   std::exception_ptr failure;
   bool failure_thrown = false;

@@ -83,7 +83,7 @@ class HtmlReport {
   HtmlReport& operator=(const HtmlReport&) = delete;
 
   void create(Setup setup, const base::FileGuard& read_files);
-  bool is_open() const { return first_.is_open(); }
+  bool is_open() const { return open_; }
   // What the marks are made from when the hits do not bring the message made.
   void use_marking(std::shared_ptr<const HtmlMarking> marking) { marking_ = std::move(marking); }
   // The next message searched, with its hits; one with none is counted only.
