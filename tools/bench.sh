@@ -454,6 +454,43 @@ target "full run, 1,000 groups of up to 3 spellings, --variants" "$(median_of ru
   "first spellings alone" "$(median_of run_names -f names-plain.txt)" 1.2
 target "full run, 1,000 accented names, --translit" "$(median_of run_names --translit -f names-accented.txt)" \
   "without --translit" "$(median_of run_names -f names-accented.txt)" 1.2
+
+# The HTML report (--html): the batch's ALL-mode run, results file only,
+# with the page against the same run without it; few hits (10 names) and
+# many (10,000 names: a third of the messages), and the peak memory of both.
+# The two runs take turns (with, without, with, ...), so that a change in
+# the machine's load falls on both.
+echo "the HTML report" >&2
+run_html_batch() { (cd "$work/n$1" && "$wordsnip" --batch -a -q $2 BENCH.CAP); }
+html_peak() {
+  (cd "$work/n$1" && /usr/bin/time -f %M "$wordsnip" --batch -a -q $2 BENCH.CAP 2>&1 >/dev/null | tail -1)
+}
+# medians_in_turn N: the median wall seconds with --html and without, one line.
+medians_in_turn() {
+  local with=() without=() i start end
+  run_html_batch "$1" --html >/dev/null 2>&1 || true
+  run_html_batch "$1" "" >/dev/null 2>&1 || true
+  for ((i = 0; i < runs; i++)); do
+    sync
+    start=$EPOCHREALTIME
+    run_html_batch "$1" --html >/dev/null 2>&1 || true
+    end=$EPOCHREALTIME
+    with+=("$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }')")
+    sync
+    start=$EPOCHREALTIME
+    run_html_batch "$1" "" >/dev/null 2>&1 || true
+    end=$EPOCHREALTIME
+    without+=("$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }')")
+  done
+  local median='{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
+  echo "$(printf '%s\n' "${with[@]}" | sort -g | awk "$median") $(printf '%s\n' "${without[@]}" | sort -g | awk "$median")"
+}
+for n in 10 10000; do
+  read -r t_with t_without <<<"$(medians_in_turn "$n")"
+  target "--html, $n names, --batch -a -q" "$t_with" "the run without" "$t_without" 1.3
+  target "  (the same: peak MB)" "$(awk -v k="$(html_peak "$n" --html)" 'BEGIN { printf "%.1f", k / 1024 }')" \
+    "the run without" "$(awk -v k="$(html_peak "$n" "")" 'BEGIN { printf "%.1f", k / 1024 }')" -
+done
 fi
 
 targets_table() {

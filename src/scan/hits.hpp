@@ -45,7 +45,9 @@ struct MessageHits {
 
   // With --html, on the threads' scan: the message as the HTML report shows
   // it (html_report.hpp), made on the search thread; empty when not made.
-  std::string html;
+  // The one part that the report writer does not only read: it takes the
+  // text (moves it to its page thread) when it commits the message.
+  mutable std::string html;
   // With --html, on the threads' scan: what the message's heading says after
   // its link (append_html_heading); empty when not made.
   std::string html_heading;

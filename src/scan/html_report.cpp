@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "base/failure.hpp"
+#include "base/threads.hpp"
 #include "scan/html_text.hpp"
 
 namespace scan {
@@ -68,10 +74,142 @@ constexpr std::string_view tail = "</body>\n</html>\n";
 
 }  // namespace
 
+// What the page thread shares with the committing thread, all guarded by
+// the mutex: the batches handed over, in order, and the first failure.
+struct HtmlReport::PageThread {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<Batch> queue;
+  std::size_t held = 0;  // the bytes of the batches queued and of the one being written
+  bool stop = false;
+  std::exception_ptr failure;
+  bool failure_thrown = false;
+  std::thread thread;
+};
+
+HtmlReport::HtmlReport() = default;
+
+HtmlReport::~HtmlReport() { (void)join_page_thread(); }
+
 void HtmlReport::create(Setup setup, const base::FileGuard& read_files) {
   setup_ = std::move(setup);
   read_files_ = read_files;
   first_.create(setup_.name, read_files_, head("Results of searching " + text_of(setup_.searched)), setup_.path);
+  open_ = true;
+  if (!setup_.page_thread) return;
+  // Without a thread (the system would start none) the pages are written here.
+  thread_ = std::make_unique<PageThread>();
+  thread_->thread = base::start_quiet_thread([this] { run_page_thread(); }, "wordsnip-html");
+  if (!thread_->thread.joinable()) thread_.reset();
+}
+
+void HtmlReport::run_page_thread() {
+  PageThread& t = *thread_;
+  std::unique_lock lock(t.mutex);
+  for (;;) {
+    t.changed.wait(lock, [&] { return t.stop || !t.queue.empty(); });
+    if (t.queue.empty()) return;
+    const Batch batch = std::move(t.queue.front());
+    t.queue.pop_front();
+    lock.unlock();
+    const std::exception_ptr failure = write_batch(batch);
+    lock.lock();
+    if (failure && !t.failure) t.failure = failure;
+    t.held -= batch.bytes;
+    t.changed.notify_all();
+  }
+}
+
+void HtmlReport::hand_over() {
+  if (batch_.pieces.empty()) return;
+  Batch batch = std::move(batch_);
+  // The next batch has room for about as much as this one held.
+  batch_ = Batch{};
+  batch_.headings.reserve(batch.headings.size() + batch.headings.size() / 4);
+  batch_.names.reserve(batch.names.size() + batch.names.size() / 4);
+  batch_.pieces.reserve(batch.pieces.size() + batch.pieces.size() / 4);
+  if (!thread_) {
+    if (const std::exception_ptr failure = write_batch(batch)) std::rethrow_exception(failure);
+    return;
+  }
+  PageThread& t = *thread_;
+  std::unique_lock lock(t.mutex);
+  // The queue takes a batch while it holds less than its bound; a batch
+  // larger than the bound waits until the thread has written every other.
+  // After a failure the batches are only counted, and are taken at once.
+  t.changed.wait(lock, [&] { return t.held == 0 || t.held + batch.bytes <= most_queued || t.failure; });
+  t.held += batch.bytes;
+  t.queue.push_back(std::move(batch));
+  std::exception_ptr failure;
+  if (t.failure && !t.failure_thrown) {
+    t.failure_thrown = true;
+    failure = t.failure;
+  }
+  lock.unlock();
+  t.changed.notify_all();
+  if (failure) std::rethrow_exception(failure);
+}
+
+std::exception_ptr HtmlReport::join_page_thread() {
+  if (!thread_) return nullptr;
+  PageThread& t = *thread_;
+  {
+    const std::lock_guard lock(t.mutex);
+    t.stop = true;
+  }
+  t.changed.notify_all();
+  t.thread.join();
+  std::exception_ptr failure = t.failure_thrown ? nullptr : t.failure;
+  thread_.reset();
+  return failure;
+}
+
+std::exception_ptr HtmlReport::write_batch(const Batch& batch) {
+  std::exception_ptr failure;
+  std::size_t heading_from = 0;
+  std::size_t names_from = 0;
+  for (const Piece& piece : batch.pieces) {
+    // Each name's row of the index links the message, on the page it stands on.
+    ++with_hits_written_;
+    const int page = page_of(with_hits_written_);
+    if (page != link_page_) {
+      link_page_ = page;
+      link_prefix_ = page == 1 ? std::string() : link_path(leaf_of(page_file(page)));
+    }
+    char digits[24];
+    const std::string_view number(
+        digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, piece.message).ptr - digits));
+    for (std::size_t i = names_from; i < piece.names_end; ++i) {
+      const std::uint32_t name = batch.names[i];
+      if (rows_.size() <= name) rows_.resize(name + std::size_t{1});
+      NameRow& row = rows_[name];
+      ++row.messages;
+      if (row.links == most_links) continue;
+      if (row.links++ > 0) row.html += ' ';
+      row.html += "<a href=\"";
+      row.html += link_prefix_;
+      row.html += "#m";
+      row.html += number;
+      row.html += "\">";
+      row.html += number;
+      row.html += "</a>";
+    }
+    names_from = piece.names_end;
+    // After a failure nothing further is written, as a report file writes nothing after its first.
+    if (!write_failed_) {
+      try {
+        base::OutputFile& file = page_for_next_message();
+        file.write(std::string_view(batch.headings).substr(heading_from, piece.heading_end - heading_from));
+        file.write(piece.text);
+        file.write("</article>\n");
+      } catch (...) {
+        write_failed_ = true;
+        failure = std::current_exception();
+      }
+    }
+    heading_from = piece.heading_end;
+  }
+  return failure;
 }
 
 std::string HtmlReport::page_file(int page) const {
@@ -81,10 +219,9 @@ std::string HtmlReport::page_file(int page) const {
   return path.substr(0, dot) + "." + std::to_string(page) + path.substr(dot);
 }
 
-std::string HtmlReport::message_link(long long message, int page) const {
-  std::string out = page == 1 ? std::string() : link_path(leaf_of(page_file(page)));
-  out += "#m" + std::to_string(message);
-  return out;
+int HtmlReport::page_of(long long with_hits) const {
+  if (with_hits <= 0) return 1;
+  return static_cast<int>((with_hits - 1) / std::max<long long>(setup_.page_size, 1) + 1);
 }
 
 base::OutputFile& HtmlReport::page_for_next_message() {
@@ -107,7 +244,12 @@ base::OutputFile& HtmlReport::page_for_next_message() {
   page_.create(name, read_files_,
                head("Results of searching " + text_of(setup_.searched) + ", page " + std::to_string(pages_)) + back,
                path);
-  page_paths_.push_back(page_.path());
+  if (thread_) {
+    const std::lock_guard lock(thread_->mutex);
+    page_paths_.push_back(page_.path());
+  } else {
+    page_paths_.push_back(page_.path());
+  }
   return page_;
 }
 
@@ -172,6 +314,9 @@ void append_html_message(std::string& out, const MessageView& buffer, const Mess
     marks[i].end = std::max(marks[i].end, marks[i].begin);
   }
 
+  // Room for the text as it is, a little more for its marks and escapes:
+  // the text is made once, not grown by doubling.
+  out.reserve(out.size() + buffer.size() + buffer.size() / 8 + 64 * marks.size() + 64);
   out += "<pre>";
   // The lines with the marks where they stand; a mark may run on past a line's end.
   std::size_t next = 0;  // the next mark to open
@@ -250,51 +395,85 @@ void HtmlReport::add(const MessageView& buffer, const MessageHits& hits, const s
   ++messages_;
   if (!hits.any()) return;
   ++with_hits_;
-  if (rows_.size() < names.size()) rows_.resize(names.size());
-  base::OutputFile& file = page_for_next_message();
-  for (const Hit& hit : hits.found) {
-    NameRow& row = rows_[hit.name];
-    ++row.messages;
-    if (row.links.size() < most_links) row.links.emplace_back(messages_, pages_);
-  }
+  for (const Hit& hit : hits.found) batch_.names.push_back(hit.name);
   marks_ += static_cast<long long>(hits.found.size());
 
-  out_.clear();
+  // The heading: its fixed parts and the message's number put together
+  // here, then the names as the page shows them, made once for the run.
+  for (std::size_t k = heading_names_.size(); k < names.size(); ++k) {
+    heading_names_.emplace_back();
+    append_html_text(heading_names_.back(), names[k], setup_.encoding);
+  }
   char digits[24];
   const std::string_view id(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, messages_).ptr - digits));
-  out_ += "<article id=\"m";
-  out_ += id;
-  out_ += "\"><h2><a href=\"#m";
-  out_ += id;
-  out_ += "\">Message ";
-  out_ += id;
-  out_ += "</a>";
+  char line[192];
+  std::size_t used = 0;
+  const auto put = [&](std::string_view part) {
+    std::memcpy(line + used, part.data(), part.size());
+    used += part.size();
+  };
+  put("<article id=\"m");
+  put(id);
+  put("\"><h2><a href=\"#m");
+  put(id);
+  put("\">Message ");
+  put(id);
+  put("</a>");
+  std::string& out = batch_.headings;
+  const std::size_t heading_begin = out.size();
+  out.append(line, used);
   if (!marking_) {
     marking_ = std::make_shared<const HtmlMarking>(
         HtmlMarking{.names = names, .spellings = {}, .first_spelling = {}, .encoding = setup_.encoding});
   }
-  // The heading as the search thread made it, else without fields.
   if (!hits.html_heading.empty()) {
-    out_ += hits.html_heading;
+    // The heading as the search thread made it, fields and rule and all.
+    out += hits.html_heading;
+  } else if (!marking_->rule.empty()) {
+    append_html_heading(out, hits, *marking_, {});
   } else {
-    append_html_heading(out_, hits, *marking_, {});
+    out += hits.found.size() > 1 ? " \xE2\x80\x94 names found: " : " \xE2\x80\x94 name found: ";
+    for (std::size_t i = 0; i < hits.found.size(); ++i) {
+      if (i > 0) out += ", ";
+      if (hits.found[i].name < names.size()) out += heading_names_[hits.found[i].name];
+    }
   }
-  out_ += "</h2>";
+  out += "</h2>";
+  std::string text;
   if (!hits.html.empty()) {
-    file.write(out_);
-    file.write(hits.html);
-    file.write("</article>\n");
-    return;
+    text = std::move(hits.html);
+    hits.html.clear();
+  } else {
+    append_html_message(text, buffer, hits, *marking_);
   }
-  append_html_message(out_, buffer, hits, *marking_);
-  out_ += "</article>\n";
-  file.write(out_);
+  batch_.bytes += out.size() - heading_begin + text.size();
+  batch_.pieces.push_back({messages_, out.size(), batch_.names.size(), std::move(text)});
+  // Without a page thread each message is written as it comes.
+  if (!thread_ || batch_.bytes >= batch_bytes) hand_over();
 }
 
 void HtmlReport::close(const std::vector<std::string>& names) {
-  if (!first_.is_open()) return;
+  if (!open_) return;
+  open_ = false;
   bool failed = false;
   base::Failure first_failure("", "");
+  // The messages handed over are written first; a failure of the page
+  // thread's that was not thrown yet is the first.
+  std::exception_ptr written;
+  try {
+    hand_over();
+  } catch (...) {
+    written = std::current_exception();
+  }
+  if (const std::exception_ptr left = join_page_thread()) written = left;
+  if (written) {
+    try {
+      std::rethrow_exception(written);
+    } catch (const base::Failure& failure) {
+      first_failure = failure;
+      failed = true;
+    }
+  }
   try {
     if (pages_ > 1) {
       page_.write("</main>\n<p class=\"pages\"><a href=\"" + link_path(leaf_of(setup_.path)) +
@@ -302,7 +481,7 @@ void HtmlReport::close(const std::vector<std::string>& names) {
     }
     page_.close();
   } catch (const base::Failure& failure) {
-    first_failure = failure;
+    if (!failed) first_failure = failure;
     failed = true;
   }
   try {
@@ -329,13 +508,12 @@ void HtmlReport::close(const std::vector<std::string>& names) {
       append_html_text(out_, names[k], setup_.encoding);
       if (by_rule) out_ += "<span class=\"tag\">by the rule</span>";
       out_ += "</td><td class=\"count\">" + std::to_string(row.messages) + "</td><td>";
-      for (std::size_t i = 0; i < row.links.size(); ++i) {
-        if (i > 0) out_ += ' ';
-        out_ += "<a href=\"" + message_link(row.links[i].first, row.links[i].second) + "\">" +
-                std::to_string(row.links[i].first) + "</a>";
-      }
-      if (row.messages > static_cast<long long>(row.links.size())) {
-        out_ += " \xE2\x80\xA6 " + std::to_string(row.messages - static_cast<long long>(row.links.size())) + " more";
+      // The links go to the file as they stand, not through the text here.
+      first_.write(out_);
+      first_.write(row.html);
+      out_.clear();
+      if (row.messages > static_cast<long long>(row.links)) {
+        out_ += " \xE2\x80\xA6 " + std::to_string(row.messages - static_cast<long long>(row.links)) + " more";
       }
       out_ += "</td></tr>\n";
     }
@@ -367,6 +545,8 @@ void HtmlReport::close(const std::vector<std::string>& names) {
 std::vector<std::string> HtmlReport::created_files() const {
   std::vector<std::string> paths;
   if (!first_.path().empty()) paths.push_back(first_.path());
+  std::unique_lock<std::mutex> lock;
+  if (thread_) lock = std::unique_lock(thread_->mutex);
   paths.insert(paths.end(), page_paths_.begin(), page_paths_.end());
   return paths;
 }

@@ -15,9 +15,18 @@
 // written at the end of the first file and shown at its top by its style.
 // Past `page_size` messages the messages go on in pages of their own,
 // NAME.2.HTM, NAME.3.HTM and so on beside it, each linked from the index.
+//
+// The pages are written on a thread of their own while the committing
+// thread goes on with the other reports: each message's heading and its
+// made text (taken, not copied) are handed over in order, in batches, through
+// a queue of bounded bytes; the thread rolls the pages over as it writes.
+// What it writes is what the committing thread would write itself, byte for
+// byte. Its first failure is thrown to the committing thread once, from a
+// later `add` or from `close`.
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <span>
 #include <string>
@@ -77,18 +86,27 @@ class HtmlReport {
     std::string run_line;   // the settings of the run, in UTF-8
     base::Encoding encoding = base::Encoding::cp437;
     long long page_size = default_page_size;
+    // False: the pages are written by the thread that adds the messages.
+    bool page_thread = true;
   };
 
-  HtmlReport() = default;
+  // The bytes of messages handed over at a time, and at most held for the
+  // page thread (the batches queued and the one it writes).
+  static constexpr std::size_t batch_bytes = std::size_t{1} << 18;
+  static constexpr std::size_t most_queued = std::size_t{1} << 22;
+
+  HtmlReport();
+  ~HtmlReport();
   HtmlReport(const HtmlReport&) = delete;
   HtmlReport& operator=(const HtmlReport&) = delete;
 
   void create(Setup setup, const base::FileGuard& read_files);
-  bool is_open() const { return first_.is_open(); }
+  bool is_open() const { return open_; }
   // What the marks are made from when the hits do not bring the message made.
   void use_marking(std::shared_ptr<const HtmlMarking> marking) { marking_ = std::move(marking); }
   // The next message searched, with its hits; one with none is counted only.
-  // The message as its hits bring it (MessageHits::html), else made here.
+  // The message as its hits bring it (MessageHits::html, which is taken from
+  // them), else made here.
   void add(const MessageView& buffer, const MessageHits& hits, const std::vector<std::string>& names);
   // Writes the index and closes every page; the first failure counts.
   void close(const std::vector<std::string>& names);
@@ -96,27 +114,69 @@ class HtmlReport {
   std::vector<std::string> created_files() const;
 
  private:
+  // A name's row of the index: the messages it was found in, and the links
+  // to the first of them as the row shows them.
   struct NameRow {
     long long messages = 0;
-    std::vector<std::pair<long long, int>> links;  // message, page
+    std::size_t links = 0;
+    std::string html;
   };
+  // A message as the page shows it: its number, its heading, which ends at
+  // `heading_end` of its batch's headings (and begins where the piece
+  // before's ends), the names found (its batch's names up to `names_end`,
+  // from the piece before's end) and its made text.
+  struct Piece {
+    long long message;
+    std::size_t heading_end;
+    std::size_t names_end;
+    std::string text;
+  };
+  struct Batch {
+    std::string headings;
+    std::vector<std::uint32_t> names;
+    std::vector<Piece> pieces;
+    std::size_t bytes = 0;
+  };
+  struct PageThread;
 
+  // The page thread's (the caller's without one) until `close` has joined it.
   base::OutputFile& page_for_next_message();
+  // Writes the batch's messages and adds them to the index's rows; returns
+  // the first failure, after which no message is written, only counted.
+  std::exception_ptr write_batch(const Batch& batch);
+  void run_page_thread();
+  // Hands the batch under way over; throws the page thread's failure once.
+  void hand_over();
+  // Ends the page thread once it has written every batch; its failure, if
+  // it has one that was not thrown yet.
+  std::exception_ptr join_page_thread();
+
   std::string page_file(int page) const;
-  std::string message_link(long long message, int page) const;
+  // The page (from 1) of the message with a hit that is the `with_hits`th.
+  int page_of(long long with_hits) const;
 
   Setup setup_;
   base::FileGuard read_files_;
   base::OutputFile first_;
   base::OutputFile page_;  // the page under way past the first
-  std::vector<std::string> page_paths_;
+  std::vector<std::string> page_paths_;  // guarded by the page thread's mutex
   int pages_ = 1;
   long long on_page_ = 0;
+  bool write_failed_ = false;
+  long long with_hits_written_ = 0;
+  std::vector<NameRow> rows_;
+  int link_page_ = 0;
+  std::string link_prefix_;  // of a link to a message on link_page_
+  std::unique_ptr<PageThread> thread_;  // none: the caller writes the pages
+
+  // The committing thread's own.
+  bool open_ = false;
   long long messages_ = 0;
   long long with_hits_ = 0;
   long long marks_ = 0;
-  std::vector<NameRow> rows_;
   std::shared_ptr<const HtmlMarking> marking_;
+  std::vector<std::string> heading_names_;  // the names as a heading shows them
+  Batch batch_;
   std::string out_;
 };
 

@@ -1,6 +1,8 @@
 #include "scan/html_text.hpp"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "base/cp437.hpp"
 #include "base/encoding.hpp"
@@ -50,9 +52,29 @@ constexpr std::array<bool, 256> plain_bytes = [] {
   return plain;
 }();
 
-// The length of the run of plain bytes at `at`.
+// Whether any of the eight bytes of `w` is not plain: below 0x20, 0x7F and
+// up, or one of markup's five. A byte b is 0 in (w ^ k) where b equals k's
+// byte; '&' (0x26) and '\'' (0x27) differ in the lowest bit only, '<' (0x3C)
+// and '>' (0x3E) in the second, so one test each finds both.
+constexpr bool any_not_plain(std::uint64_t w) {
+  constexpr std::uint64_t ones = 0x0101010101010101;
+  constexpr std::uint64_t highs = 0x8080808080808080;
+  const auto has_zero = [](std::uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
+  const bool below_space = (((w - 0x20 * ones) & ~w & highs) != 0);
+  return below_space || (w & highs) != 0 || has_zero(w ^ (0x7F * ones)) || has_zero(w ^ (0x22 * ones)) ||
+         has_zero((w | ones) ^ (0x27 * ones)) || has_zero((w | (2 * ones)) ^ (0x3E * ones));
+}
+
+// The length of the run of plain bytes at `at`: eight bytes at a time while
+// all eight are plain, then byte by byte.
 std::size_t plain_run(std::string_view bytes, std::size_t at) {
   std::size_t end = at;
+  while (bytes.size() - end >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, bytes.data() + end, 8);
+    if (any_not_plain(w)) break;
+    end += 8;
+  }
   while (end < bytes.size() && plain_bytes[static_cast<unsigned char>(bytes[end])]) ++end;
   return end - at;
 }

@@ -63,6 +63,18 @@ TEST(HtmlText, PlainRunsCopiedWholeGiveWhatTheRuleGivesByteByByte) {
       scan::append_encoded(rule, bytes, encoding);
       ASSERT_EQ(fast, rule) << static_cast<int>(encoding) << " " << round;
     }
+    // Runs are read eight bytes at a time: every byte value at every place
+    // of such a word, and of the bytes left behind the last whole one.
+    for (int b = 0; b < 256; ++b) {
+      for (std::size_t at = 0; at < 19; ++at) {
+        std::string bytes = "plain text of ascii";
+        bytes[at] = static_cast<char>(b);
+        std::string fast, rule;
+        scan::append_html_text(fast, bytes, encoding);
+        scan::append_encoded(rule, bytes, encoding);
+        ASSERT_EQ(fast, rule) << static_cast<int>(encoding) << " byte " << b << " at " << at;
+      }
+    }
   }
 }
 
