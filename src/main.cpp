@@ -20,6 +20,7 @@
 #include "cli/options.hpp"
 #include "batch/summary.hpp"
 #include "datafile/data_file.hpp"
+#include "input/base_files.hpp"
 #include "run/run_sequence.hpp"
 #include "terminal/curses_frontend.hpp"
 
@@ -65,7 +66,15 @@ int run_with_menu(const cli::CommandLine& command_line) {
   if (!frontend) frontend = std::make_unique<headless::StdinFrontend>();
   console::Console con(*frontend);
   run::RunRecord record;
-  const int status = run::run_program(con, run::command_tail(command_line.files), command_line.run, &record);
+  // With --format=msg a folder is one base of stored messages: the console
+  // takes one file, so no -r is needed to say so.
+  const bool msg_folder = command_line.run.text.base_format == base::BaseFormat::msg &&
+                          command_line.files.size() == 1 && input::is_folder(command_line.files[0]);
+  const batch::Target folder = msg_folder ? batch::msg_folder_target(command_line.files[0], command_line.run.output_dir)
+                                          : batch::Target{};
+  const int status = msg_folder && folder.error.empty()
+                         ? run::run_program(con, folder.names, command_line.run, &record)
+                         : run::run_program(con, run::command_tail(command_line.files), command_line.run, &record);
   frontend->close(con.screen());
   // Below the screen, once it is closed.
   std::set<std::uint64_t> told;

@@ -98,10 +98,8 @@ std::vector<run::ArgumentNames> names_beside(const std::string& path) {
   return all;
 }
 
-// With --format=msg and -r a folder is one base of stored messages, named
-// as if it were the file <folder>.MSG beside it: its reports go beside the
-// folder, never inside it (a mailer would read a .MSG report there as a
-// message), or into DIR.
+}  // namespace
+
 Target msg_folder_target(const std::string& folder, const run::OutputFolder& output) {
   std::string file = folder;
   while (file.size() > 1 && (file.back() == '/' || file.back() == '\\')) file.pop_back();
@@ -122,8 +120,6 @@ Target msg_folder_target(const std::string& folder, const run::OutputFolder& out
   target.names.message_file_in_errors = folder;
   return target;
 }
-
-}  // namespace
 
 std::vector<Target> list_targets(const std::vector<std::string>& operands, const TargetRules& rules,
                                    Walks* walks) {

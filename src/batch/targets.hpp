@@ -60,6 +60,12 @@ struct Walks {
   }
 };
 
+// With --format=msg (and -r in a batch) a folder is one base of stored
+// messages, named as if it were the file <folder>.MSG beside it: its reports
+// go beside the folder, never inside it (a mailer would read a .MSG report
+// there as a message), or into DIR.
+Target msg_folder_target(const std::string& folder, const run::OutputFolder& output);
+
 // `walks`, when given, tells what the walks did.
 std::vector<Target> list_targets(const std::vector<std::string>& operands, const TargetRules& rules,
                                    Walks* walks = nullptr);
