@@ -331,7 +331,7 @@ class Batch {
     const console::Settings& settings = request_.options.settings;
     const int report_files = 1 + (settings.make_subject_file ? 1 : 0) + (settings.make_leftover_file ? 1 : 0) +
                              (settings.make_html_report ? 2 : 0);  // the HTML report and its page under way
-    const WorkerLimit limit = limit_workers(wanted, report_files, system_limits());
+    const WorkerLimit limit = limit_workers(wanted, report_files, system_limits(), settings.make_html_report);
     const std::size_t workers = std::min<std::size_t>(static_cast<std::size_t>(limit.workers), to_run_.size());
     if (request_.parallel_files > 0 && workers < std::min<std::size_t>(static_cast<std::size_t>(wanted), to_run_.size())) {
       base::write_out(2, "wordsnip: -j " + std::to_string(wanted) + " lowered to " + std::to_string(workers) + " (" +

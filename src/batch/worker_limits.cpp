@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "scan/html_report.hpp"
+
 namespace batch {
 namespace {
 
@@ -20,6 +22,9 @@ constexpr std::uint64_t memory_share = 2;
 // scratch and what else a run holds whatever its report files.
 constexpr std::uint64_t run_memory = std::uint64_t{1} << 20;
 constexpr std::uint64_t report_memory = 2 * (std::uint64_t{1} << 18);
+// The HTML report's page thread: the batches its queue holds at most and
+// the one the committing thread fills.
+constexpr std::uint64_t page_thread_memory = scan::HtmlReport::most_queued + scan::HtmlReport::batch_bytes;
 
 std::uint64_t at_least_one(std::uint64_t room, std::uint64_t per_worker) {
   return std::max<std::uint64_t>(room / per_worker, 1);
@@ -58,11 +63,11 @@ std::uint64_t descriptors_open() {
 
 int descriptors_per_worker(int report_files) { return 2 + 2 * report_files; }
 
-std::uint64_t memory_per_worker(int report_files) {
-  return run_memory + static_cast<std::uint64_t>(report_files) * report_memory;
+std::uint64_t memory_per_worker(int report_files, bool html_pages) {
+  return run_memory + static_cast<std::uint64_t>(report_files) * report_memory + (html_pages ? page_thread_memory : 0);
 }
 
-WorkerLimit limit_workers(int wanted, int report_files, const SystemLimits& limits) {
+WorkerLimit limit_workers(int wanted, int report_files, const SystemLimits& limits, bool html_pages) {
   WorkerLimit limit{std::max(wanted, 1), {}};
   const auto lower_to = [&](std::uint64_t allowed, const std::string& cause) {
     if (allowed < static_cast<std::uint64_t>(limit.workers)) limit = {static_cast<int>(allowed), cause};
@@ -74,13 +79,13 @@ WorkerLimit limit_workers(int wanted, int report_files, const SystemLimits& limi
              "limit of open files " + std::to_string(limits.open_files));
   }
   if (limits.memory > 0) {
-    lower_to(at_least_one(limits.memory / memory_share, memory_per_worker(report_files)),
+    lower_to(at_least_one(limits.memory / memory_share, memory_per_worker(report_files, html_pages)),
              "memory available " + in_megabytes(limits.memory));
   }
   if (limits.address_space > 0) {
-    // A worker's own thread and a writer thread for each report file.
-    const std::uint64_t stacks = static_cast<std::uint64_t>(1 + report_files) * limits.thread_stack;
-    lower_to(at_least_one(limits.address_space / memory_share, memory_per_worker(report_files) + stacks),
+    // A worker's own thread, a writer thread for each report file and the page thread.
+    const std::uint64_t stacks = static_cast<std::uint64_t>(1 + report_files + (html_pages ? 1 : 0)) * limits.thread_stack;
+    lower_to(at_least_one(limits.address_space / memory_share, memory_per_worker(report_files, html_pages) + stacks),
              "address space left " + in_megabytes(limits.address_space));
   }
   return limit;

@@ -4,7 +4,10 @@
 // passing (the data file while it loads, a directory listed to find a name
 // whatever its case). And memory: each report file's two buffers, which grow
 // to 256 KiB each, the reader's block and the list of its line ends, the
-// name set's scratch, and a stack for each of its threads. Workers beyond what
+// name set's scratch, and a stack for each of its threads. The HTML report
+// counts as two report files (its first page and the page under way) and,
+// with its pages written on a thread of their own, that thread's stack and
+// the bytes its queue holds at most. Workers beyond what
 // the limit of open files and the memory allow would fail on files that
 // fewer workers search well: they are not started, and the user is told once.
 #pragma once
@@ -30,11 +33,12 @@ struct WorkerLimit {
 };
 
 int descriptors_per_worker(int report_files);
-std::uint64_t memory_per_worker(int report_files);
+// `html_pages`: the worker writes an HTML report, on a page thread.
+std::uint64_t memory_per_worker(int report_files, bool html_pages = false);
 
 // At most `wanted` workers (1 at least), each writing `report_files` reports,
 // within `limits`.
-WorkerLimit limit_workers(int wanted, int report_files, const SystemLimits& limits);
+WorkerLimit limit_workers(int wanted, int report_files, const SystemLimits& limits, bool html_pages = false);
 
 // The limits of this process now.
 SystemLimits system_limits();

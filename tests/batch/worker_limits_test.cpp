@@ -42,4 +42,29 @@ TEST(WorkerLimits, EachLimitLowersTheJobsToWhatItHolds) {
   }
 }
 
+TEST(WorkerLimits, TheHtmlReportsPageThreadCountsItsQueueAndItsStack) {
+  constexpr std::uint64_t mb = std::uint64_t{1} << 20;
+  struct Case {
+    const char* what;
+    SystemLimits limits;
+    int workers;
+    std::string cause;
+  };
+  // The results file and the HTML report's two pages: 2.5 MB a worker, and
+  // 4.25 MB more for the page thread's queue and the batch being filled.
+  const Case cases[] = {
+      {"open files: as two report files, no more", {1024, 3, 0, 0, 0}, 127, "limit of open files 1024"},
+      {"memory", {0, 3, 1360 * mb, 0, 0}, 100, "memory available 1360 MB"},
+      // 6.75 MB and five stacks of 8 MB (the worker, three writers, the page thread).
+      {"address space", {0, 3, 0, 1874 * mb, 8 * mb}, 20, "address space left 1874 MB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const batch::WorkerLimit limit = limit_workers(1024, 3, c.limits, true);
+    EXPECT_EQ(limit.workers, c.workers);
+    EXPECT_EQ(limit.cause, c.cause);
+  }
+  EXPECT_GT(batch::memory_per_worker(3, true), batch::memory_per_worker(3));
+}
+
 }  // namespace
