@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -75,6 +76,19 @@ inline std::string upper(std::string word) {
 }
 
 }  // namespace detail
+
+// A size on a generator's command line: bytes, or K, M, G after the number.
+inline std::uint64_t parse_size(const std::string& text) {
+  char* end = nullptr;
+  std::uint64_t value = std::strtoull(text.c_str(), &end, 10);
+  switch (end != nullptr ? *end : '\0') {
+    case 'K': case 'k': value <<= 10; break;
+    case 'M': case 'm': value <<= 20; break;
+    case 'G': case 'g': value <<= 30; break;
+    default: break;
+  }
+  return value;
+}
 
 // The first `count` names of the seed's name pool, in their own case
 // ("Harlowe", "Jo Ann"): a longer pool begins with the same names. Upper-cased

@@ -22,18 +22,6 @@ namespace {
 
 using testing_support::BaseMessage;
 
-std::uint64_t parse_size(const std::string& text) {
-  char* end = nullptr;
-  std::uint64_t value = std::strtoull(text.c_str(), &end, 10);
-  switch (end != nullptr ? *end : '\0') {
-    case 'K': case 'k': value <<= 10; break;
-    case 'M': case 'm': value <<= 20; break;
-    case 'G': case 'g': value <<= 30; break;
-    default: break;
-  }
-  return value;
-}
-
 // A header field as a QWK header holds it: at most 25 bytes, no trailing blank.
 std::string field(std::string text) {
   if (text.size() > 25) text.resize(25);
@@ -103,7 +91,7 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
     if (arg == "--seed") seed = std::strtoull(value().c_str(), nullptr, 10);
-    else if (arg == "--size") size = parse_size(value());
+    else if (arg == "--size") size = benchgen::parse_size(value());
     else if (arg == "--names") names = std::strtoul(value().c_str(), nullptr, 10);
     else if (arg == "--format") format = value();
     else if (!arg.empty() && arg[0] != '-' && dir.empty()) dir = arg;

@@ -16,18 +16,6 @@
 
 namespace {
 
-std::uint64_t parse_size(const std::string& text) {
-  char* end = nullptr;
-  std::uint64_t value = std::strtoull(text.c_str(), &end, 10);
-  switch (end != nullptr ? *end : '\0') {
-    case 'K': case 'k': value <<= 10; break;
-    case 'M': case 'm': value <<= 20; break;
-    case 'G': case 'g': value <<= 30; break;
-    default: break;
-  }
-  return value;
-}
-
 bool write_file(const std::string& path, std::string_view bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return false;
@@ -56,7 +44,7 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
     if (arg == "--seed") seed = std::strtoull(value().c_str(), nullptr, 10);
-    else if (arg == "--size") size = parse_size(value());
+    else if (arg == "--size") size = benchgen::parse_size(value());
     else if (arg == "--names") names = std::strtoul(value().c_str(), nullptr, 10);
     else if (arg == "--pool") pool = std::strtoul(value().c_str(), nullptr, 10);
     else if (arg == "--ext") ext = value();
