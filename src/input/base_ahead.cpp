@@ -66,6 +66,7 @@ class AheadSource final : public ByteSource {
       std::memcpy(buffer + done, front_->text.data() + front_at_, n);
       done += n;
       front_at_ += n;
+      given_ += n;
       if (front_at_ == front_->text.size()) give_back(std::move(front_));
       if (done > 0 && !front_) break;  // give what there is; the next block may take time
     }
@@ -76,6 +77,9 @@ class AheadSource final : public ByteSource {
   // learning pass reads a few lines); a later one renders the base again
   // from its first byte.
   void seek_to_start() override {
+    given_ = 0;
+    pieces_over_ = false;
+    if (ahead_) give_back(std::move(ahead_));
     if (first_) {
       if (front_) give_back(std::move(front_));
       front_ = std::make_unique<Window>(*first_);
@@ -90,13 +94,48 @@ class AheadSource final : public ByteSource {
 
   base::FileIdentity identity() const override { return raw_->identity(); }
   // The share of the base's bytes whose text the reader has taken.
-  int percent_taken() const override {
-    if (total_ == 0) return -1;
-    const std::uint64_t taken = std::min(taken_.load(std::memory_order_relaxed), total_);
-    return static_cast<int>(taken * 100 / total_);
+  int percent_taken() const override { return percent_of(taken_.load(std::memory_order_relaxed)); }
+
+  // Each window's text is whole messages of the built-in section: a piece.
+  // From a file only, where the windows always come (a framing thread
+  // waiting for one always ends its wait), and before anything is read.
+  bool gives_pieces() const override { return total_ > 0 && given_ == 0 && !pieces_over_; }
+
+  // The next window's text, with what follows it: the next text is taken
+  // ahead (and held for the next piece) to tell whether this one is the last,
+  // and so is a damage that no text comes before.
+  bool next_piece(TextPiece& piece) override {
+    if (pieces_over_) return false;
+    // A rewind after the pieces reads the base again from its first byte.
+    first_.reset();
+    texts_taken_ = std::max<std::uint64_t>(texts_taken_, 2);
+    WindowPtr w = std::move(ahead_);
+    if (!w && front_ && front_at_ == 0) w = std::move(front_);  // the first text, read again after a rewind
+    if (!w) w = take_text();
+    piece.text.clear();
+    piece.failure = nullptr;
+    piece.offset = given_;
+    piece.percent = percent_taken();
+    if (w) {
+      piece.percent = percent_of(w->read_to);
+      piece.text.swap(w->text);
+      given_ += piece.text.size();
+      give_back(std::move(w));
+      // The damage after this text ends the base; else the next text tells.
+      if (!failure_) ahead_ = take_text();
+    }
+    piece.last = !ahead_;
+    piece.failure = piece.last ? failure_ : nullptr;
+    pieces_over_ = piece.last;
+    return true;
   }
 
  private:
+  int percent_of(std::uint64_t read_to) const {
+    if (total_ == 0) return -1;
+    return static_cast<int>(std::min(read_to, total_) * 100 / total_);
+  }
+
   // One window: its bytes and the cursor they begin at, then its text.
   struct Window {
     std::string bytes;
@@ -157,6 +196,9 @@ class AheadSource final : public ByteSource {
     front_at_ = 0;
     texts_taken_ = 0;
     failure_ = nullptr;
+    ahead_.reset();
+    given_ = 0;
+    pieces_over_ = false;
     taken_.store(0, std::memory_order_relaxed);
   }
 
@@ -165,11 +207,10 @@ class AheadSource final : public ByteSource {
   // (else its extent only is found, by the readers with no text).
   WindowPtr find_next(WindowPtr w, bool render) {
     if (at_end_) return nullptr;
-    if (!w) {
-      // The text of a window is about its size: it grows once, if at all.
-      w = std::make_unique<Window>();
-      w->text.reserve(window_ + window_ / 8);
-    }
+    if (!w) w = std::make_unique<Window>();
+    // The text of a window is about its size: it grows once, if at all (a
+    // text given away as a piece left no room).
+    if (render && w->text.capacity() < window_) w->text.reserve(window_ + window_ / 8);
     w->text.clear();
     w->failure = nullptr;
     w->rendered = false;
@@ -225,6 +266,8 @@ class AheadSource final : public ByteSource {
     BaseCursor cursor = w.cursor;
     BaseText out;
     out.text = std::move(w.text);
+    // A text given away as a piece left no room.
+    if (out.text.capacity() < window_) out.text.reserve(window_ + window_ / 8);
     if (!w.bytes.empty() || w.last) (void)read_window(w.bytes, w.last, cursor, out);
     w.text = std::move(out.text);
   }
@@ -278,15 +321,11 @@ class AheadSource final : public ByteSource {
     }
   }
 
-  // Makes `front_` the next window with a text; false at the end. Throws
-  // the damage or the failure met once every text before it was given
-  // (`first_read`: nothing was given by this read yet).
-  bool take_front(bool first_read) {
+  // The next window with a text, taken in the base's order; none at the
+  // end, or once the damage or a failure is met (failure_ then holds it).
+  WindowPtr take_text() {
     for (;;) {
-      if (failure_) {
-        if (first_read) std::rethrow_exception(failure_);
-        return false;
-      }
+      if (failure_) return nullptr;
       WindowPtr w;
       if (renderers_.empty()) {
         w = find_next(std::move(spare_window_), true);
@@ -306,7 +345,7 @@ class AheadSource final : public ByteSource {
           order_.pop_front();
         }
       }
-      if (!w) return false;
+      if (!w) return nullptr;
       if (!renderers_.empty()) changed_.notify_all();  // room for the finder
       failure_ = w->failure;
       taken_.store(w->read_to, std::memory_order_relaxed);
@@ -314,12 +353,24 @@ class AheadSource final : public ByteSource {
         give_back(std::move(w));
         continue;
       }
-      ++texts_taken_;
-      first_ = texts_taken_ == 1 ? std::make_unique<Window>(*w) : nullptr;
-      front_ = std::move(w);
-      front_at_ = 0;
-      return true;
+      return w;
     }
+  }
+
+  // Makes `front_` the next window with a text; false at the end. Throws
+  // the damage or the failure met once every text before it was given
+  // (`first_read`: nothing was given by this read yet).
+  bool take_front(bool first_read) {
+    WindowPtr w = take_text();
+    if (!w) {
+      if (failure_ && first_read) std::rethrow_exception(failure_);
+      return false;
+    }
+    ++texts_taken_;
+    first_ = texts_taken_ == 1 ? std::make_unique<Window>(*w) : nullptr;
+    front_ = std::move(w);
+    front_at_ = 0;
+    return true;
   }
 
   void give_back(WindowPtr w) {
@@ -361,6 +412,9 @@ class AheadSource final : public ByteSource {
   std::size_t front_at_ = 0;
   std::uint64_t texts_taken_ = 0;
   std::exception_ptr failure_;  // met after the last text taken
+  std::uint64_t given_ = 0;     // the text given since the start, read or in pieces
+  WindowPtr ahead_;             // the next piece's window, taken to look ahead
+  bool pieces_over_ = false;    // the last piece was given
   std::atomic<std::uint64_t> taken_{0};
   std::thread finder_;
   std::vector<std::thread> renderers_;
