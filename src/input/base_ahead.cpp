@@ -152,7 +152,10 @@ class AheadSource final : public ByteSource {
     // A base of one window is rendered here: threads would cost more than
     // the overlap saves.
     if (total_ > 0 && total_ <= window_) return;
-    const int renderers = std::clamp(base::available_processors() / 4, 1, most_renderers);
+    // Rendering is most of the work once the scan frames the texts on
+    // threads of its own: a third of the processors, up to four, were the
+    // fastest (bench/RESULTS.md).
+    const int renderers = std::clamp(base::available_processors() / 3, 1, most_renderers);
     for (int i = 0; i < renderers; ++i) {
       std::thread t = base::start_quiet_thread([this] { render_found(); }, "render");
       if (!t.joinable()) break;
@@ -236,8 +239,11 @@ class AheadSource final : public ByteSource {
         w->cursor = cursor_;
         w->last = last;
         const std::size_t used = read_window(carry_, last, cursor_, out);
-        w->bytes.assign(carry_, 0, used);
-        carry_.erase(0, used);
+        // The window's bytes move to it; only the start of a message that
+        // it holds no more of is copied, to begin the next.
+        w->bytes.swap(carry_);
+        carry_.assign(w->bytes, used, std::string::npos);
+        w->bytes.resize(used);
         at_end_ = last || cursor_.ended;
         if (!out.damage.empty()) w->failure = std::make_exception_ptr(base::Failure(out.damage, "reading " + name_));
         if (used > 0 || at_end_) break;  // else its first message is longer than the window

@@ -561,7 +561,7 @@ ScanResult Pipeline::run() {
 
 void Pipeline::print_stats() const {
   std::fprintf(stderr, "scan: %lld jobs of %zu bytes, %zu search threads, %zu segments\n", pool_->published(), job_bytes_,
-               searching_, std::max<std::size_t>(segments_.size(), 1));
+               searching_, pieces_ ? next_segment_ : std::max<std::size_t>(segments_.size(), 1));
   if (framing_ < framer_busy_.size() || searching_ < worker_busy_.size()) {
     std::fprintf(stderr, "scan: %zu of %zu framing threads and %zu of %zu search threads started\n", framing_,
                  framer_busy_.size(), searching_, worker_busy_.size());

@@ -23,6 +23,7 @@
 #include "scan/scan.hpp"
 #include "scan/search.hpp"
 #include "support/bases.hpp"
+#include "support/run_binary.hpp"
 
 namespace {
 
@@ -235,6 +236,67 @@ TEST(BasePieces, DamageAtAWindowsStartAndAnEmptyLastWindowEndAsOnOneThread) {
         EXPECT_EQ(got.log, want.log);
       }
     }
+  }
+}
+
+// Through the built binary, a base of many windows (read ahead) on 1, 3
+// and 8 threads: the same report files, summary and tally, and the same
+// messages as the text of the layout; cut short in its last window, the
+// messages before the damage are written, then the damage, exit 2.
+TEST(BasePieces, ABaseOfManyWindowsOnThreadsWritesWhatOneThreadWrites) {
+  std::mt19937 random(5);
+  const std::vector<BaseMessage> messages = random_messages(random, 36000);
+  const std::string data = testing_support::crlf({"TXT", "From: ", "Subject: ", "\x1f", "~~", "Smith", "Jones"});
+  const std::string qwk = testing_support::qwk_packet(messages);
+  ASSERT_GT(qwk.size(), 2 * input::base_read_whole);
+  const std::string cut = qwk.substr(0, qwk.size() - 300);
+  struct Run {
+    std::string reports, out, errors;
+    int status = 0;
+  };
+  const auto run = [&](const std::string& bytes, bool as_text, const char* threads) {
+    testing_support::Scratch s;
+    s.write("WORDSNIP.DAT", data);
+    s.write(as_text ? "x.txt" : "x.base", bytes);
+    testing_support::RunOptions options;
+    options.env["WORDSNIP_THREADS"] = threads;
+    options.env["WORDSNIP_BATCH_BYTES"] = "4096";
+    std::vector<std::string> args = {"--batch", "-a", "-s", "-l", "-t"};
+    if (!as_text) args.emplace_back("--format=qwk");
+    args.emplace_back(as_text ? "x.txt" : "x.base");
+    const testing_support::RunResult result = testing_support::run_wordsnip(s, args, "", options);
+    Run r;
+    r.status = result.exit_status;
+    r.out = result.screen;
+    r.errors = result.errors;
+    const std::string ext = as_text ? "TXT" : "BASE";
+    for (const char* report : {"SRT", "SUB", "LFT"}) {
+      const std::string written = s.read(std::string("X") + report + "." + ext);
+      r.reports += written.substr(written.find('\n') + 1);
+    }
+    return r;
+  };
+  const Run one = run(qwk, false, "1");
+  ASSERT_EQ(one.status, 0) << one.errors;
+  EXPECT_NE(one.reports.find("Smith"), std::string::npos);
+  const Run text = run(input::read_qwk(qwk, false).text, true, "1");
+  EXPECT_TRUE(text.reports == one.reports) << "the base's reports differ from the text's";
+  const Run damaged = run(cut, false, "1");
+  EXPECT_EQ(damaged.status, 2);
+  EXPECT_NE(damaged.errors, "");
+  EXPECT_LT(damaged.reports.size(), one.reports.size());
+  EXPECT_GT(damaged.reports.size(), one.reports.size() / 2);
+  for (const char* threads : {"3", "8"}) {
+    SCOPED_TRACE(std::string(threads) + " threads");
+    const Run many = run(qwk, false, threads);
+    EXPECT_EQ(many.status, one.status);
+    EXPECT_EQ(many.out, one.out);
+    EXPECT_TRUE(many.reports == one.reports) << "the threads' reports differ from one thread's";
+    const Run cut_many = run(cut, false, threads);
+    EXPECT_EQ(cut_many.status, damaged.status);
+    EXPECT_EQ(cut_many.out, damaged.out);
+    EXPECT_EQ(cut_many.errors, damaged.errors);
+    EXPECT_TRUE(cut_many.reports == damaged.reports) << "the damaged base's reports differ from one thread's";
   }
 }
 
