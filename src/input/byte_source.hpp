@@ -57,23 +57,26 @@ class ByteSource {
   virtual bool gives_pieces() const { return false; }
   // The next piece, one at a time (one caller at a time, whichever
   // thread); false once the last was given. The pieces joined are what
-  // read() gives.
+  // read() gives. The room of the text that `piece` holds may be kept for
+  // a later one.
   virtual bool next_piece(TextPiece& /*piece*/) { return false; }
 };
 
 // A piece read as a source of its own (next_piece): its bytes, then the
 // failure that follows them at every read past them. Its share read is the
-// piece's, its first offset the piece's place in the whole text.
+// piece's, its first offset the piece's place in the whole text. The piece
+// must outlive it (and its text stay as it is while it is read): the next
+// piece may take its room.
 class PieceSource final : public ByteSource {
  public:
-  explicit PieceSource(TextPiece piece) : piece_(std::move(piece)) {}
+  explicit PieceSource(const TextPiece& piece) : piece_(piece) {}
   std::size_t read(char* buffer, std::size_t size) override;
   void seek_to_start() override { at_ = 0; }
   std::uint64_t first_offset() const override { return piece_.offset; }
   int percent_taken() const override { return piece_.percent; }
 
  private:
-  TextPiece piece_;
+  const TextPiece& piece_;
   std::size_t at_ = 0;
 };
 

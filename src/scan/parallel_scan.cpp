@@ -37,6 +37,9 @@ constexpr std::size_t job_messages = 4096;
 constexpr int most_framing_threads = 6;
 // A file is cut into segments when it holds at least this many.
 constexpr std::uint64_t fewest_segments = 3;
+// The room for pieces framed ahead is counted as for segments of this
+// size: a base's window of text (input/bases.hpp).
+constexpr std::size_t piece_bytes = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -143,7 +146,7 @@ class Pipeline final : private JobSink {
       framers = std::min(static_cast<std::size_t>(most_framing_threads), workers);
       stretches = 2;
     }
-    pool_.emplace(workers, framers, stretches, job_bytes_, plan.segment_bytes);
+    pool_.emplace(workers, framers, stretches, job_bytes_, pieces_ ? piece_bytes : plan.segment_bytes);
     worker_busy_.assign(workers, 0.0);
     worker_wait_.assign(workers, 0.0);
     framer_busy_.assign(framers, 0.0);
@@ -359,14 +362,15 @@ void Pipeline::frame_stretches(std::size_t framer) {
 }
 
 void Pipeline::frame_pieces(std::size_t framer) {
-  // Each piece is read by a reader of its own bytes, as a segment is.
+  // The piece being framed (the next takes its room once it is framed),
+  // read by a reader of its own bytes, as a segment is.
+  input::TextPiece piece;
   datafile::LineReader reader;
   reader.set_lf_ends_lines(in_.reader.lf_ends_lines());
   std::string current_line;
   reader.on_block_read([this, &reader] { note_percent(reader.percent_read()); });
   input::ByteSource& source = *in_.reader.source();
   for (;;) {
-    input::TextPiece piece;
     std::size_t segment = 0;
     {
       std::lock_guard take(piece_mutex_);
@@ -380,9 +384,8 @@ void Pipeline::frame_pieces(std::size_t framer) {
       segment = next_segment_++;
       pool_->open_stretch(segment);
     }
-    const bool last = piece.last;
-    reader.open_source(std::make_unique<input::PieceSource>(std::move(piece)), in_.reader.name());
-    if (!frame_stretch(segment, reader, current_line, last, framer)) break;
+    reader.open_source(std::make_unique<input::PieceSource>(piece), in_.reader.name());
+    if (!frame_stretch(segment, reader, current_line, piece.last, framer)) break;
   }
 }
 
