@@ -15,7 +15,9 @@
 // each from the cursor that its window begins at. The reader takes the
 // blocks in the order of their windows, so their bytes are those of one
 // thread. Without threads (a base of one window, or none allowed), the
-// reader renders each window as it needs it.
+// reader renders each window as it needs it. Read in pieces, each window's
+// text is one piece, given with the share read while a reader of the whole
+// reads it and with what follows it (the next text is taken ahead for that).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
