@@ -36,7 +36,7 @@ cmake -S . -B build-tsan -DWORDSNIP_SANITIZE=thread -DWORDSNIP_WERROR=ON -DWORDS
 cmake --build build-tsan -j"$jobs"
 step "tests of the threaded code (build-tsan/)"
 (cd build-tsan && ctest --output-on-failure --no-tests=error -j"$jobs" \
-  -R '^(ScanThreads|ScanDifferential|SegmentCuts|MatcherDiff|Batch|Edges|Faults|Compressed|Archives|Damaged|Streams|Paths|Unique|IdentitiesInOrder|HtmlThreads|BasesAhead|HtmlPages|JamMsgE2e|BasesE2e)\.' </dev/null)
+  -R '^(ScanThreads|ScanDifferential|SegmentCuts|MatcherDiff|Batch|Edges|Faults|Compressed|Archives|Damaged|Streams|Paths|Unique|IdentitiesInOrder|HtmlThreads|BasesAhead|BasePieces|HtmlPages|JamMsgE2e|BasesE2e)\.' </dev/null)
 
 if [[ -f tools/fuzz-smoke.sh ]]; then
   step "fuzzing smoke run"

@@ -117,6 +117,8 @@ class LineReader {
 
   bool is_open() const { return source_ != nullptr; }
   const input::ByteSource* source() const { return source_.get(); }
+  // For taking its text in pieces (input::ByteSource::next_piece).
+  input::ByteSource* source() { return source_.get(); }
   const std::string& name() const { return name_; }
   // Called after every block read from the source, also in the middle of a
   // line: a line that never ends (a run of NUL bytes) is read block by block.

@@ -15,7 +15,9 @@
 // each from the cursor that its window begins at. The reader takes the
 // blocks in the order of their windows, so their bytes are those of one
 // thread. Without threads (a base of one window, or none allowed), the
-// reader renders each window as it needs it.
+// reader renders each window as it needs it. Read in pieces, each window's
+// text is one piece, given with the share read while a reader of the whole
+// reads it and with what follows it (the next text is taken ahead for that).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -66,6 +68,7 @@ class AheadSource final : public ByteSource {
       std::memcpy(buffer + done, front_->text.data() + front_at_, n);
       done += n;
       front_at_ += n;
+      given_ += n;
       if (front_at_ == front_->text.size()) give_back(std::move(front_));
       if (done > 0 && !front_) break;  // give what there is; the next block may take time
     }
@@ -76,6 +79,9 @@ class AheadSource final : public ByteSource {
   // learning pass reads a few lines); a later one renders the base again
   // from its first byte.
   void seek_to_start() override {
+    given_ = 0;
+    pieces_over_ = false;
+    if (ahead_) give_back(std::move(ahead_));
     if (first_) {
       if (front_) give_back(std::move(front_));
       front_ = std::make_unique<Window>(*first_);
@@ -90,13 +96,48 @@ class AheadSource final : public ByteSource {
 
   base::FileIdentity identity() const override { return raw_->identity(); }
   // The share of the base's bytes whose text the reader has taken.
-  int percent_taken() const override {
-    if (total_ == 0) return -1;
-    const std::uint64_t taken = std::min(taken_.load(std::memory_order_relaxed), total_);
-    return static_cast<int>(taken * 100 / total_);
+  int percent_taken() const override { return percent_of(taken_.load(std::memory_order_relaxed)); }
+
+  // Each window's text is whole messages of the built-in section: a piece.
+  // From a file only, where the windows always come (a framing thread
+  // waiting for one always ends its wait), and before anything is read.
+  bool gives_pieces() const override { return total_ > 0 && given_ == 0 && !pieces_over_; }
+
+  // The next window's text, with what follows it: the next text is taken
+  // ahead (and held for the next piece) to tell whether this one is the last,
+  // and so is a damage that no text comes before.
+  bool next_piece(TextPiece& piece) override {
+    if (pieces_over_) return false;
+    // A rewind after the pieces reads the base again from its first byte.
+    first_.reset();
+    texts_taken_ = std::max<std::uint64_t>(texts_taken_, 2);
+    WindowPtr w = std::move(ahead_);
+    if (!w && front_ && front_at_ == 0) w = std::move(front_);  // the first text, read again after a rewind
+    if (!w) w = take_text();
+    piece.text.clear();
+    piece.failure = nullptr;
+    piece.offset = given_;
+    piece.percent = percent_taken();
+    if (w) {
+      piece.percent = percent_of(w->read_to);
+      piece.text.swap(w->text);
+      given_ += piece.text.size();
+      give_back(std::move(w));
+      // The damage after this text ends the base; else the next text tells.
+      if (!failure_) ahead_ = take_text();
+    }
+    piece.last = !ahead_;
+    piece.failure = piece.last ? failure_ : nullptr;
+    pieces_over_ = piece.last;
+    return true;
   }
 
  private:
+  int percent_of(std::uint64_t read_to) const {
+    if (total_ == 0) return -1;
+    return static_cast<int>(std::min(read_to, total_) * 100 / total_);
+  }
+
   // One window: its bytes and the cursor they begin at, then its text.
   struct Window {
     std::string bytes;
@@ -113,7 +154,10 @@ class AheadSource final : public ByteSource {
     // A base of one window is rendered here: threads would cost more than
     // the overlap saves.
     if (total_ > 0 && total_ <= window_) return;
-    const int renderers = std::clamp(base::available_processors() / 4, 1, most_renderers);
+    // Rendering is most of the work once the scan frames the texts on
+    // threads of its own: a third of the processors, up to four, were the
+    // fastest (bench/RESULTS.md).
+    const int renderers = std::clamp(base::available_processors() / 3, 1, most_renderers);
     for (int i = 0; i < renderers; ++i) {
       std::thread t = base::start_quiet_thread([this] { render_found(); }, "render");
       if (!t.joinable()) break;
@@ -157,6 +201,9 @@ class AheadSource final : public ByteSource {
     front_at_ = 0;
     texts_taken_ = 0;
     failure_ = nullptr;
+    ahead_.reset();
+    given_ = 0;
+    pieces_over_ = false;
     taken_.store(0, std::memory_order_relaxed);
   }
 
@@ -165,11 +212,10 @@ class AheadSource final : public ByteSource {
   // (else its extent only is found, by the readers with no text).
   WindowPtr find_next(WindowPtr w, bool render) {
     if (at_end_) return nullptr;
-    if (!w) {
-      // The text of a window is about its size: it grows once, if at all.
-      w = std::make_unique<Window>();
-      w->text.reserve(window_ + window_ / 8);
-    }
+    if (!w) w = std::make_unique<Window>();
+    // The text of a window is about its size: it grows once, if at all (a
+    // text given away as a piece left no room).
+    if (render && w->text.capacity() < window_) w->text.reserve(window_ + window_ / 8);
     w->text.clear();
     w->failure = nullptr;
     w->rendered = false;
@@ -195,8 +241,11 @@ class AheadSource final : public ByteSource {
         w->cursor = cursor_;
         w->last = last;
         const std::size_t used = read_window(carry_, last, cursor_, out);
-        w->bytes.assign(carry_, 0, used);
-        carry_.erase(0, used);
+        // The window's bytes move to it; only the start of a message that
+        // it holds no more of is copied, to begin the next.
+        w->bytes.swap(carry_);
+        carry_.assign(w->bytes, used, std::string::npos);
+        w->bytes.resize(used);
         at_end_ = last || cursor_.ended;
         if (!out.damage.empty()) w->failure = std::make_exception_ptr(base::Failure(out.damage, "reading " + name_));
         if (used > 0 || at_end_) break;  // else its first message is longer than the window
@@ -225,6 +274,8 @@ class AheadSource final : public ByteSource {
     BaseCursor cursor = w.cursor;
     BaseText out;
     out.text = std::move(w.text);
+    // A text given away as a piece left no room.
+    if (out.text.capacity() < window_) out.text.reserve(window_ + window_ / 8);
     if (!w.bytes.empty() || w.last) (void)read_window(w.bytes, w.last, cursor, out);
     w.text = std::move(out.text);
   }
@@ -278,15 +329,11 @@ class AheadSource final : public ByteSource {
     }
   }
 
-  // Makes `front_` the next window with a text; false at the end. Throws
-  // the damage or the failure met once every text before it was given
-  // (`first_read`: nothing was given by this read yet).
-  bool take_front(bool first_read) {
+  // The next window with a text, taken in the base's order; none at the
+  // end, or once the damage or a failure is met (failure_ then holds it).
+  WindowPtr take_text() {
     for (;;) {
-      if (failure_) {
-        if (first_read) std::rethrow_exception(failure_);
-        return false;
-      }
+      if (failure_) return nullptr;
       WindowPtr w;
       if (renderers_.empty()) {
         w = find_next(std::move(spare_window_), true);
@@ -306,7 +353,7 @@ class AheadSource final : public ByteSource {
           order_.pop_front();
         }
       }
-      if (!w) return false;
+      if (!w) return nullptr;
       if (!renderers_.empty()) changed_.notify_all();  // room for the finder
       failure_ = w->failure;
       taken_.store(w->read_to, std::memory_order_relaxed);
@@ -314,12 +361,24 @@ class AheadSource final : public ByteSource {
         give_back(std::move(w));
         continue;
       }
-      ++texts_taken_;
-      first_ = texts_taken_ == 1 ? std::make_unique<Window>(*w) : nullptr;
-      front_ = std::move(w);
-      front_at_ = 0;
-      return true;
+      return w;
     }
+  }
+
+  // Makes `front_` the next window with a text; false at the end. Throws
+  // the damage or the failure met once every text before it was given
+  // (`first_read`: nothing was given by this read yet).
+  bool take_front(bool first_read) {
+    WindowPtr w = take_text();
+    if (!w) {
+      if (failure_ && first_read) std::rethrow_exception(failure_);
+      return false;
+    }
+    ++texts_taken_;
+    first_ = texts_taken_ == 1 ? std::make_unique<Window>(*w) : nullptr;
+    front_ = std::move(w);
+    front_at_ = 0;
+    return true;
   }
 
   void give_back(WindowPtr w) {
@@ -361,6 +420,9 @@ class AheadSource final : public ByteSource {
   std::size_t front_at_ = 0;
   std::uint64_t texts_taken_ = 0;
   std::exception_ptr failure_;  // met after the last text taken
+  std::uint64_t given_ = 0;     // the text given since the start, read or in pieces
+  WindowPtr ahead_;             // the next piece's window, taken to look ahead
+  bool pieces_over_ = false;    // the last piece was given
   std::atomic<std::uint64_t> taken_{0};
   std::thread finder_;
   std::vector<std::thread> renderers_;

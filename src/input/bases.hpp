@@ -98,8 +98,9 @@ base::BaseFormat detect_base(std::string_view bytes);
 // a few windows ahead of the reader, and given as read_qwk and read_pkt give
 // the whole bytes: a damaged base's source gives the messages before the
 // damage, then fails its next read with it. Memory stays a few windows (and
-// the longest message). It cannot read at offsets; its share read is that
-// of the base's bytes. A rewind while the first block is read reads it
+// the longest message). It cannot read at offsets; from a file, it gives
+// each window's text as a piece (ByteSource::next_piece), which the scan
+// frames apart. Its share read is that of the base's bytes. A rewind while the first block is read reads it
 // again; a later one reads the base again from the start (`raw` rewinds).
 inline constexpr std::size_t base_window = std::size_t{1} << 20;
 // Up to this size, a base in a file is read whole: starting the threads

@@ -19,6 +19,14 @@ std::size_t MemorySource::read_at(std::uint64_t offset, char* buffer, std::size_
   return n;
 }
 
+std::size_t PieceSource::read(char* buffer, std::size_t size) {
+  const std::size_t n = std::min(size, piece_.text.size() - at_);
+  if (n == 0 && size > 0 && piece_.failure) std::rethrow_exception(piece_.failure);
+  std::memcpy(buffer, piece_.text.data() + at_, n);
+  at_ += n;
+  return n;
+}
+
 std::size_t RangeSource::read(char* buffer, std::size_t size) {
   if (size == 0) return 0;
   const std::uint64_t block = at_ - at_ % size;

@@ -7,12 +7,26 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <utility>
 
 #include "base/input_file.hpp"
 
 namespace input {
+
+// One piece of a text that comes in pieces of whole messages: its bytes,
+// where they stand in the text, the share of the input taken while a reader
+// of the whole reads them, and what follows them.
+struct TextPiece {
+  std::string text;
+  std::uint64_t offset = 0;
+  int percent = -1;
+  // The failure that a reader of the whole meets right after the bytes.
+  std::exception_ptr failure;
+  // Nothing follows the bytes but the failure, if any.
+  bool last = false;
+};
 
 // Where a reader's blocks come from.
 class ByteSource {
@@ -36,6 +50,34 @@ class ByteSource {
   // its compressed bytes that the decompressor took); -1 otherwise. Any
   // thread may ask.
   virtual int percent_taken() const { return -1; }
+  // True when the text, from where the source stands, can be taken by
+  // next_piece instead of read(): each piece whole messages of the section
+  // that frames it, so that a reader of its own frames the same lines, in
+  // the same states, as a reader of the whole. Asked before the first read.
+  virtual bool gives_pieces() const { return false; }
+  // The next piece, one at a time (one caller at a time, whichever
+  // thread); false once the last was given. The pieces joined are what
+  // read() gives. The room of the text that `piece` holds may be kept for
+  // a later one.
+  virtual bool next_piece(TextPiece& /*piece*/) { return false; }
+};
+
+// A piece read as a source of its own (next_piece): its bytes, then the
+// failure that follows them at every read past them. Its share read is the
+// piece's, its first offset the piece's place in the whole text. The piece
+// must outlive it (and its text stay as it is while it is read): the next
+// piece may take its room.
+class PieceSource final : public ByteSource {
+ public:
+  explicit PieceSource(const TextPiece& piece) : piece_(piece) {}
+  std::size_t read(char* buffer, std::size_t size) override;
+  void seek_to_start() override { at_ = 0; }
+  std::uint64_t first_offset() const override { return piece_.offset; }
+  int percent_taken() const override { return piece_.percent; }
+
+ private:
+  const TextPiece& piece_;
+  std::size_t at_ = 0;
 };
 
 // The bytes [begin, end) of another source that reads at offsets (which

@@ -321,6 +321,13 @@ class StartNoted final : public input::ByteSource {
   std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) const override {
     return stream_->read_at(offset, buffer, size);
   }
+  bool gives_pieces() const override { return stream_->gives_pieces(); }
+  bool next_piece(input::TextPiece& piece) override {
+    if (!stream_->next_piece(piece)) return false;
+    if (at_start_ && start_.size() < noted) start_.append(piece.text, 0, noted - start_.size());
+    at_start_ = at_start_ && start_.size() < noted && !piece.text.empty();
+    return true;
+  }
 
  private:
   std::unique_ptr<input::ByteSource> stream_;

@@ -102,6 +102,13 @@ void JobPool::publish(Job* job) {
   ++published_;
 }
 
+void JobPool::open_stretch(std::size_t segment) {
+  open_ended_ = true;
+  if (segment < order_.size()) return;
+  order_.resize(segment + 1);
+  framed_.resize(segment + 1, false);
+}
+
 void JobPool::segment_framed(std::size_t segment, bool ends_input) {
   framed_[segment] = true;
   while (lowest_unframed_ < framed_.size() && framed_[lowest_unframed_]) ++lowest_unframed_;
@@ -109,6 +116,7 @@ void JobPool::segment_framed(std::size_t segment, bool ends_input) {
 }
 
 const std::deque<Job*>& JobPool::committing() const {
+  if (commit_segment_ >= order_.size() && open_ended_ && commit_segment_ <= input_end_) return none_;
   if (commit_segment_ >= order_.size()) throw std::logic_error("the scan went past its last segment");
   return order_[commit_segment_];
 }

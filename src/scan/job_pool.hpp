@@ -91,6 +91,10 @@ class JobPool {
   // The job is handed over: its bytes count against the limit, and it
   // joins its stretch's order.
   void publish(Job* job);
+  // Stretches counted as they come (an input in pieces, whose number is
+  // not known ahead): `segment` is one of them. The committing thread may
+  // then reach a stretch not yet opened, which has no jobs yet.
+  void open_stretch(std::size_t segment);
   // The stretch is framed; `ends_input` when the input ends in it.
   void segment_framed(std::size_t segment, bool ends_input);
   // The jobs of the stretch being committed, in order; throws
@@ -120,6 +124,8 @@ class JobPool {
   std::size_t input_end_ = std::numeric_limits<std::size_t>::max();
   std::size_t commit_segment_ = 0;
   long long published_ = 0;
+  bool open_ended_ = false;
+  std::deque<Job*> none_;  // the jobs of a stretch not yet opened
 };
 
 }  // namespace scan

@@ -37,6 +37,9 @@ constexpr std::size_t job_messages = 4096;
 constexpr int most_framing_threads = 6;
 // A file is cut into segments when it holds at least this many.
 constexpr std::uint64_t fewest_segments = 3;
+// The room for pieces framed ahead is counted as for segments of this
+// size: a base's window of text (input/bases.hpp).
+constexpr std::size_t piece_bytes = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -105,6 +108,14 @@ std::vector<Segment> cut_into_segments(const FramingInput& in, const ScanPlan& p
   return segments;
 }
 
+// Whether the run's input comes in pieces of whole messages that framing
+// threads frame apart, as segments with no cut to find (a base read ahead:
+// input/byte_source.hpp).
+bool takes_pieces(const FramingInput& in) {
+  const input::ByteSource* source = in.reader.source();
+  return source != nullptr && source->gives_pieces();
+}
+
 // A scan without a search: no message has a hit.
 class NoSearch final : public MessageSearcher {
  public:
@@ -121,14 +132,21 @@ class Pipeline final : private JobSink {
         job_bytes_(std::max<std::size_t>(plan.job_bytes, 1)),
         committer_(committer),
         stats_(plan.statistics),
-        segments_(cut_into_segments(in, plan)),
+        pieces_(takes_pieces(in)),
+        segments_(pieces_ ? std::vector<Segment>() : cut_into_segments(in, plan)),
         replay_(committer, subject_position_) {
     const auto workers = static_cast<std::size_t>(std::max(plan.threads, 1));
-    const std::size_t framers =
+    std::size_t framers =
         segments_.empty() ? 1
                           : std::min({static_cast<std::size_t>(most_framing_threads), workers, segments_.size()});
-    const std::size_t stretches = std::max<std::size_t>(segments_.size(), 1);
-    pool_.emplace(workers, framers, stretches, job_bytes_, plan.segment_bytes);
+    std::size_t stretches = std::max<std::size_t>(segments_.size(), 1);
+    if (pieces_) {
+      // The pieces are counted as they come; the room is that of segments
+      // framed ahead.
+      framers = std::min(static_cast<std::size_t>(most_framing_threads), workers);
+      stretches = 2;
+    }
+    pool_.emplace(workers, framers, stretches, job_bytes_, pieces_ ? piece_bytes : plan.segment_bytes);
     worker_busy_.assign(workers, 0.0);
     worker_wait_.assign(workers, 0.0);
     framer_busy_.assign(framers, 0.0);
@@ -185,6 +203,9 @@ class Pipeline final : private JobSink {
   void stop_threads();
   // A framing thread: the whole input, or segments one after another.
   void frame_stretches(std::size_t framer);
+  // A framing thread over an input in pieces: the next piece, one after
+  // another.
+  void frame_pieces(std::size_t framer);
   // Frames one stretch; false when the scan stops.
   bool frame_stretch(std::size_t segment, datafile::LineReader& reader, std::string& current_line, bool last,
                      std::size_t framer);
@@ -206,6 +227,7 @@ class Pipeline final : private JobSink {
   MessageCommitter& committer_;
   std::vector<std::unique_ptr<MessageSearcher>> searchers_;
   bool stats_;
+  const bool pieces_;
   const std::vector<Segment> segments_;
 
   std::mutex mutex_;
@@ -224,6 +246,10 @@ class Pipeline final : private JobSink {
   std::size_t searching_ = 0;  // the search threads that started
   std::exception_ptr lost_;
   std::size_t next_segment_ = 0;
+  // Held while a framing thread takes the next piece and its number, so
+  // that the pieces are numbered in their order.
+  std::mutex piece_mutex_;
+  bool pieces_over_ = false;  // under piece_mutex_
   std::vector<std::thread> threads_;
 
   // The committing thread's own.
@@ -295,7 +321,9 @@ void Pipeline::frame_stretches(std::size_t framer) {
   double whole = 0;
   try {
     const ScopedTimer working(stats_, whole);
-    if (segments_.empty()) {
+    if (pieces_) {
+      frame_pieces(framer);
+    } else if (segments_.empty()) {
       frame_stretch(0, in_.reader, in_.current_line, true, framer);
     } else {
       // Each segment is read by a reader of its own bytes; the run's reader
@@ -331,6 +359,34 @@ void Pipeline::frame_stretches(std::size_t framer) {
   framer_cv_.notify_all();
   commit_cv_.notify_one();
   framer_busy_[framer] = whole - framer_wait_[framer];
+}
+
+void Pipeline::frame_pieces(std::size_t framer) {
+  // The piece being framed (the next takes its room once it is framed),
+  // read by a reader of its own bytes, as a segment is.
+  input::TextPiece piece;
+  datafile::LineReader reader;
+  reader.set_lf_ends_lines(in_.reader.lf_ends_lines());
+  std::string current_line;
+  reader.on_block_read([this, &reader] { note_percent(reader.percent_read()); });
+  input::ByteSource& source = *in_.reader.source();
+  for (;;) {
+    std::size_t segment = 0;
+    {
+      std::lock_guard take(piece_mutex_);
+      {
+        std::lock_guard lock(mutex_);
+        if (stop_ || lost_ || next_segment_ > pool_->input_end()) break;
+      }
+      if (pieces_over_ || !source.next_piece(piece)) break;
+      pieces_over_ = piece.last;
+      std::lock_guard lock(mutex_);
+      segment = next_segment_++;
+      pool_->open_stretch(segment);
+    }
+    reader.open_source(std::make_unique<input::PieceSource>(piece), in_.reader.name());
+    if (!frame_stretch(segment, reader, current_line, piece.last, framer)) break;
+  }
 }
 
 bool Pipeline::frame_stretch(std::size_t segment, datafile::LineReader& reader, std::string& current_line,
@@ -508,7 +564,7 @@ ScanResult Pipeline::run() {
 
 void Pipeline::print_stats() const {
   std::fprintf(stderr, "scan: %lld jobs of %zu bytes, %zu search threads, %zu segments\n", pool_->published(), job_bytes_,
-               searching_, std::max<std::size_t>(segments_.size(), 1));
+               searching_, pieces_ ? next_segment_ : std::max<std::size_t>(segments_.size(), 1));
   if (framing_ < framer_busy_.size() || searching_ < worker_busy_.size()) {
     std::fprintf(stderr, "scan: %zu of %zu framing threads and %zu of %zu search threads started\n", framing_,
                  framer_busy_.size(), searching_, worker_busy_.size());

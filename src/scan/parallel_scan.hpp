@@ -1,6 +1,8 @@
 // The scan on several threads. Framing threads frame the messages into
 // jobs of some hundred kilobytes (one thread over the whole input, or, in
-// a file large enough, a few threads over its segments: segments.hpp),
+// a file large enough, a few threads over its segments: segments.hpp; or
+// over the pieces of whole messages that a base read ahead gives, each a
+// segment with no cut to find: input/byte_source.hpp),
 // search threads find each message's hits, and
 // the calling thread commits the messages strictly in their order: what the
 // screen, the bell, the keyboard and the report files see is the one-by-one

@@ -65,8 +65,11 @@ int default_search_threads() { return std::clamp(base::available_processors(), 1
 
 ScanResult run_scan(FramingInput in, MessageBuffer& buffer, const ScanPlan& plan, const MakeSearchers& make_searchers,
                     MessageCommitter& committer) {
-  // A pipe or a device is read as it comes, one message at a time.
-  if (plan.threads > 1 && in.reader.size_known()) {
+  // A pipe or a device is read as it comes, one message at a time; a base
+  // read ahead from a file is framed in pieces.
+  const input::ByteSource* source = in.reader.source();
+  const bool pieces = source != nullptr && source->gives_pieces();
+  if (plan.threads > 1 && (in.reader.size_known() || pieces)) {
     ScanResult result = run_parallel_scan(in, buffer, plan, make_searchers, committer);
     // When no thread could start, nothing has been read.
     if (result.end != ScanEnd::not_started) return result;
