@@ -40,9 +40,11 @@ namespace {
 class AheadSource final : public ByteSource {
  public:
   // The rendering threads, and the windows found and not yet taken by the
-  // reader: memory stays about `windows_ahead` windows.
+  // reader: memory stays about `windows_ahead` windows (8 MiB of bytes
+  // ahead in windows of 256 KiB: less in flight starves the framing
+  // threads, bench/RESULTS.md).
   static constexpr int most_renderers = 4;
-  static constexpr std::size_t windows_ahead = 8;
+  static constexpr std::size_t windows_ahead = 32;
   static constexpr std::chrono::milliseconds signal_look{20};
 
   AheadSource(std::unique_ptr<ByteSource> raw, std::string head, base::BaseFormat format, bool kludges,

@@ -2,9 +2,21 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace input::layout {
 namespace {
+
+// Only a line that begins with byte 1, 'S' or 'A' can be left out.
+bool may_leave_out(std::string_view line) {
+  if (line.empty()) return false;
+  const auto b = static_cast<unsigned char>(line[0]);
+  return b == kludge_mark || b == 'S' || b == 'A';
+}
 
 bool is_kludge(std::string_view line) {
   return (!line.empty() && static_cast<unsigned char>(line[0]) == kludge_mark) || line.starts_with("SEEN-BY:");
@@ -14,17 +26,20 @@ bool is_kludge(std::string_view line) {
 // on left out (`dirty`: the line holds some), a leading end-line byte shown
 // as a blank, a kludge left out unless kept.
 void add_line(std::string_view line, bool dirty, bool kludges, bool area_line, std::string& out) {
-  if (!kludges && (is_kludge(line) || (area_line && line.starts_with("AREA:")))) return;
+  if (!kludges && may_leave_out(line) && (is_kludge(line) || (area_line && line.starts_with("AREA:")))) return;
   const std::size_t start = out.size();
   if (dirty) {
     for (const char c : line) {
       if (c != '\n' && c != '\0' && c != '\x1a') out.push_back(c);
     }
+    out.append("\r\n");
   } else {
-    out.append(line);
+    out.append(line.size() + 2, '\n');
+    char* to = out.data() + start;
+    std::memcpy(to, line.data(), line.size());
+    to[line.size()] = '\r';
   }
-  if (out.size() > start && static_cast<unsigned char>(out[start]) == end_mark) out[start] = ' ';
-  out.append("\r\n");
+  if (out.size() > start + 2 && static_cast<unsigned char>(out[start]) == end_mark) out[start] = ' ';
 }
 
 // What a body byte is to the renderer: 0 a byte of its line, 1 a line end,
@@ -39,6 +54,35 @@ struct ByteKinds {
     kind[26] = 2;
   }
 };
+
+// The place of the first byte at or after `from` that `special` holds (a
+// line end or a byte left out: the line end given, CR, LF, NUL, Ctrl-Z),
+// else the body's size; sixteen bytes at a time where SSE2 is.
+template <typename Special>
+std::size_t next_special(std::string_view body, std::size_t from, unsigned char line_end, const Special& special) {
+  const char* p = body.data();
+  const std::size_t size = body.size();
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i v_end = _mm_set1_epi8(static_cast<char>(line_end));
+  const __m128i v_cr = _mm_set1_epi8('\r');
+  const __m128i v_lf = _mm_set1_epi8('\n');
+  const __m128i v_eof = _mm_set1_epi8('\x1a');
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= size; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, v_end), _mm_cmpeq_epi8(x, v_cr)),
+                                     _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, v_lf), _mm_cmpeq_epi8(x, v_eof)),
+                                                  _mm_cmpeq_epi8(x, zero)));
+    const int bits = _mm_movemask_epi8(hit);
+    if (bits != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(bits)));
+  }
+#else
+  (void)line_end;
+#endif
+  while (i < size && !special(i)) ++i;
+  return i;
+}
 
 }  // namespace
 
@@ -73,13 +117,13 @@ void render(const Header& h, std::string_view body, unsigned char line_end, bool
   static const ByteKinds qwk_kinds(qwk_line_end);
   static const ByteKinds fido_kinds(soft_cr);
   const std::array<std::uint8_t, 256>& kind = (line_end == qwk_line_end ? qwk_kinds : fido_kinds).kind;
+  const auto at_special = [&](std::size_t i) { return kind[static_cast<unsigned char>(body[i])] != 0; };
   std::size_t start = 0;
   bool dirty = false;
   bool first = true;
-  for (std::size_t i = 0; i < body.size(); ++i) {
-    const std::uint8_t k = kind[static_cast<unsigned char>(body[i])];
-    if (k == 0) continue;
-    if (k == 2) {
+  for (std::size_t i = next_special(body, 0, line_end, at_special); i < body.size();
+       i = next_special(body, i + 1, line_end, at_special)) {
+    if (kind[static_cast<unsigned char>(body[i])] == 2) {
       dirty = true;
       continue;
     }
@@ -88,8 +132,11 @@ void render(const Header& h, std::string_view body, unsigned char line_end, bool
     dirty = false;
     first = false;
   }
+  // With no byte left out, the last line holds only bytes of its own.
   const std::string_view last = body.substr(start);
-  const bool holds_any = std::any_of(last.begin(), last.end(), [&kind](char c) { return kind[static_cast<unsigned char>(c)] == 0; });
+  const bool holds_any =
+      dirty ? std::any_of(last.begin(), last.end(), [&kind](char c) { return kind[static_cast<unsigned char>(c)] == 0; })
+            : !last.empty();
   if (holds_any) add_line(last, dirty, kludges, area_line && first, out);
   out.append(base_end_line);
   out.append("\r\n");

@@ -102,7 +102,9 @@ base::BaseFormat detect_base(std::string_view bytes);
 // each window's text as a piece (ByteSource::next_piece), which the scan
 // frames apart. Its share read is that of the base's bytes. A rewind while the first block is read reads it
 // again; a later one reads the base again from the start (`raw` rewinds).
-inline constexpr std::size_t base_window = std::size_t{1} << 20;
+// A window of 256 KiB keeps the bytes and their text near the processors
+// that read them: it was faster than 1 MiB, and lighter (bench/RESULTS.md).
+inline constexpr std::size_t base_window = std::size_t{256} << 10;
 // Up to this size, a base in a file is read whole: starting the threads
 // costs more than the overlap saves.
 inline constexpr std::uint64_t base_read_whole = std::uint64_t{4} << 20;

@@ -39,7 +39,7 @@ constexpr int most_framing_threads = 6;
 constexpr std::uint64_t fewest_segments = 3;
 // The room for pieces framed ahead is counted as for segments of this
 // size: a base's window of text (input/bases.hpp).
-constexpr std::size_t piece_bytes = std::size_t{1} << 20;
+constexpr std::size_t piece_bytes = std::size_t{256} << 10;
 
 }  // namespace
 

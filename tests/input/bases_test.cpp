@@ -108,6 +108,49 @@ TEST(Bases, BodyBytesNeverBreakTheFraming) {
   EXPECT_EQ(text.find("\r\n\x1f"), text.rfind("\r\n\x1f"));
 }
 
+TEST(Bases, EachLineRuleByteActsAtEveryPlaceOfALongLine) {
+  // The body is looked at many bytes at a time: each byte that ends a line,
+  // vanishes or stays acts alike wherever it falls, and a last line of
+  // vanishing bytes only with no line end is no line.
+  enum Rule { ends, vanishes, stays };
+  struct Case {
+    bool qwk;
+    char byte;
+    Rule rule;
+  };
+  const Case cases[] = {
+      {true, '\xe3', ends},    {true, '\r', ends},     {true, '\n', vanishes}, {true, '\0', vanishes},
+      {true, '\x1a', vanishes}, {true, '\x8d', stays},  {false, '\x8d', ends},  {false, '\r', ends},
+      {false, '\n', vanishes}, {false, '\x1a', vanishes}, {false, '\xe3', stays},
+  };
+  const std::string plain = "Smith wrote a line that runs past forty-eight bytes";
+  for (const Case& c : cases) {
+    for (std::size_t at = 0; at < plain.size(); ++at) {
+      BaseMessage m;
+      m.lines = {plain.substr(0, at) + c.byte + plain.substr(at)};
+      BaseMessage want = m;
+      if (c.rule == ends) {
+        want.lines = {plain.substr(0, at), plain.substr(at)};
+      } else if (c.rule == vanishes) {
+        want.lines = {plain};
+      }
+      const std::string bytes = c.qwk ? qwk_packet({m}) : pkt_packet({m});
+      const std::string text = c.qwk ? input::read_qwk(bytes, false).text : input::read_pkt(bytes, false).text;
+      EXPECT_EQ(text, rendered_text({want}, c.qwk)) << c.qwk << " byte " << int(c.byte) << " at " << at;
+      if (c.qwk) continue;
+      // A packet's last line without its CR (the byte before the text's NUL
+      // and the end mark) counts when it holds a byte that stays.
+      const auto unended = [](std::string packet) { return packet.erase(packet.size() - 4, 1); };
+      EXPECT_EQ(input::read_pkt(unended(bytes), false).text, text) << "unended, byte " << int(c.byte) << " at " << at;
+      if (c.rule == vanishes) {
+        m.lines = {plain, std::string(at % 3 + 1, c.byte)};
+        EXPECT_EQ(input::read_pkt(unended(pkt_packet({m})), false).text, rendered_text({want}, false))
+            << "a last line of byte " << int(c.byte);
+      }
+    }
+  }
+}
+
 TEST(Bases, DamageKeepsTheMessagesBeforeIt) {
   const std::string qwk = qwk_packet(two_messages());
   struct Case {
