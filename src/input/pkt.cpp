@@ -69,9 +69,6 @@ std::size_t read_pkt(std::string_view bytes, bool last, bool kludges, BaseCursor
       out.damage = damage_at(place, "header cut short");
       break;
     }
-    Header h;
-    h.date = field_text(bytes.substr(at + 14, 20));
-    if (const std::size_t nul = h.date.find('\0'); nul != std::string::npos) h.date.resize(nul);
     std::size_t p = at + pkt_message_header;
     const auto to = nul_ended(bytes, p, 36);
     const auto from = to ? nul_ended(bytes, p, 36) : std::nullopt;
@@ -90,6 +87,10 @@ std::size_t read_pkt(std::string_view bytes, bool last, bool kludges, BaseCursor
     }
     const std::string_view body = bytes.substr(p, nul - p);
     if (out.rendered) {
+      Header h;
+      // The date's 20 bytes end at its NUL; what follows it is no date.
+      const std::string_view date = bytes.substr(at + 14, 20);
+      h.date = field_text(date.substr(0, date.find('\0')));
       h.to = field_text(*to);
       h.from = field_text(*from);
       h.subject = field_text(*subject);

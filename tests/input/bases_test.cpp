@@ -69,6 +69,12 @@ TEST(Bases, PktStringsAtTheirLimits) {
   m.subject = std::string(71, 'S');
   m.lines = {"text"};
   EXPECT_EQ(input::read_pkt(pkt_packet({m}), false).text, rendered_text({m}, false));
+  // The date ends at its NUL: bytes behind it in its 20 are not shown.
+  BaseMessage dated = m;
+  dated.date = "2 Jan 93 13:45";
+  std::string junk_after_date = pkt_packet({dated});
+  junk_after_date.replace(58 + 14 + dated.date.size() + 1, 4, "junk");
+  EXPECT_EQ(input::read_pkt(junk_after_date, false).text, rendered_text({dated}, false));
   // One byte more and the NUL falls past the field: reading stops there.
   m.to = std::string(36, 'T');
   const input::BaseText read = input::read_pkt(pkt_packet({m}), false);
